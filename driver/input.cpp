@@ -1,0 +1,7 @@
+#include "driver/phases.h"
+
+namespace pframe {
+
+void input_phase(Store&) {}
+
+}  // namespace pframe

@@ -1,0 +1,11 @@
+#include "driver/store.h"
+
+#include <cstring>
+
+namespace pframe {
+
+Store S;
+
+void clear_store() { std::memset(&S, 0, sizeof S); }
+
+}  // namespace pframe

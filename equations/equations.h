@@ -1,0 +1,22 @@
+// The global equations: skyline profile, assembly, load vector, solution.
+// Each phase works on the store in place.
+#pragma once
+
+#include "driver/store.h"
+
+namespace pframe {
+
+// Column heights and diagonal addresses in A, MAX, "A(" and "MAX=" on the
+// console; clears K(1..A(N)). A skyline beyond MAXK entries is refused.
+void profile(Store& s);
+
+// Every member's global stiffness, listed and added into K; then K listed.
+void assemble(Store& s);
+
+// P from the joint loads and the fixed-end forces of the member loads.
+void load_vector(Store& s);
+
+// K factorised in place; P becomes the displacements.
+void solve(Store& s);
+
+}  // namespace pframe

@@ -1,0 +1,7 @@
+#include "equations/equations.h"
+
+namespace pframe {
+
+void solve(Store&) {}
+
+}  // namespace pframe

@@ -1,0 +1,42 @@
+// Operations on one member. Each takes references to the arrays and values
+// it works on and writes its results into them; none keeps anything between
+// calls.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/store.h"
+
+namespace pframe {
+
+// Length XL, cosine CA and sine SA of member M (axis from end i to end j).
+// Reads M, MN, X, Y; writes XL, CA, SA.
+void MGEOM(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+           const JointReals& Y, float& XL, float& CA, float& SA);
+
+// Stiffness of member M in local axes. Reads M, XL, EA(M), EI(M); overwrites
+// all of KM.
+void KLOCAL(const std::int32_t& M, const float& XL, const MemberReals& EA,
+            const MemberReals& EI, Mat6& KM);
+
+// Transformation global to local from CA and SA. Overwrites all of T.
+void TMAT(const float& CA, const float& SA, Mat6& T);
+
+// KM := T' KM T in place. Reads T and KM; overwrites all of W (left holding
+// T' KM) and then all of KM.
+void KGLOB(const Mat6& T, Mat6& W, Mat6& KM);
+
+// The six equation numbers of member M. Reads M, MN, R; writes LV.
+void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV);
+
+// Fixed-end forces of the member-load records 1..PN of P2, added into the
+// rows of FF (which it does not clear). Reads the extra data groups of types 7
+// and 8 from the data file and echoes them to the result file. Leaves NROW the
+// rows filled, MPREV the last record's member, FM its forces, XL its length.
+void FIXEND(const P2Tab& P2, FFTab& FF, const JointReals& X,
+            const JointReals& Y, const MNTab& MN, const MemberReals& EA,
+            const MemberReals& EI, Mat6& KM, Vec6& FM, Vec6& D,
+            std::int32_t& NROW, std::int32_t& MPREV, float& XL,
+            const std::int32_t& PN);
+
+}  // namespace pframe

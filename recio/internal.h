@@ -1,0 +1,31 @@
+// The seams between the parts of the record I/O layer: statements build
+// records and values, units decide how they reach the screen and the files.
+#pragma once
+
+#include <cstddef>
+
+namespace recio::detail {
+
+// A finished record of an output statement, handed whole to its unit. The
+// unit writes its line end (file) or applies the control character (console).
+void put_record(int unit, const char* text, std::size_t length);
+
+// Reading a unit character by character. next_char gives a byte (0..255) of
+// the current record, or kEndOfRecord where the record ends (the following
+// call starts the next record), or kEndOfFile when the file has ended and no
+// character has been read on the current record.
+inline constexpr int kEndOfRecord = -2;
+inline constexpr int kEndOfFile = -1;
+int next_char(int unit);
+
+// Counts the items of the current statement, for the report's locator.
+void note_item();
+// A statement begins on a unit (resets the item count).
+void note_statement(int unit, int operation);
+inline constexpr int kOperationOpen = 1;
+inline constexpr int kOperationRead = 2;
+inline constexpr int kOperationWrite = 3;
+inline constexpr int kOperationClose = 4;
+inline constexpr int kOperationConsoleRead = 5;
+
+}  // namespace recio::detail

@@ -1,0 +1,99 @@
+// The record I/O layer: formatted output statements, free-format input
+// statements, units and the console, and the faults that end a run.
+//
+// Every statement is begin, one transfer per item in list order, end. Only one
+// statement is active at a time (the run has one thread). A fault never returns:
+// it unwinds to run(), which writes the report and performs the end of run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace recio {
+
+// Where a run meets the outside world. A test hands in descriptors of its own.
+struct Environment {
+  int input_fd = 0;       // typed lines (the keyboard)
+  int output_fd = 1;      // the screen: prompts, trace, tables, reports
+  int error_fd = 2;       // the ERR device
+  int directory_fd = -100;  // relative names open here; -100 is AT_FDCWD
+  std::vector<std::string> words;  // command-line words after the program name
+};
+
+// One whole run: connects the console, calls body, writes the report of a
+// fault, performs the end of run. Returns the exit status: 0 after a normal
+// run, 1 after a report.
+int run(const Environment& environment, void (*body)());
+
+// Formatted output statement. The format text is read up to its closing
+// parenthesis.
+void write_begin(int unit, const char* format);
+void write_integer(std::int32_t value);
+void write_real(float value);
+void write_text(const char* text, std::size_t length);
+void write_end();
+
+// Free-format output of character constants (prompts and listing labels).
+void print_begin(int unit);
+void print_text(const char* text, std::size_t length);
+void print_end();
+
+// Reads one console line with the format "(A)" into a variable of `length`
+// characters, blank-padded; the rest of the line is discarded.
+void read_line(int unit, char* variable, std::size_t length);
+
+// Free-format input statement. A null leaves the variable unchanged.
+void read_begin(int unit);
+void read_integer(std::int32_t& variable);
+void read_real(float& variable);
+void read_end();
+
+// Units. Status: low 4 bits 1 = existing file (never created, first
+// direction input), 0 = new file (created or emptied, first direction output).
+inline constexpr int kStatusNew = 0;
+inline constexpr int kStatusOld = 1;
+inline constexpr int kAccessSequential = 1;
+inline constexpr int kFormFormatted = 1;
+void open(int unit, const char* name, std::size_t length, int record_length,
+          int status, int access, int form);
+void close(int unit, int keep);
+
+// Input/output error classes.
+enum ErrorClass : int {
+  kHardData = 1,
+  kDeviceName = 2,
+  kOperation = 3,
+  kFileSystem = 4,
+  kDeviceOffline = 5,
+  kLostFile = 6,
+  kFileName = 7,
+  kDeviceFull = 8,
+  kUnknownDevice = 9,
+  kFileNotFound = 10,
+  kProtectedFile = 11,
+  kFileInUse = 12,
+  kFileNotOpen = 13,
+  kDataFormat = 14,
+  kLineTooLong = 15,
+  kLocking = 16,
+  kListDirected = 17,
+  kBlocking = 18,
+};
+
+// An input/output error on a unit: the message names the unit's file.
+[[noreturn]] void fail_io(int error_class, int code, int unit);
+// An input/output error without a current unit ("Operation error in runtime").
+[[noreturn]] void fail_io(int code);
+// Data the caller refuses, in the caller's own words; laid out as a "Data
+// format" error on the unit ("<message> in file <name>").
+[[noreturn]] void reject(int code, const std::string& message, int unit);
+// An arithmetic fault (2100, 2101, 2104, 2136) with its fixed message.
+[[noreturn]] void fail_arith(int code);
+
+// Where the run stands, shown in the report's locator line: the phase, and
+// the index (record, row, column, ...) the phase is working on.
+void locate(int phase, int index);
+
+}  // namespace recio

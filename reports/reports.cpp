@@ -1,0 +1,8 @@
+#include "reports/reports.h"
+
+namespace pframe {
+
+void report_displacements(Store&) {}
+void report_forces(Store&) {}
+
+}  // namespace pframe

@@ -1,0 +1,15 @@
+// The two result tables, each record to the console first, then to the
+// result file.
+#pragma once
+
+#include "driver/store.h"
+
+namespace pframe {
+
+// Joint displacements NX, NY, NF. Uses D(1..3) as work space.
+void report_displacements(Store& s);
+
+// Member end forces NI, QI, MI, NJ, QJ, MJ. Uses D, DL, FM, KM, T, LV.
+void report_forces(Store& s);
+
+}  // namespace pframe

@@ -1,0 +1,150 @@
+#include "harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/phases.h"
+
+namespace pframe_test {
+
+namespace {
+
+std::string make_temp_dir() {
+  char pattern[] = "/tmp/pframe-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  return pattern;
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+Files list_files(const std::string& dir) {
+  Files files;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return files;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files[name] = read_file(dir + "/" + name);
+  }
+  closedir(d);
+  return files;
+}
+
+void remove_tree(const std::string& dir) {
+  std::string command = "rm -rf '" + dir + "'";
+  if (std::system(command.c_str()) != 0) {
+  }
+}
+
+struct Sandbox {
+  std::string root = make_temp_dir();
+  std::string work = root + "/work";
+  Sandbox(const Files& before, const std::string& typed) {
+    mkdir(work.c_str(), 0755);
+    for (const auto& [name, content] : before) write_file(work + "/" + name, content);
+    write_file(root + "/stdin", typed);
+  }
+  ~Sandbox() { remove_tree(root); }
+};
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string test_data(const std::string& relative) {
+  return std::string(PFRAME_TEST_DATA) + "/" + relative;
+}
+
+Outcome run_frame(const Files& before, const std::string& typed,
+                  const std::vector<std::string>& words) {
+  Sandbox box(before, typed);
+  recio::Environment env;
+  env.input_fd = ::open((box.root + "/stdin").c_str(), O_RDONLY);
+  env.output_fd = ::open((box.root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  env.error_fd = ::open((box.root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  env.directory_fd = ::open(box.work.c_str(), O_RDONLY | O_DIRECTORY);
+  env.words = words;
+  Outcome outcome;
+  outcome.status = pframe::pframe_main(env);
+  ::close(env.input_fd);
+  ::close(env.output_fd);
+  ::close(env.error_fd);
+  ::close(env.directory_fd);
+  outcome.console = read_file(box.root + "/stdout");
+  outcome.errors = read_file(box.root + "/stderr");
+  outcome.files = list_files(box.work);
+  return outcome;
+}
+
+Outcome run_binary(const Files& before, const std::string& typed,
+                   const std::vector<std::string>& words) {
+  Sandbox box(before, typed);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(box.work.c_str()) != 0) _exit(127);
+    int in = ::open((box.root + "/stdin").c_str(), O_RDONLY);
+    int out = ::open((box.root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open((box.root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    std::string program = PFRAME_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = words;
+    for (auto& w : copy) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Outcome outcome;
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  outcome.console = read_file(box.root + "/stdout");
+  outcome.errors = read_file(box.root + "/stderr");
+  outcome.files = list_files(box.work);
+  return outcome;
+}
+
+Golden load_golden(const std::string& name) {
+  const std::string dir = test_data("golden/" + name);
+  Golden g;
+  g.before = list_files(dir + "/before");
+  g.after = list_files(dir + "/after");
+  g.typed = read_file(dir + "/stdin");
+  g.console = read_file(dir + "/console");
+  std::istringstream words(read_file(dir + "/argv"));
+  for (std::string w; words >> w;) g.words.push_back(w);
+  g.status = std::atoi(read_file(dir + "/status").c_str());
+  return g;
+}
+
+}  // namespace pframe_test

@@ -1,0 +1,48 @@
+// Running whole runs of the program from a test: a fresh working directory
+// with the given files, the given typed lines and command-line words; the
+// console bytes, exit status and every file of the directory afterwards.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pframe_test {
+
+using Files = std::map<std::string, std::string>;
+
+struct Outcome {
+  int status = -1;
+  std::string console;  // every byte written to standard output
+  std::string errors;   // every byte written to standard error
+  Files files;          // every file in the working directory after the run
+};
+
+// In-process run.
+Outcome run_frame(const Files& before, const std::string& typed,
+                  const std::vector<std::string>& words = {});
+
+// The built program as a child process, in a fresh directory (real exit status).
+Outcome run_binary(const Files& before, const std::string& typed,
+                   const std::vector<std::string>& words = {});
+
+// "a\nb\n" -> "a\r\nb\r\n": expectations written readably.
+std::string crlf(std::string_view text);
+
+// Whole file contents ("" when missing; check existence separately).
+std::string read_file(const std::string& path);
+
+// A checked whole run under tests/golden/<name>.
+struct Golden {
+  Files before, after;
+  std::vector<std::string> words;
+  std::string typed, console;
+  int status = -1;
+};
+Golden load_golden(const std::string& name);
+
+// Path of a file under tests/.
+std::string test_data(const std::string& relative);
+
+}  // namespace pframe_test
