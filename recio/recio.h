@@ -18,6 +18,7 @@ struct Environment {
   int input_fd = 0;       // typed lines (the keyboard)
   int output_fd = 1;      // the screen: prompts, trace, tables, reports
   int error_fd = 2;       // the ERR device
+  int report_fd = -1;     // where a fault's report goes; -1: output_fd
   int directory_fd = -100;  // relative names open here; -100 is AT_FDCWD
   std::vector<std::string> words;  // command-line words after the program name
 };

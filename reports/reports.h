@@ -12,4 +12,8 @@ void report_displacements(Store& s);
 // Member end forces NI, QI, MI, NJ, QJ, MJ. Uses D, DL, FM, KM, T, LV.
 void report_forces(Store& s);
 
+// The end forces of member m alone, left in FM(1..6) with the report's sign
+// convention (what one line of the table prints). Uses D, DL, KM, T, LV.
+void end_forces(Store& s, int m);
+
 }  // namespace pframe
