@@ -78,6 +78,24 @@ std::string crlf(std::string_view text) {
   return out;
 }
 
+std::string without_locator(const std::string& console) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < console.size()) {
+    std::size_t end = console.find('\n', start);
+    end = end == std::string::npos ? console.size() : end + 1;
+    std::string_view line(console.data() + start, end - start);
+    if (line.substr(0, 4) == "PC =") {
+      out += "PC = *";
+      if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") out += "\r\n";
+    } else {
+      out += line;
+    }
+    start = end;
+  }
+  return out;
+}
+
 std::string test_data(const std::string& relative) {
   return std::string(PFRAME_TEST_DATA) + "/" + relative;
 }

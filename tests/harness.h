@@ -30,6 +30,10 @@ Outcome run_binary(const Files& before, const std::string& typed,
 // "a\nb\n" -> "a\r\nb\r\n": expectations written readably.
 std::string crlf(std::string_view text);
 
+// The five fields of a "PC =" line locate the failing operation in this
+// program only: each such line becomes "PC = *" for comparisons.
+std::string without_locator(const std::string& console);
+
 // Whole file contents ("" when missing; check existence separately).
 std::string read_file(const std::string& path);
 
