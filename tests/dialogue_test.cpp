@@ -51,7 +51,7 @@ TEST_P(Dialogue, ConsoleAndStatus) {
 // so the report's own CR LF leaves an empty line.
 std::string first_name_report(const std::string& message, int code, int cls) {
   char fields[64];
-  std::snprintf(fields, sizeof fields, "  Error Code %5d, Status  %04X", code, cls);
+  std::snprintf(fields, sizeof fields, "  Error Code%5d, Status  %04X", code, cls);
   return std::string(kPrompt1) + "\r\n" +
          crlf("\n? Error: " + message + "\n" + fields + "\nPC = *\n");
 }
@@ -166,8 +166,8 @@ TEST(Dialogue, SameFileIsRefusedBeforeAnythingIsEmptied) {
 
 TEST(Dialogue, AnotherPathToTheDataFileIsTheSameFile) {
   // The same device and inode count, not the name.
-  const Outcome out = run_frame({{"D.DAT", "1\r\n"}}, "D.DAT\r\n../work/D.DAT\r\n");
-  EXPECT_NE(without_locator(out.console).find("File in use error in file ../work/D.DAT"),
+  const Outcome out = run_frame({{"D.DAT", "1\r\n"}}, "D.DAT\r\n./D.DAT\r\n");
+  EXPECT_NE(without_locator(out.console).find("File in use error in file ./D.DAT"),
             std::string::npos);
   EXPECT_EQ(out.files.at("D.DAT"), "1\r\n");
 }
@@ -180,12 +180,18 @@ TEST(Dialogue, NamesDifferingInCaseAreDifferentFiles) {
 
 TEST(Dialogue, ReadOnlyResultFileIsProtected) {
   // Permission bits do not stop root (CI runs as root), but a read-only
-  // sysfs file refuses even root.
-  const std::string name = "/sys/kernel/notes";
+  // sysfs file refuses even root; a link in the run's directory reaches it
+  // within the 12 characters of a name.
+  const std::string target = "/sys/kernel/notes";
   struct stat st;
-  if (geteuid() != 0 || stat(name.c_str(), &st) != 0)
+  if (geteuid() != 0 || stat(target.c_str(), &st) != 0)
     GTEST_SKIP() << "needs root and sysfs";
-  const Outcome out = run_frame({{"E.DAT", ""}}, "E.DAT\r\n" + name + "\r\n");
+  const std::string name = "RO.OUT";
+  const Outcome out =
+      run_frame({{"E.DAT", ""}}, "E.DAT\r\n" + name + "\r\n", {},
+                [&](const std::string& dir) {
+                  ASSERT_EQ(symlink(target.c_str(), (dir + "/" + name).c_str()), 0);
+                });
   EXPECT_EQ(without_locator(out.console),
             std::string(kPrompt1) + "\r\n" + kPrompt2 + "\r\n" +
                 crlf("\n? Error: Protected file error in file " + name +

@@ -101,8 +101,9 @@ std::string test_data(const std::string& relative) {
 }
 
 Outcome run_frame(const Files& before, const std::string& typed,
-                  const std::vector<std::string>& words) {
+                  const std::vector<std::string>& words, const Prepare& prepare) {
   Sandbox box(before, typed);
+  if (prepare) prepare(box.work);
   recio::Environment env;
   env.input_fd = ::open((box.root + "/stdin").c_str(), O_RDONLY);
   env.output_fd = ::open((box.root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

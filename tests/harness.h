@@ -3,6 +3,7 @@
 // console bytes, exit status and every file of the directory afterwards.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,9 +20,14 @@ struct Outcome {
   Files files;          // every file in the working directory after the run
 };
 
+// Called with the working directory before the run, to lay out what a
+// plain file cannot express (links, folders, modes).
+using Prepare = std::function<void(const std::string& dir)>;
+
 // In-process run.
 Outcome run_frame(const Files& before, const std::string& typed,
-                  const std::vector<std::string>& words = {});
+                  const std::vector<std::string>& words = {},
+                  const Prepare& prepare = {});
 
 // The built program as a child process, in a fresh directory (real exit status).
 Outcome run_binary(const Files& before, const std::string& typed,
