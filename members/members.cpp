@@ -1,17 +1,95 @@
+// Geometry, local stiffness, transformation and location vector of one member.
 #include "members/members.h"
+
+#include "recio/wide.h"
 
 namespace pframe {
 
-void MGEOM(const std::int32_t&, const MNTab&, const JointReals&,
-           const JointReals&, float&, float&, float&) {}
-void KLOCAL(const std::int32_t&, const float&, const MemberReals&,
-            const MemberReals&, Mat6&) {}
-void TMAT(const float&, const float&, Mat6&) {}
-void KGLOB(const Mat6&, Mat6&, Mat6&) {}
-void LOCVEC(const std::int32_t&, const MNTab&, const RTab&, IVec6&) {}
-void FIXEND(const P2Tab&, FFTab&, const JointReals&, const JointReals&,
-            const MNTab&, const MemberReals&, const MemberReals&, Mat6&,
-            Vec6&, Vec6&, std::int32_t&, std::int32_t&, float&,
-            const std::int32_t&) {}
+using recio::divide;
+using recio::narrow;
+using recio::store_real;
+using recio::Wide;
+
+void MGEOM(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+           const JointReals& Y, float& XL, float& CA, float& SA) {
+  const std::int32_t I = MN(1, M);
+  const std::int32_t J = MN(2, M);
+  const float DX = narrow(Wide(X(J)) - X(I));
+  const float DY = narrow(Wide(Y(J)) - Y(I));
+  // The sum is rounded before the root, and CA, SA divide the stored values.
+  const float SUM = narrow((Wide(DX) * DX) + (Wide(DY) * DY));
+  store_real(XL, recio::square_root(SUM));
+  store_real(CA, divide(DX, XL));
+  store_real(SA, divide(DY, XL));
+}
+
+void KLOCAL(const std::int32_t& M, const float& XL, const MemberReals& EA,
+            const MemberReals& EI, Mat6& KM) {
+  const float B1 = narrow(divide(EA(M), XL));
+  const float B2 = narrow(divide(EI(M), XL));
+  const float B3 = narrow(divide(Wide(6.0) * B2, XL));
+  const float B4 = narrow(divide(Wide(2.0) * B3, XL));
+
+  for (int c = 1; c <= 6; ++c)
+    for (int r = 1; r <= 6; ++r) KM(r, c) = 0.0f;
+
+  // Negative entries are exact negations of the stored positive ones.
+  KM(1, 1) = B1;
+  KM(1, 4) = -B1;
+  KM(2, 2) = B4;
+  KM(2, 3) = B3;
+  KM(2, 5) = -B4;
+  KM(2, 6) = B3;
+  store_real(KM(3, 3), Wide(4.0) * B2);
+  KM(3, 5) = -B3;
+  store_real(KM(3, 6), Wide(2.0) * B2);
+  KM(4, 4) = B1;
+  KM(5, 5) = B4;
+  KM(5, 6) = -B3;
+  store_real(KM(6, 6), Wide(4.0) * B2);
+
+  // The lower triangle is a copy, so the matrix is exactly symmetric.
+  for (int r = 2; r <= 6; ++r)
+    for (int c = 1; c <= r - 1; ++c) KM(r, c) = KM(c, r);
+}
+
+void TMAT(const float& CA, const float& SA, Mat6& T) {
+  for (int c = 1; c <= 6; ++c)
+    for (int r = 1; r <= 6; ++r) T(r, c) = 0.0f;
+  T(1, 1) = CA;
+  T(1, 2) = SA;
+  T(2, 1) = -SA;
+  T(2, 2) = CA;
+  T(3, 3) = 1.0f;
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) T(r + 3, c + 3) = T(r, c);
+}
+
+void KGLOB(const Mat6& T, Mat6& W, Mat6& KM) {
+  // W = T' KM, then KM = W T. Store after each term: every partial sum is
+  // rounded, in the order l = 1 to 6; zero terms of T are not skipped.
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) {
+      W(r, c) = 0.0f;
+      for (int l = 1; l <= 6; ++l)
+        store_real(W(r, c), (Wide(T(l, r)) * KM(l, c)) + W(r, c));
+    }
+  // Reads only W and T, so KM can be overwritten in place.
+  for (int r = 1; r <= 6; ++r)
+    for (int c = 1; c <= 6; ++c) {
+      KM(r, c) = 0.0f;
+      for (int l = 1; l <= 6; ++l)
+        store_real(KM(r, c), (Wide(W(r, l)) * T(l, c)) + KM(r, c));
+    }
+}
+
+void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV) {
+  const std::int32_t I = MN(1, M);
+  const std::int32_t J = MN(2, M);
+  for (int k = 1; k <= 3; ++k) {
+    LV(k) = R(k, I);
+    LV(k + 3) = R(k, J);
+  }
+}
 
 }  // namespace pframe
