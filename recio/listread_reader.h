@@ -1,0 +1,84 @@
+// The free-format reader behind read_begin / read_integer / read_real /
+// read_end, on a seam of its own: it takes its characters and raises its
+// faults through a ListInput, so that a test can feed it a string and watch
+// its faults without units or a run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "recio/internal.h"
+
+namespace recio::listread {
+
+// Error codes of the reader.
+inline constexpr int kCodeBadInteger = 1274;    // class Data format
+inline constexpr int kCodeBadReal = 1236;       // class Data format
+inline constexpr int kCodeStarInParens = 1281;  // class List directed
+inline constexpr int kCodeSecondStar = 1282;    // class List directed
+inline constexpr int kCodeBadRepeat = 1283;     // class List directed
+inline constexpr int kCodeEndOfFile = 1298;     // class Operation
+
+// The longest value text the reader keeps.
+inline constexpr std::size_t kValueMax = 132;
+
+// Where the characters of a statement come from and where its faults go.
+class ListInput {
+ public:
+  // A byte 0..255 of the current record, detail::kEndOfRecord where the
+  // record ends (the next call starts the next record), or
+  // detail::kEndOfFile once the file has ended with nothing read on the
+  // current record.
+  virtual int next_char() = 0;
+  // Ends the statement; must not return.
+  [[noreturn]] virtual void fail(int error_class, int code) = 0;
+
+ protected:
+  ~ListInput() = default;
+};
+
+// One free-format input statement at a time. Holds no memory beyond its
+// fixed value buffer.
+class ListReader {
+ public:
+  explicit ListReader(ListInput& input) : input_(input) {}
+
+  void begin();
+  // A null leaves the variable unchanged.
+  void read_integer(std::int32_t& variable);
+  void read_real(float& variable);
+  // Skips the rest of the current record, unless the last character read
+  // was the end of a record.
+  void end();
+
+ private:
+  enum class Separator { kBlank, kComma, kSlash };
+  enum class Value { kNull, kPlain, kQuoted };
+
+  Value next_value();
+  Value scan_value();
+  void scan_quoted();
+  void scan_parenthesised();
+  void keep(int c);
+  bool too_long() const { return length_ > kValueMax; }
+
+  ListInput& input_;
+  char text_[kValueMax];
+  std::size_t length_ = 0;  // kValueMax + 1: the value was longer
+  Separator separator_ = Separator::kComma;
+  Value repeated_ = Value::kNull;
+  std::int32_t repeats_owed_ = 0;
+  bool repeat_to_end_ = false;  // a count of 0 or less: every remaining item
+  bool at_record_end_ = false;
+};
+
+// The INTEGER rules: optional sign, then decimal digits or r#digits (r from
+// 2 to 36), magnitude at most 2147483647. A sign alone, or nothing at all,
+// reads 0. False for anything else.
+bool parse_integer(const char* text, std::size_t length, std::int32_t& value);
+
+// The REAL rules, up to the double that is then rounded to single. False for
+// a syntax error or a magnitude above the single range.
+bool parse_real(const char* text, std::size_t length, double& value);
+
+}  // namespace recio::listread

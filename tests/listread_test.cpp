@@ -1,0 +1,469 @@
+// The free-format reader, driven from strings: separators, nulls, the slash,
+// repeat counts, apostrophe and parenthesised values, the INTEGER and REAL
+// conversions, records and the end of the file, and every error code.
+//
+// Expected values follow from the reading rules by hand; REAL expectations
+// are float literals, i.e. the decimal value rounded to the nearest single,
+// which is what decimal -> double -> single gives for every value used here
+// (none lies within a double rounding of a halfway point between singles).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cfloat>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness.h"
+#include "recio/listread_reader.h"
+#include "recio/recio.h"
+
+namespace {
+
+using recio::listread::ListReader;
+
+struct ReadFault {
+  int error_class;
+  int code;
+};
+
+// A data file held in a string, with the unit's record rules: a record ends
+// at CR LF or at a lone LF (a lone CR is a character of the record), the
+// byte 1A ends the file, the physical end ends the last record.
+class StringInput final : public recio::listread::ListInput {
+ public:
+  explicit StringInput(std::string_view data) : data_(data) {}
+
+  int next_char() override {
+    if (ended_ || p_ == data_.size() || data_[p_] == '\x1a') {
+      ended_ = true;
+      if (on_record_) {
+        on_record_ = false;
+        return recio::detail::kEndOfRecord;
+      }
+      // A reader that keeps asking after the end would never stop.
+      if (++reads_after_end_ > 4) throw ReadFault{-1, -1};
+      return recio::detail::kEndOfFile;
+    }
+    const char c = data_[p_++];
+    if (c == '\n' || (c == '\r' && p_ < data_.size() && data_[p_] == '\n')) {
+      if (c == '\r') ++p_;
+      on_record_ = false;
+      return recio::detail::kEndOfRecord;
+    }
+    on_record_ = true;
+    return static_cast<unsigned char>(c);
+  }
+
+  [[noreturn]] void fail(int error_class, int code) override {
+    throw ReadFault{error_class, code};
+  }
+
+ private:
+  std::string_view data_;
+  std::size_t p_ = 0;
+  bool on_record_ = false;
+  bool ended_ = false;
+  int reads_after_end_ = 0;
+};
+
+// The error classes of the reader's codes.
+int class_of(int code) {
+  switch (code) {
+    case 1274:
+    case 1236:
+      return recio::kDataFormat;
+    case 1281:
+    case 1282:
+    case 1283:
+      return recio::kListDirected;
+    case 1298:
+      return recio::kOperation;
+  }
+  return 0;
+}
+
+// An expected item: a value, or N for a null (the variable keeps its
+// sentinel).
+struct Expect {
+  Expect(double v) : value(v) {}
+  static Expect null() {
+    Expect e(0);
+    e.is_null = true;
+    return e;
+  }
+  double value;
+  bool is_null = false;
+};
+const Expect N = Expect::null();
+
+constexpr std::int32_t kIntegerSentinel = -999;
+constexpr float kRealSentinel = -999.0f;
+
+struct Case {
+  const char* what;
+  std::string data;
+  // One letter per item, I (INTEGER) or R (REAL); "|" ends a statement and
+  // begins the next.
+  const char* items;
+  // The items read before the fault (all of them when there is none).
+  std::vector<Expect> values;
+  int code = 0;  // the fault at the next item; 0: none
+};
+
+std::string shown(char type, bool is_null, double value) {
+  if (is_null) return "null";
+  char text[64];
+  if (type == 'I')
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  else
+    std::snprintf(text, sizeof text, "%a",
+                  static_cast<double>(static_cast<float>(value)));
+  return text;
+}
+
+// Runs the statements of `items` over `data`; returns the items as shown
+// and the fault, if any.
+std::vector<std::string> run_items(const std::string& data, const char* items,
+                                   ReadFault& fault) {
+  StringInput input(data);
+  ListReader reader(input);
+  std::vector<std::string> got;
+  fault = ReadFault{0, 0};
+  try {
+    reader.begin();
+    for (const char* t = items; *t != '\0'; ++t) {
+      if (*t == '|') {
+        reader.end();
+        reader.begin();
+      } else if (*t == 'I') {
+        std::int32_t v = kIntegerSentinel;
+        reader.read_integer(v);
+        got.push_back(shown('I', v == kIntegerSentinel, v));
+      } else {
+        float v = kRealSentinel;
+        reader.read_real(v);
+        got.push_back(shown('R', v == kRealSentinel, v));
+      }
+    }
+    reader.end();
+  } catch (const ReadFault& f) {
+    fault = f;
+  }
+  return got;
+}
+
+class Reader : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Reader, ValuesAndFault) {
+  const Case& c = GetParam();
+  std::vector<std::string> expected;
+  const char* t = c.items;
+  for (const Expect& e : c.values) {
+    while (*t == '|') ++t;
+    ASSERT_NE(*t, '\0') << "more values than items";
+    expected.push_back(shown(*t++, e.is_null, e.value));
+  }
+  ReadFault fault{};
+  const std::vector<std::string> got = run_items(c.data, c.items, fault);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(fault.code, c.code);
+  EXPECT_EQ(fault.error_class, class_of(c.code));
+}
+
+// A test name from the case's description.
+template <class T>
+std::string name_of(const ::testing::TestParamInfo<T>& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p != '\0'; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
+// clang-format off
+const Case kSeparators[] = {
+  {"blanks", "1 2 3\r\n", "III", {1, 2, 3}},
+  {"commas", "1,2,3\r\n", "III", {1, 2, 3}},
+  {"blank comma joins", "1 , 2 ,3\r\n", "III", {1, 2, 3}},
+  {"tabs", "1\t2\t\t3\r\n", "III", {1, 2, 3}},
+  {"two commas null", "1,,3\r\n", "III", {1, N, 3}},
+  {"blank comma comma null", "1 ,, 3\r\n", "III", {1, N, 3}},
+  {"comma blank comma null", "1, ,3\r\n", "III", {1, N, 3}},
+  // The statement starts as if after a comma: blanks before it change nothing.
+  {"leading comma", ",5\r\n", "II", {N, 5}},
+  {"blanks then leading comma", "  ,5\r\n", "II", {N, 5}},
+  {"trailing comma then slash", "1,/\r\n", "II", {1, N}},
+};
+
+const Case kRecords[] = {
+  {"five items over two lines", "3 4\r\n5 6 7\r\n", "IIIII", {3, 4, 5, 6, 7}},
+  {"comma at line end no null", "1,\r\n2\r\n", "II", {1, 2}},
+  {"empty lines skipped", "\r\n\r\n1\r\n\r\n\r\n2\r\n", "II", {1, 2}},
+  {"rest of line lost", "1 2 3\r\n4\r\n", "II|I", {1, 2, 4}},
+  // The record end itself ended the value: the next statement reads line 2.
+  {"value ended by line end", "1\r\n2\r\n", "I|I", {1, 2}},
+  {"comma ended value skips rest", "1,\r\n2\r\n", "I|I", {1, 2}},
+  {"lone LF ends a record", "1\n2 9\n3\n", "I|I|I", {1, 2, 3}},
+  {"mixed line ends", "1\r\n2\n3", "III", {1, 2, 3}},
+  // A lone CR stays in the record: "1<CR>2" is one value.
+  {"lone CR in INTEGER", "1\r2\r\n", "I", {}, 1274},
+  {"lone CR in REAL ignored", "1\r5\r\n", "R", {15.0f}},
+  {"CR before CR LF in REAL", "1.5\r\r\n", "R", {1.5f}},
+  {"last line without line end", "1 2\r\n7", "II|I", {1, 2, 7}},
+  {"one item past the end", "1 2\r\n", "II|I", {1, 2}, 1298},
+  {"past the end mid statement", "1 2", "III", {1, 2}, 1298},
+  {"empty file", "", "I", {}, 1298},
+  {"only empty lines", "\r\n\r\n", "I", {}, 1298},
+  {"1A ends the file", "1 2\x1a" "3 4\r\n", "IIII", {1, 2}, 1298},
+  {"1A at a line start", "1\r\n\x1a" "2\r\n", "I|I", {1}, 1298},
+  {"1A after last line", "1\r\n2\r\n\x1a", "I|I", {1, 2}},
+};
+
+const Case kRepeats[] = {
+  {"3*0", "3*0\r\n", "III", {0, 0, 0}},
+  {"2* blank", "2* 5\r\n", "III", {N, N, 5}},
+  {"2* line end", "2*\r\n5\r\n", "III", {N, N, 5}},
+  {"2* comma", "2*,5\r\n", "III", {N, N, 5}},
+  {"2*7 8", "2*7 8\r\n", "III", {7, 7, 8}},
+  // The repeated text is converted by each item's own type.
+  {"repeat across types", "2*4\r\n", "IR", {4, 4.0f}},
+  {"radix count", "2#11*1 9\r\n", "IIII", {1, 1, 1, 9}},
+  {"signed count", "+2*6 1\r\n", "III", {6, 6, 1}},
+  // A count of 0 or less: the value serves every remaining item.
+  {"0* serves all", "0*4 5\r\n9\r\n", "III|I", {4, 4, 4, 9}},
+  {"-1* serves all", "-1*4\r\n", "III", {4, 4, 4}},
+  {"0* null serves all", "0* 5\r\n", "III", {N, N, N}},
+  // Owed repetitions die with the statement; "1" ended by the record end.
+  {"repeat dropped at end", "3*1\r\n9\r\n", "I|I", {1, 9}},
+  {"repeat dropped rest skipped", "3*1 5\r\n9\r\n", "I|I", {1, 9}},
+  {"repeat of apostrophe value", "3*'7'\r\n", "III", {7, 7, 7}},
+  {"repeat of parenthesised", "2*(5) 6\r\n", "III", {5, 5, 6}},
+  {"2*/", "2*/ 9\r\n", "III", {N, N, N}},
+  // Nothing before the asterisk reads 0 by the INTEGER rules, as a sign
+  // alone does: a count of 0.
+  {"asterisk alone serves all", "*5\r\n", "III", {5, 5, 5}},
+  {"two asterisks", "2*3*4\r\n", "II", {}, 1282},
+  {"two asterisks adjacent", "2**4\r\n", "II", {}, 1282},
+  {"asterisk in parentheses", "(2*3)\r\n", "I", {}, 1281},
+  {"REAL count", "1.5*2\r\n", "II", {}, 1283},
+  {"letter count", "x*2\r\n", "II", {}, 1283},
+  {"count over INTEGER range", "2147483648*1\r\n", "I", {}, 1283},
+  {"asterisk in apostrophes is text", "'2*3'\r\n", "I", {}, 1274},
+};
+
+const Case kSlash[] = {
+  {"4 5 / 9", "4 5 / 9\r\n7\r\n", "IIII|I", {4, 5, N, N, 7}},
+  {"slash ends a value", "4 5/\r\n", "IIII", {4, 5, N, N}},
+  {"slash first", "/\r\n", "RR", {N, N}},
+  {"slash after repeat", "2*3/\r\n", "IIII", {3, 3, N, N}},
+};
+
+const Case kEnclosed[] = {
+  {"apostrophes", "'12' 3\r\n", "II", {12, 3}},
+  {"apostrophe comma", "'12',3\r\n", "II", {12, 3}},
+  // Two apostrophes are one character of the text, not the closing one.
+  {"doubled apostrophe is text", "'12''3'\r\n", "I", {}, 1274},
+  {"line end inside apostrophes", "'1\r\n2' 3\r\n", "II", {12, 3}},
+  {"apostrophes for REAL", "'5'\r\n", "R", {}, 1283},
+  {"file ends in apostrophes", "'12\r\n", "I", {}, 1298},
+  // Empty apostrophes are a value, converted from the empty text (0, as a
+  // sign alone); empty parentheses leave an empty value, a null.
+  {"empty apostrophes", "'' 5\r\n", "II", {0, 5}},
+  {"empty parentheses", "() 5\r\n", "II", {N, 5}},
+  {"parentheses", "(12) 3\r\n", "II", {12, 3}},
+  // Blanks inside are dropped; ")" ends the value like a blank, so the
+  // comma after it joins.
+  {"blanks inside parentheses", "( 1 2 ),3\r\n", "II", {12, 3}},
+  {"line end inside parentheses", "(1\r\n2)\r\n", "I", {12}},
+  {"REAL in parentheses", "(1.5)\r\n", "R", {1.5f}},
+  {"comma inside INTEGER", "(1,2)\r\n", "I", {}, 1274},
+  {"comma inside REAL", "(1,2)\r\n", "R", {}, 1236},
+  {"file ends in parentheses", "(12\r\n", "I", {}, 1298},
+};
+
+const Case kIntegers[] = {
+  {"INTEGER forms", "12 -7 +0 16#FF\r\n", "IIII", {12, -7, 0, 255}},
+  {"INTEGER range", "2147483647 -2147483647\r\n", "II", {2147483647, -2147483647}},
+  {"over range", "2147483648\r\n", "I", {}, 1274},
+  // The magnitude is checked before the sign applies.
+  {"minus 2^31", "-2147483648\r\n", "I", {}, 1274},
+  {"many digits", "99999999999999999999999\r\n", "I", {}, 1274},
+  {"sign alone", "+ -\r\n", "II", {0, 0}},
+  {"decimal point", "12.0\r\n", "I", {}, 1274},
+  {"exponent", "1E2\r\n", "I", {}, 1274},
+  {"letter", "12a\r\n", "I", {}, 1274},
+  // Z = 35 in radix 36; 7FFFFFFF = 2^31 - 1.
+  {"radix forms", "36#Z -16#ff 2#101 16#7FFFFFFF\r\n", "IIII", {35, -255, 5, 2147483647}},
+  {"radix over range", "16#80000000\r\n", "I", {}, 1274},
+  {"digit not below radix", "2#102\r\n", "I", {}, 1274},
+  {"radix 37", "37#1\r\n", "I", {}, 1274},
+  {"radix 1", "1#0\r\n", "I", {}, 1274},
+  {"radix without digits", "16#\r\n", "I", {}, 1274},
+  {"radix missing", "#5\r\n", "I", {}, 1274},
+};
+
+const Case kReals[] = {
+  {"INTEGER form", "5\r\n", "R", {5.0f}},
+  {"E and D exponents", "2.5E3 2.5d3 2.5e+3 2500D0\r\n", "RRRR", {2500.0f, 2500.0f, 2500.0f, 2500.0f}},
+  {"minus starts an exponent", "2.5-3\r\n", "R", {0.0025f}},
+  {"sign then minus exponent", "-5-3\r\n", "R", {-0.005f}},
+  {"plus is not an exponent", "2.5+3\r\n", "R", {}, 1236},
+  {"leading point", "-.5 .25\r\n", "RR", {-0.5f, 0.25f}},
+  {"no digit reads 0", ". - +.\r\n", "RRR", {0.0f, 0.0f, 0.0f}},
+  {"exponent letter without digits", "1.5E\r\n", "R", {}, 1236},
+  {"minus exponent without digits", "5-\r\n", "R", {}, 1236},
+  {"second point", "1.5.3\r\n", "R", {}, 1236},
+  {"stray letter", "1.5x\r\n", "R", {}, 1236},
+  {"minus after exponent", "1E5-3\r\n", "R", {}, 1236},
+  {"1E39", "1E39\r\n", "R", {}, 1236},
+  {"-3.5E38", "-3.5E38\r\n", "R", {}, 1236},
+  // 3.4028235E38 rounds to the largest single; the limit itself still does.
+  {"largest single", "3.4028235E38 3.4028235677973362E38\r\n", "RR", {FLT_MAX, FLT_MAX}},
+  // The next double above the limit, the halfway point to 2^128.
+  {"just above the limit", "3.4028235677973366E38\r\n", "R", {}, 1236},
+  {"huge exponent", "1E99999999999999999999\r\n", "R", {}, 1236},
+  {"denormal", "1.4E-45\r\n", "R", {std::numeric_limits<float>::denorm_min()}},
+  {"below range reads 0", "1E-50 1E-99999999999999\r\n", "RR", {0.0f, 0.0f}},
+  // Leading zeros are not significant digits: the 1 still counts.
+  {"leading zeros", "0.000000000000000000000000000000000000000000000000000001E60\r\n", "R", {1.0e6f}},
+  {"leading integer zeros", "000000000000000000000000001.5\r\n", "R", {1.5f}},
+  // Digits beyond the 18th still count for the magnitude.
+  {"digits beyond 18", "123456789012345678901234567890\r\n", "R", {1.23456789012345678e29f}},
+  {"TAB in parentheses", "(1\t5)\r\n", "R", {15.0f}},
+};
+
+// 132 characters are kept; one more is a data format error of the item's
+// type, or a bad repeat count when it ends at an asterisk.
+const Case kLengths[] = {
+  {"132 characters", std::string(130, '0') + "12\r\n", "I", {12}},
+  {"133 characters INTEGER", std::string(131, '0') + "12\r\n", "I", {}, 1274},
+  {"133 characters REAL", std::string(131, '0') + "12\r\n", "R", {}, 1236},
+  {"133 in apostrophes", "'" + std::string(131, '0') + "12'\r\n", "I", {}, 1274},
+  {"132 character count", std::string(131, '0') + "2*5\r\n", "II", {5, 5}},
+  {"133 character count", std::string(132, '0') + "2*5\r\n", "II", {}, 1283},
+  {"133 after a count", "2*" + std::string(131, '0') + "12\r\n", "II", {}, 1274},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Separators, Reader, ::testing::ValuesIn(kSeparators),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Records, Reader, ::testing::ValuesIn(kRecords),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Repeats, Reader, ::testing::ValuesIn(kRepeats),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Slash, Reader, ::testing::ValuesIn(kSlash),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Enclosed, Reader, ::testing::ValuesIn(kEnclosed),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Integers, Reader, ::testing::ValuesIn(kIntegers),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Reals, Reader, ::testing::ValuesIn(kReals),
+                         name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Lengths, Reader, ::testing::ValuesIn(kLengths),
+                         name_of<Case>);
+
+// Only 18 significant digits form the double: 9007199254740993 = 2^53 + 1
+// lies halfway between the doubles 2^53 and 2^53 + 2. With its 19th digit the
+// value is above halfway (2^53 + 2); cut to 18 it is the halfway point
+// itself, which rounds to the even 2^53.
+TEST(ParseReal, EighteenSignificantDigits) {
+  const std::string text = "9007199254740993.001";
+  double value = 0;
+  ASSERT_TRUE(recio::listread::parse_real(text.data(), text.size(), value));
+  EXPECT_EQ(value, 9007199254740992.0);
+}
+
+// Any bytes at all: every statement ends, by its values or by a fault, and
+// the file is used up in a bounded number of statements (each statement
+// takes at least one character).
+TEST(ReaderRobustness, AnyInputEnds) {
+  const char alphabet[] = " \t,/*'()+-.#0123456789EeDdAzx\r\n\x1a";
+  std::mt19937 random(20240401);
+  for (int round = 0; round < 3000; ++round) {
+    std::string data;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i)
+      data += alphabet[random() % (sizeof alphabet - 1)];
+    StringInput input(data);
+    ListReader reader(input);
+    int statements = 0;
+    try {
+      for (;; ++statements) {
+        ASSERT_LE(statements, length + 1) << "no progress on: " << data;
+        reader.begin();
+        std::int32_t i = 0;
+        float r = 0;
+        reader.read_integer(i);
+        reader.read_real(r);
+        reader.read_integer(i);
+        reader.end();
+      }
+    } catch (const ReadFault& f) {
+      EXPECT_NE(f.code, -1) << "read on after the end of: " << data;
+      EXPECT_NE(class_of(f.code), 0) << f.code;
+    }
+  }
+}
+
+// Whole runs: a bad value in the data file ends the run with the report
+// naming the data file, after both prompts (the file is read only once both
+// are answered), with exit status 1.
+struct RunCase {
+  const char* what;
+  std::string data;
+  std::string report;  // message line and code line
+};
+
+class ReaderRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ReaderRun, ReportNamesTheDataFile) {
+  const RunCase& c = GetParam();
+  const pframe_test::Outcome out =
+      pframe_test::run_frame({{"BAD.DAT", c.data}}, "BAD.DAT\r\nOUT.TXT\r\n");
+  EXPECT_EQ(
+      pframe_test::without_locator(out.console),
+      "Please input data file name:\r\nPlease input result file name:\r\n" +
+          pframe_test::crlf("\n" + c.report + "PC = *\n"));
+  EXPECT_EQ(out.status, 1);
+}
+
+// clang-format off
+const RunCase kRuns[] = {
+  {"INTEGER count written 1.5", "1.5 2 0 1 0\r\n",
+   "? Error: Data format error in file BAD.DAT\n  Error Code 1274, Status  000E\n"},
+  {"bad repeat count", "x*1 2 0 1 0\r\n",
+   "? Error: List directed error in file BAD.DAT\n  Error Code 1283, Status  0011\n"},
+  // One member, two joints; the fourth coordinate is beyond the single range.
+  {"coordinate 1E39", "1 2 0 0 0\r\n0 0 0 1 1 1\r\n1 2\r\n0 0 4 1E39\r\n",
+   "? Error: Data format error in file BAD.DAT\n  Error Code 1236, Status  000E\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReaderRun, ::testing::ValuesIn(kRuns),
+                         name_of<RunCase>);
+
+// This platform's text files end their lines with LF alone: the cantilever
+// data file with its CR LF turned into LF must read the same values, so the
+// result file's title block and echo (everything the values of the data file
+// decide on their own) are the golden ones. The analysis after it is the
+// same computation on the same values.
+TEST(ReaderWholeRun, LineFeedDataFileReadsAsCrLf) {
+  pframe_test::Golden g = pframe_test::load_golden("cantilever");
+  std::string& data = g.before.at("CANT.DAT");
+  for (std::size_t at; (at = data.find("\r\n")) != std::string::npos;)
+    data.erase(at, 1);
+  ASSERT_EQ(data.find('\r'), std::string::npos);
+  const pframe_test::Outcome out =
+      pframe_test::run_frame(g.before, g.typed, g.words);
+  const std::string& golden = g.after.at("CANT.OUT");
+  const std::size_t echo_end = golden.find("       I       NX");
+  ASSERT_NE(echo_end, std::string::npos);
+  ASSERT_EQ(out.files.count("CANT.OUT"), 1u);
+  EXPECT_EQ(out.files.at("CANT.OUT").substr(0, echo_end),
+            golden.substr(0, echo_end));
+}
+
+}  // namespace
