@@ -1,15 +1,113 @@
-// Formatted output statements (placeholder until the format interpreter lands).
+// Formatted output statements: the format writer on the units.
 #include <cstdlib>
 
+#include "recio/format_writer.h"
 #include "recio/internal.h"
 #include "recio/recio.h"
+#include "recio/render.h"
 
 namespace recio {
+namespace format {
 
-void write_begin(int, const char*) { std::abort(); }
-void write_integer(std::int32_t) { std::abort(); }
-void write_real(float) { std::abort(); }
-void write_text(const char*, std::size_t) { std::abort(); }
-void write_end() { std::abort(); }
+// The system's longest record is 75 characters; a longer one still goes out
+// whole, the record growing once for it.
+FormatWriter::FormatWriter(RecordSink& sink) : sink_(sink), scanner_(*this) {
+  record_.reserve(128);
+}
+
+void FormatWriter::begin(std::string_view format) {
+  record_.clear();
+  scanner_.begin(format);
+}
+
+const DataDescriptor& FormatWriter::descriptor_for(char kind, char other_kind) {
+  const DataDescriptor* d = scanner_.next_data_descriptor();
+  if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
+  return *d;
+}
+
+void FormatWriter::write_integer(std::int32_t value) {
+  const DataDescriptor& d = descriptor_for('I', 'I');
+  render::render_integer(value, d.width, record_);
+}
+
+void FormatWriter::write_real(float value) {
+  const DataDescriptor& d = descriptor_for('F', 'E');
+  if (d.kind == 'F') {
+    render::render_fixed(value, d.width, d.digits, record_);
+  } else {
+    render::render_exponent(value, d.width, d.digits, d.exponent_digits, record_);
+  }
+}
+
+void FormatWriter::write_text(const char* text, std::size_t length) {
+  const DataDescriptor& d = descriptor_for('A', 'A');
+  render::render_text(text, length, d.width, record_);
+}
+
+void FormatWriter::end() {
+  scanner_.end_statement();
+  end_record();
+}
+
+void FormatWriter::place(std::string_view text) { record_.append(text); }
+
+void FormatWriter::place_blanks(int count) {
+  record_.append(static_cast<std::size_t>(count), ' ');
+}
+
+void FormatWriter::end_record() {
+  if (record_.empty()) record_ = " ";
+  sink_.put_record(record_.data(), record_.size());
+  record_.clear();
+}
+
+// The call through the sink is not known to end here; a sink that returned
+// would leave an item without a descriptor.
+void FormatWriter::fail(int code) {
+  sink_.fail(code);
+  std::abort();
+}
+
+}  // namespace format
+
+namespace {
+
+class UnitSink final : public format::RecordSink {
+ public:
+  int unit = 0;
+  void put_record(const char* text, std::size_t length) override {
+    detail::put_record(unit, text, length);
+  }
+  [[noreturn]] void fail(int code) override { fail_io(kDataFormat, code, unit); }
+};
+
+UnitSink unit_sink;
+format::FormatWriter writer(unit_sink);
+
+}  // namespace
+
+void write_begin(int unit, const char* format) {
+  detail::note_statement(unit, detail::kOperationWrite);
+  unit_sink.unit = unit;
+  writer.begin(format != nullptr ? std::string_view(format) : std::string_view());
+}
+
+void write_integer(std::int32_t value) {
+  detail::note_item();
+  writer.write_integer(value);
+}
+
+void write_real(float value) {
+  detail::note_item();
+  writer.write_real(value);
+}
+
+void write_text(const char* text, std::size_t length) {
+  detail::note_item();
+  writer.write_text(text, length);
+}
+
+void write_end() { writer.end(); }
 
 }  // namespace recio

@@ -1,0 +1,98 @@
+// Traversal of a format text for one output statement.
+//
+// The scanner walks the format from one data descriptor to the next. On the
+// way it carries out literals, X positionings and slashes, re-enters groups
+// with repetitions left, and reverts at the outer parenthesis, all through a
+// FormatOutput that only places text and ends records. What the data
+// descriptor does with an item is the caller's business.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace recio::format {
+
+// "Data format" codes of the formatted writer.
+inline constexpr int kCodeBadFormat = 1276;     // malformed format text
+inline constexpr int kCodeNoDescriptor = 1277;  // item meets no descriptor of its kind
+
+// Outer parentheses are level 1.
+inline constexpr int kMaxLevels = 8;
+// Counts, widths and digits above this are malformed: no format needs them,
+// and the bound keeps every field and count arithmetic small.
+inline constexpr int kMaxNumber = 32767;
+
+// Where the scan places characters and ends records.
+class FormatOutput {
+ public:
+  virtual void place(std::string_view text) = 0;
+  virtual void place_blanks(int count) = 0;
+  virtual void end_record() = 0;
+  // Ends the statement with a "Data format" error; must not return.
+  [[noreturn]] virtual void fail(int code) = 0;
+
+ protected:
+  ~FormatOutput() = default;
+};
+
+struct DataDescriptor {
+  char kind = 0;           // 'I', 'F', 'E' or 'A'
+  int width = 0;           // 0 only for A without a width
+  int digits = 0;          // d of F and E
+  int exponent_digits = 2; // e of E
+};
+
+class FormatScanner {
+ public:
+  explicit FormatScanner(FormatOutput& output) : output_(output) {}
+
+  // Starts a statement on `text`; the scan stops at the outer ")" and never
+  // reads beyond the view. A text without a leading "(" fails here.
+  void begin(std::string_view text);
+
+  // The descriptor for the next item, after the literals, positionings,
+  // slashes and reversions before it have been carried out; nullptr when the
+  // outer ")" is reached and the format cannot serve an item (no data
+  // descriptor in it).
+  const DataDescriptor* next_data_descriptor() { return scan(false); }
+
+  // The end of the statement: stops at once if the current descriptor has
+  // repetitions left, else carries out what precedes the next data
+  // descriptor or the outer ")" (never reverting). The caller finishes the
+  // record in progress.
+  void end_statement() { scan(true); }
+
+ private:
+  struct Level {
+    std::size_t start = 0;  // just after its "("
+    int remaining = 1;
+    int count = 1;
+  };
+
+  const DataDescriptor* scan(bool at_end);
+  void read_data_descriptor(char kind);
+  void place_literal();
+  // The next character that is not a blank, '\0' at the end of the text.
+  char look();
+  bool at_digit();
+  // An unsigned number (blanks inside ignored); fails when there is none.
+  int read_number();
+
+  FormatOutput& output_;
+  std::string_view text_;
+  std::size_t position_ = 0;
+  int level_ = 1;
+  Level levels_[kMaxLevels + 1];  // [1..level_] in use
+
+  DataDescriptor current_;
+  int current_left_ = 0;  // repetitions of current_ not yet used
+
+  std::size_t revert_start_ = 0;
+  int revert_level_ = 1;
+  int revert_count_ = 1;
+
+  bool met_any_ = false;       // a data descriptor anywhere so far
+  bool met_in_group_ = false;  // one since the current level-2 group opened
+};
+
+}  // namespace recio::format

@@ -1,0 +1,53 @@
+// One formatted output statement at a time: begin, one transfer per item,
+// end. Records are built here and handed whole to a RecordSink, so that a
+// test can watch them without units or a run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "recio/format_scanner.h"
+
+namespace recio::format {
+
+// Where finished records and faults go.
+class RecordSink {
+ public:
+  // A record of at least one character (an empty one arrives as one blank).
+  virtual void put_record(const char* text, std::size_t length) = 0;
+  // Ends the statement with a "Data format" error; must not return.
+  [[noreturn]] virtual void fail(int code) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+
+class FormatWriter final : private FormatOutput {
+ public:
+  explicit FormatWriter(RecordSink& sink);
+
+  // A new, empty record on `format`, read up to its outer ")".
+  void begin(std::string_view format);
+  // Each item must meet a descriptor of its kind (I; F or E; A), else the
+  // statement fails with kCodeNoDescriptor.
+  void write_integer(std::int32_t value);
+  void write_real(float value);
+  void write_text(const char* text, std::size_t length);
+  // Carries out what the format still owes and passes on the last record.
+  void end();
+
+ private:
+  const DataDescriptor& descriptor_for(char kind, char other_kind);
+  void place(std::string_view text) override;
+  void place_blanks(int count) override;
+  void end_record() override;
+  [[noreturn]] void fail(int code) override;
+
+  RecordSink& sink_;
+  FormatScanner scanner_;
+  std::string record_;
+};
+
+}  // namespace recio::format

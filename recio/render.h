@@ -1,0 +1,41 @@
+// Rendering of one item into a field of a record.
+//
+// Each routine appends exactly one field to `out` and leaves what is already
+// there untouched. A field never grows beyond its width: a value that does not
+// fit is written as `width` asterisks.
+//
+// REAL values are rounded once, on the exact binary value as stored, to at
+// most 7 significant digits, a value exactly halfway going away from zero;
+// digit positions the field shows beyond the seventh significant digit are
+// written as "0". There is no digit before the decimal point for a value that
+// rounds below 1 in magnitude, and no sign on a value that rounds to zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace recio::render {
+
+// The most significant digits a REAL ever shows.
+inline constexpr int kRealDigits = 7;
+
+// Iw: the digits, "-" for a negative value, right-justified.
+void render_integer(std::int32_t value, int width, std::string& out);
+
+// Fw.d: integer digits, ".", exactly `digits` digits after the point.
+void render_fixed(float value, int width, int digits, std::string& out);
+
+// Ew.d with `exponent_digits` exponent digits: ".", `digits` significant
+// digits, "E", the exponent's sign and its digits with leading zeros. An
+// exponent too long for its digits fills the field with asterisks, except
+// that 3 digits where 2 are given replace the "E".
+void render_exponent(float value, int width, int digits, int exponent_digits,
+                     std::string& out);
+
+// A (width 0) places the whole text; Aw the first w characters, or w minus
+// length blanks and then the whole text.
+void render_text(const char* text, std::size_t length, int width,
+                 std::string& out);
+
+}  // namespace recio::render

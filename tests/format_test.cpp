@@ -1,0 +1,305 @@
+// The format writer through a recording sink: one row per statement (format,
+// items, the records it must hand on), grouped by what it shows. Expected
+// records come from the rules for literals, slashes, groups, reversion and the
+// end of a statement, worked through by hand, or from lines of the golden
+// runs (marked "golden").
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "recio/format_writer.h"
+#include "recio/recio.h"
+
+namespace {
+
+using recio::format::FormatWriter;
+using recio::format::kCodeBadFormat;
+using recio::format::kCodeNoDescriptor;
+
+using Item = std::variant<std::int32_t, float, std::string>;
+using Items = std::vector<Item>;
+using Records = std::vector<std::string>;
+
+struct Fault {
+  int code;
+};
+
+class RecordingSink final : public recio::format::RecordSink {
+ public:
+  Records records;
+  void put_record(const char* text, std::size_t length) override {
+    records.emplace_back(text, length);
+  }
+  [[noreturn]] void fail(int code) override { throw Fault{code}; }
+};
+
+// Runs one statement; `code` is 0, or the fault that ended it.
+Records run(const std::string& format, const Items& items, int& code) {
+  RecordingSink sink;
+  FormatWriter writer(sink);
+  code = 0;
+  try {
+    writer.begin(format);
+    for (const Item& item : items) {
+      if (const auto* i = std::get_if<std::int32_t>(&item)) writer.write_integer(*i);
+      if (const auto* r = std::get_if<float>(&item)) writer.write_real(*r);
+      if (const auto* t = std::get_if<std::string>(&item)) writer.write_text(t->data(), t->size());
+    }
+    writer.end();
+  } catch (const Fault& fault) {
+    code = fault.code;
+  }
+  return sink.records;
+}
+
+Items integers(int from, int to) {
+  Items items;
+  for (int i = from; i <= to; ++i) items.emplace_back(std::int32_t{i});
+  return items;
+}
+
+// The pairs c, c(c+1)/2 of an address listing.
+Items pairs(int count) {
+  Items items;
+  for (int c = 1; c <= count; ++c) {
+    items.emplace_back(std::int32_t{c});
+    items.emplace_back(std::int32_t{c * (c + 1) / 2});
+  }
+  return items;
+}
+
+struct Case {
+  const char* what;
+  std::string format;
+  Items items;
+  Records records;
+};
+
+const std::string kNumbers1to12 =
+    "      1     2     3     4     5     6     7     8     9    10    11    12";
+const std::string kNumbers13to24 =
+    "     13    14    15    16    17    18    19    20    21    22    23    24";
+
+// One echo row of F4.1,3E13.3 for the items 1.0, 0.5, 0.0, -10.0:
+// " 1.0", then ".500E+00", ".000E+00", "-.100E+02" right-justified in 13.
+const std::string kRow = "  1.0     .500E+00     .000E+00    -.100E+02";
+Items rows(int count) {
+  Items items;
+  for (int i = 0; i < count; ++i) {
+    for (float v : {1.0f, 0.5f, 0.0f, -10.0f}) items.emplace_back(v);
+  }
+  return items;
+}
+Records p2_records() {
+  Records r = {" P2(i,j)=", " "};
+  for (int i = 0; i < 50; ++i) r.push_back(kRow);
+  for (const char* tail : {" ", kRow.c_str(), " "}) r.push_back(tail);
+  return r;
+}
+
+const Case kCases[] = {
+    // Literals, X, A, and formats without data descriptors.
+    {"program-name line: no descriptor, no slash", "(1X,'Program name: PFRAME---2004.4.2')", {},
+     {" Program name: PFRAME---2004.4.2"}},
+    {"A places the whole variable (golden)", "(1X,'Data file name: ',A)", {std::string("PORTAL.DAT  ")},
+     {" Data file name: PORTAL.DAT  "}},
+    {"heading with a trailing slash (golden)", "(7X,'I',7X,'NX',13X,'NY',13X,'NF'/)", {},
+     {"       I       NX             NY             NF", " "}},
+    {"heading with a run of blanks in the format (golden)",
+     "(3X,'I',6X,'NI',10X,'QI',10X,'MI',                                 "
+     "11X,'NJ',10X,'QJ',10X,'MJ'/)",
+     {},
+     {"   I      NI          QI          MI           NJ          QJ          MJ", " "}},
+    {"doubled apostrophes stand for one", "(1X,'it''s',I2,'''')", {std::int32_t{5}}, {" it's 5'"}},
+    {"lower case, blanks inside numbers, leading blanks", "  ( 1x , 2 i 3 , f 7 . 3 )",
+     {std::int32_t{1}, std::int32_t{2}, 0.5f}, {"   1  2   .500"}},
+    {"Aw cuts or pads", "(A,A3,A8)",
+     {std::string("ab"), std::string("abcdef"), std::string("xy")}, {"ababc      xy"}},
+    {"empty records are one blank", "(/)", {}, {" ", " "}},
+    {"empty format", "()", {}, {" "}},
+    {"a long record goes out whole", "(1X,'abc',200X,'z')", {},
+     {" abc" + std::string(200, ' ') + "z"}},
+
+    // Rows of the golden runs.
+    {"counts (golden)", "(1X,'MI=',I3,'  MJ=',I3,'  PI=',I3,'  PJ=',I3,'  PN=',I3)",
+     {std::int32_t{3}, std::int32_t{4}, std::int32_t{4}, std::int32_t{2}, std::int32_t{9}},
+     {" MI=  3  MJ=  4  PI=  4  PJ=  2  PN=  9"}},
+    {"member end forces (golden)", "(1X,I2,6F12.3)",
+     {std::int32_t{1}, -28.339f, -7.652f, 19.107f, -33.339f, -13.652f, 27.502f},
+     {"  1     -28.339      -7.652      19.107     -33.339     -13.652      27.502"}},
+    {"displacements (golden)", "(2X,I6,3E13.4)",
+     {std::int32_t{2}, -0.001171f, -0.00006418f, -0.00005582f},
+     {"       2   -.1171E-02   -.6418E-04   -.5582E-04"}},
+    {"temperatures (golden)", "(1X,'T1=',F7.2,'    T2=',F7.2,'    T0=',F7.2)",
+     {20.0f, -10.0f, 5.0f}, {" T1=  20.00    T2= -10.00    T0=   5.00"}},
+    {"joint loads (golden)", "(1X,F4.1,3F10.4)", {2.0f, 5.0f, 0.0f, 0.0f, 3.0f, 0.0f, -3.0f, 1.5f},
+     {"  2.0    5.0000     .0000     .0000", "  3.0     .0000   -3.0000    1.5000"}},
+    {"P1 echo, two rows (golden)", "(1X,'P1(i,j)='/1X,50(/1X,F4.1,3E13.3))",
+     {2.0f, 5.0f, 0.0f, 0.0f, 3.0f, 0.0f, -3.0f, 1.5f},
+     {" P1(i,j)=", " ", "  2.0     .500E+01     .000E+00     .000E+00",
+      "  3.0     .000E+00    -.300E+01     .150E+01", " "}},
+    {"reversion to the outer start (golden)", "(1X,6E12.4)",
+     {9375.0f, 0.0f, -18750.0f, -9375.0f, 0.0f, -18750.0f, 500000.0f},
+     {"    .9375E+04   .0000E+00  -.1875E+05  -.9375E+04   .0000E+00  -.1875E+05",
+      "    .5000E+06"}},
+
+    // End of statement: stop at once with repetitions left, else carry out
+    // what precedes the next data descriptor or the outer ")".
+    {"R echo, 12 items (golden)", "(1X,'R(i,j)='/8X,50(/1X,12I6))",
+     {std::int32_t{0}, std::int32_t{0}, std::int32_t{0}, std::int32_t{1}, std::int32_t{1},
+      std::int32_t{1}, std::int32_t{1}, std::int32_t{1}, std::int32_t{1}, std::int32_t{0},
+      std::int32_t{0}, std::int32_t{0}},
+     {" R(i,j)=", "        ",
+      "      0     0     0     1     1     1     1     1     1     0     0     0", " "}},
+    {"R echo, 24 items: the group's slash and 1X make a last record",
+     "(1X,'R(i,j)='/8X,50(/1X,12I6))", integers(1, 24),
+     {" R(i,j)=", "        ", kNumbers1to12, kNumbers13to24, " "}},
+    {"R echo, 23 items: 12I6 has a repetition left", "(1X,'R(i,j)='/8X,50(/1X,12I6))",
+     integers(1, 23),
+     {" R(i,j)=", "        ", kNumbers1to12, kNumbers13to24.substr(0, 67)}},
+    {"X-Y echo: a record of one blank before the numbers (golden)",
+     "(1X,'X(i)--Y(i)='/1X,50(/1X,10F7.3))",
+     {0.0f, 0.0f, 0.0f, 4.0f, 6.0f, 4.0f, 6.0f, 0.0f},
+     {" X(i)--Y(i)=", " ", "    .000   .000   .000  4.000  6.000  4.000  6.000   .000"}},
+    {"literals, X and slash after the last item", "(1X,I3,'abc'/'def',2X,I3,'ghi')",
+     {std::int32_t{1}}, {"   1abc", "def  "}},
+    {"no literal after a descriptor with repetitions left", "(1X,2I3,'abc')", {std::int32_t{1}},
+     {"   1"}},
+
+    // The address listing: reversion into the level-2 group.
+    {"A( listing, no items", "(1X,4('A(',I3,')=',I3,2X))", {}, {" A("}},
+    {"A( listing, 8 items", "(1X,4('A(',I3,')=',I3,2X))", pairs(4),
+     {" A(  1)=  1  A(  2)=  3  A(  3)=  6  A(  4)= 10  "}},
+    {"A( listing, 10 items", "(1X,4('A(',I3,')=',I3,2X))", pairs(5),
+     {" A(  1)=  1  A(  2)=  3  A(  3)=  6  A(  4)= 10  ", "A(  5)= 15  A("}},
+    {"A( listing, 12 items (golden)", "(1X,4('A(',I3,')=',I3,2X))", pairs(6),
+     {" A(  1)=  1  A(  2)=  3  A(  3)=  6  A(  4)= 10  ", "A(  5)= 15  A(  6)= 21  A("}},
+    {"A( listing, 20 items", "(1X,4('A(',I3,')=',I3,2X))", pairs(10),
+     {" A(  1)=  1  A(  2)=  3  A(  3)=  6  A(  4)= 10  ",
+      "A(  5)= 15  A(  6)= 21  A(  7)= 28  A(  8)= 36  ", "A(  9)= 45  A( 10)= 55  A("}},
+    {"P2 echo, 51 rows: one-blank records after row 50 and at the end",
+     "(1X,'P2(i,j)='/1X,50(/1X,F4.1,3E13.3))", rows(51), p2_records()},
+
+    // Groups: nesting, and reversion to the last level-2 group with data.
+    {"nested groups", "(1X,2(I1,2(I1)))", integers(1, 7), {" 123456", "7"}},
+    {"reversion to the last data group, re-entered at the end",
+     "(1X,I1,2(I1),'-',3(I1),'+')", integers(1, 7), {" 123-456+", "7"}},
+    {"reversion to the last data group, used up at the end",
+     "(1X,I1,2(I1),'-',3(I1),'+')", integers(1, 9), {" 123-456+", "789+"}},
+    {"a later group without data is no reversion point", "(1X,2(I1),2('x'))", integers(1, 3),
+     {" 12xx", "3"}},
+    {"eight levels", "((((((((I1))))))))", {std::int32_t{5}}, {"5"}},
+};
+
+TEST(FormatWriter, Records) {
+  for (const Case& c : kCases) {
+    int code = 0;
+    const Records records = run(c.format, c.items, code);
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_EQ(records, c.records) << c.what;
+  }
+}
+
+struct FaultCase {
+  const char* format;
+  Items items;
+  int code;
+};
+
+const FaultCase kFaults[] = {
+    // Malformed format texts.
+    {"1X,I3)", {}, kCodeBadFormat},
+    {"", {}, kCodeBadFormat},
+    {"(0X)", {}, kCodeBadFormat},
+    {"(1X,0I3)", {std::int32_t{1}}, kCodeBadFormat},
+    {"(0(I3))", {std::int32_t{1}}, kCodeBadFormat},
+    {"(1X,I0)", {std::int32_t{1}}, kCodeBadFormat},
+    {"(1X,I)", {std::int32_t{1}}, kCodeBadFormat},
+    {"(1X,F7)", {1.0f}, kCodeBadFormat},
+    {"(1X,F7.)", {1.0f}, kCodeBadFormat},
+    {"(1X,E12)", {1.0f}, kCodeBadFormat},
+    {"(1X,E12.0)", {1.0f}, kCodeBadFormat},
+    {"(1X,E12.3E0)", {1.0f}, kCodeBadFormat},
+    {"(1X,A0)", {std::string("a")}, kCodeBadFormat},
+    {"(((((((((I1)))))))))", {std::int32_t{1}}, kCodeBadFormat},  // nine levels
+    {"(1X,Q)", {}, kCodeBadFormat},
+    {"(1X,H)", {}, kCodeBadFormat},
+    {"(1X,'abc)", {}, kCodeBadFormat},
+    {"(1X,2'a')", {}, kCodeBadFormat},
+    {"(1X,2/)", {}, kCodeBadFormat},
+    {"(1X,3)", {}, kCodeBadFormat},
+    {"(1X,99999X)", {}, kCodeBadFormat},
+    {"(1X", {}, kCodeBadFormat},                                    // found at the end
+    {"(1X,I3", {std::int32_t{1}, std::int32_t{2}}, kCodeBadFormat},  // found by item 2
+    {"(1X,(I3)", {std::int32_t{1}}, kCodeBadFormat},
+    // Items that meet a descriptor of another kind, or none at all.
+    {"(1X,I3)", {1.0f}, kCodeNoDescriptor},
+    {"(1X,F7.3)", {std::int32_t{1}}, kCodeNoDescriptor},
+    {"(1X,E12.3)", {std::string("a")}, kCodeNoDescriptor},
+    {"(1X,A)", {std::int32_t{1}}, kCodeNoDescriptor},
+    {"(1X,2I3)", {std::int32_t{1}, 2.0f}, kCodeNoDescriptor},
+    {"(1X,'abc')", {std::int32_t{1}}, kCodeNoDescriptor},
+    {"(1X,2(/))", {std::int32_t{1}}, kCodeNoDescriptor},
+};
+
+TEST(FormatWriter, Faults) {
+  for (const FaultCase& c : kFaults) {
+    int code = 0;
+    run(c.format, c.items, code);
+    EXPECT_EQ(code, c.code) << c.format;
+  }
+}
+
+// A text of `length` characters passed with its length is read no further,
+// even where it runs on.
+TEST(FormatWriter, BoundedText) {
+  RecordingSink sink;
+  FormatWriter writer(sink);
+  const char text[] = "(1X,I2)(garbage";
+  writer.begin(std::string_view(text, 7));
+  writer.write_integer(7);
+  writer.end();
+  EXPECT_EQ(sink.records, Records{"  7"});
+  int code = 0;
+  run(std::string("(1X,I2") /* cut before ")" */, {std::int32_t{7}}, code);
+  EXPECT_EQ(code, kCodeBadFormat);
+}
+
+// The public statement on a unit: records reach the console, and a fault is
+// the "Data format" report naming the unit's file.
+int console_fd = -1;
+void write_then_fail() {
+  recio::write_begin(0, "(1X,I3)");
+  recio::write_integer(5);
+  recio::write_end();
+  recio::write_begin(0, "(1X,Q)");
+  recio::write_end();  // the scan meets Q
+}
+
+TEST(FormatStatement, OnTheConsole) {
+  char path[] = "/tmp/format-test-XXXXXX";
+  console_fd = mkstemp(path);
+  ASSERT_GE(console_fd, 0);
+  recio::Environment environment;
+  environment.output_fd = console_fd;
+  recio::run(environment, write_then_fail);
+  std::string console;
+  char buffer[512];
+  lseek(console_fd, 0, SEEK_SET);
+  for (ssize_t n; (n = read(console_fd, buffer, sizeof buffer)) > 0;) console.append(buffer, n);
+  close(console_fd);
+  unlink(path);
+  // The control blank is not shown; the report follows the pending line.
+  EXPECT_EQ(console.substr(0, 3), "  5");
+  EXPECT_NE(console.find("\r\n? Error: Data format error in file USER\r\n"
+                         "  Error Code 1276, Status  000E\r\n"),
+            std::string::npos)
+      << testing::PrintToString(console);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// Field rendering on its own: one row per field, expected text worked out by
+// hand from the exact binary value of the float (noted where it matters), and
+// a cross-check of every REAL field against exact digits from a slow,
+// independent source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "recio/render.h"
+
+namespace {
+
+using recio::render::render_exponent;
+using recio::render::render_fixed;
+using recio::render::render_integer;
+using recio::render::render_text;
+
+struct IntegerCase {
+  std::int32_t value;
+  int width;
+  const char* field;
+};
+
+TEST(RenderInteger, Fields) {
+  const IntegerCase cases[] = {
+      {0, 6, "     0"},
+      {123, 6, "   123"},
+      {-99, 3, "-99"},
+      {1000, 3, "***"},   // four digits in three places
+      {-100, 3, "***"},   // the sign needs a place too
+      {-2147483647 - 1, 11, "-2147483648"},
+      {-2147483647 - 1, 10, "**********"},
+      {7, 1, "7"},
+  };
+  for (const IntegerCase& c : cases) {
+    ASSERT_EQ(std::strlen(c.field), std::size_t(c.width)) << c.field;
+    std::string out = "x";  // what is there already stays
+    render_integer(c.value, c.width, out);
+    EXPECT_EQ(out, std::string("x") + c.field) << c.value << " I" << c.width;
+  }
+}
+
+struct RealCase {
+  float value;
+  char kind;  // 'F' or 'E'
+  int width, digits, exponent_digits;
+  const char* field;
+};
+
+void render(const RealCase& c, std::string& out) {
+  if (c.kind == 'F') {
+    render_fixed(c.value, c.width, c.digits, out);
+  } else {
+    render_exponent(c.value, c.width, c.digits, c.exponent_digits, out);
+  }
+}
+
+// Exact values (from the float's binary value) noted as "= ..." where the
+// decimal literal is not what is stored.
+const RealCase kRealCases[] = {
+    // F: digits, no digit before the point below 1, field overflow.
+    {123.4567f, 'F', 7, 3, 0, "123.457"},     // = 123.45670318...
+    {-123.456f, 'F', 7, 3, 0, "*******"},     // -123.456 needs 8
+    {0.5f, 'F', 7, 3, 0, "   .500"},
+    {-0.5f, 'F', 7, 3, 0, "  -.500"},
+    {2.0f, 'F', 4, 1, 0, " 2.0"},
+    {0.1f, 'F', 12, 3, 0, "        .100"},    // = 0.10000000149...
+    {5.0f, 'F', 10, 4, 0, "    5.0000"},
+    {-3.0f, 'F', 10, 4, 0, "   -3.0000"},
+    {-28.339f, 'F', 12, 3, 0, "     -28.339"}, // = -28.33900070...
+    {20.0f, 'F', 7, 2, 0, "  20.00"},
+    {9.9996f, 'F', 7, 3, 0, " 10.000"},       // = 9.99960041: carry to a new digit
+    {9.96f, 'F', 3, 1, 0, "***"},             // rounds to 10.0, four places
+    {3.4028235e38f, 'F', 12, 3, 0, "************"},
+    {2.5f, 'F', 5, 0, 0, "   3."},            // d = 0: the point stays
+
+    // F: zero and signs of values that round to zero.
+    {0.0f, 'F', 7, 3, 0, "   .000"},
+    {-0.0f, 'F', 7, 3, 0, "   .000"},
+    {-0.0001f, 'F', 7, 3, 0, "   .000"},      // = -1.00000005e-4
+    {-0.0004f, 'F', 4, 1, 0, "  .0"},
+
+    // F: exactly halfway in binary goes away from zero (half-even would
+    // give .12, .62, 1234566).
+    {0.25f, 'F', 4, 1, 0, "  .3"},
+    {-0.25f, 'F', 4, 1, 0, " -.3"},
+    {0.125f, 'F', 5, 2, 0, "  .13"},
+    {-0.125f, 'F', 5, 2, 0, " -.13"},
+    {0.375f, 'F', 5, 2, 0, "  .38"},
+    {0.625f, 'F', 5, 2, 0, "  .63"},
+    {1234566.5f, 'F', 12, 3, 0, " 1234567.000"},  // halfway at the 7th digit
+    {1234567.5f, 'F', 12, 3, 0, " 1234568.000"},
+
+    // F: just below a halfway point, and decimal halves that are not halves
+    // in binary.
+    {0.12499999254941940f, 'F', 5, 2, 0, "  .12"},  // the float below 0.125
+    {2.675f, 'F', 5, 2, 0, " 2.67"},                 // = 2.67499995...
+    {0.0005f, 'F', 7, 3, 0, "   .001"},              // = 5.0000002e-4
+    {0.00049999996554f, 'F', 7, 3, 0, "   .000"},    // the float below that
+
+    // F: more than 7 significant digits shown: zeros beyond the 7th.
+    {123456.789f, 'F', 12, 3, 0, "  123456.800"},   // = 123456.7890625
+    {1234567.8f, 'F', 12, 3, 0, " 1234568.000"},    // = 1234567.75
+    {16777216.0f, 'F', 12, 3, 0, "16777220.000"},   // 2^24: 1677721|6 rounds up
+
+    // E: d significant digits, sign, exponent.
+    {12.3f, 'E', 12, 3, 2, "    .123E+02"},
+    {-12.3f, 'E', 12, 3, 2, "   -.123E+02"},
+    {1.0f, 'E', 12, 3, 2, "    .100E+01"},
+    {0.1f, 'E', 12, 4, 2, "   .1000E+00"},
+    {9375.0f, 'E', 12, 4, 2, "   .9375E+04"},
+    {1.2e-5f, 'E', 13, 3, 2, "     .120E-04"},   // = 1.20000004e-5
+    {0.001171f, 'E', 13, 4, 2, "    .1171E-02"}, // = 1.17099995e-3: 1170|99 rounds up
+    {-0.000123456f, 'E', 13, 4, 2, "   -.1235E-03"},  // = -1.23456004e-4
+    {9.9996f, 'E', 12, 3, 2, "    .100E+02"},    // .999|6 carries into the exponent
+    {0.25f, 'E', 12, 1, 2, "      .3E+00"},      // halfway, away from zero
+    {-0.125f, 'E', 12, 2, 2, "    -.13E+00"},
+    {1.0f / 3.0f, 'E', 16, 10, 2, " .3333333000E+00"},  // = 0.333333343: 7 digits, zeros
+    {-1.0f, 'E', 9, 3, 2, "-.100E+01"},
+    {-1.0f, 'E', 8, 3, 2, "********"},
+
+    // E: zero, negative zero, the extremes of the float range.
+    {0.0f, 'E', 12, 4, 2, "   .0000E+00"},
+    {-0.0f, 'E', 12, 4, 2, "   .0000E+00"},
+    {1.4e-45f, 'E', 12, 4, 2, "   .1401E-44"},       // 2^-149 = 1.40129846e-45
+    {-1.4e-45f, 'E', 12, 4, 2, "  -.1401E-44"},
+    {3.4028235e38f, 'E', 12, 4, 2, "   .3403E+39"},  // = 3.40282347e38
+
+    // Ee: other exponent widths; one digit that cannot hold the exponent.
+    {12.3f, 'E', 12, 3, 3, "   .123E+002"},
+    {12.3f, 'E', 10, 3, 1, "   .123E+2"},
+    {0.0f, 'E', 10, 3, 1, "   .000E+0"},
+    {1e10f, 'E', 10, 3, 1, "**********"},       // exponent 11
+    {1e-10f, 'E', 10, 3, 1, "   .100E-9"},      // = 1.00000001e-10: 0.1E-9
+    {1e-11f, 'E', 10, 3, 1, "**********"},      // exponent -10
+};
+
+TEST(RenderReal, Fields) {
+  for (const RealCase& c : kRealCases) {
+    ASSERT_EQ(std::strlen(c.field), std::size_t(c.width)) << c.field;  // the table itself
+    std::string out = "x";
+    render(c, out);
+    EXPECT_EQ(out, std::string("x") + c.field)
+        << c.value << " " << c.kind << c.width << "." << c.digits;
+  }
+}
+
+TEST(RenderReal, NotFiniteFitsNoField) {
+  for (float v : {std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity(),
+                  std::numeric_limits<float>::quiet_NaN()}) {
+    std::string out;
+    render_fixed(v, 7, 3, out);
+    render_exponent(v, 5, 1, 2, out);
+    EXPECT_EQ(out, "************");
+  }
+}
+
+TEST(RenderText, Widths) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"PORTAL.DAT  ", 0, "PORTAL.DAT  "},  // A: trailing blanks included
+      {"abcdef", 3, "abc"},
+      {"ab", 5, "   ab"},
+      {"ab", 2, "ab"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    render_text(c.text, std::char_traits<char>::length(c.text), c.width, out);
+    EXPECT_EQ(out, c.field) << c.text << " A" << c.width;
+  }
+}
+
+// The slow reference: glibc prints the exact decimal value of the double
+// holding the float (150 digits after the point cover every float); the
+// rule is then applied by integer scaling, a formulation of its own.
+struct Exact {
+  bool negative = false;
+  std::string digits;  // "" for zero
+  int exponent = 0;    // value = 0.digits * 10^exponent
+};
+
+Exact exact_of(float value) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%.150e", static_cast<double>(value));
+  Exact x;
+  const char* p = text;
+  if (*p == '-') {
+    x.negative = true;
+    ++p;
+  }
+  std::string digits;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int power = std::atoi(p + 1);
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  if (!digits.empty()) {
+    x.digits = digits;
+    x.exponent = power + 1;
+  }
+  return x;
+}
+
+// The first n digits as an integer, plus one when digit n+1 is 5 or more;
+// the value is then M * 10^(exponent - n).
+std::int64_t rounded_mantissa(const Exact& x, int n) {
+  if (x.digits.empty() || n < 0) return 0;
+  std::int64_t m = 0;
+  for (int i = 0; i < n; ++i) m = m * 10 + (i < int(x.digits.size()) ? x.digits[i] - '0' : 0);
+  if (n < int(x.digits.size()) && x.digits[n] >= '5') ++m;
+  return m;
+}
+
+std::string justify(const std::string& text, int width) {
+  if (int(text.size()) > width) return std::string(width, '*');
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string reference_fixed(const Exact& x, int width, int d) {
+  const int n = std::min(x.exponent + d, 7);
+  const std::int64_t m = rounded_mantissa(x, n);
+  // In units of 10^-d: m * 10^(exponent - n + d), exponent - n + d >= 0.
+  std::string units = std::to_string(m) + std::string(x.exponent - n + d, '0');
+  if (units.size() < std::size_t(d) + 1) units.insert(0, d + 1 - units.size(), '0');
+  std::string integer = units.substr(0, units.size() - d);
+  while (!integer.empty() && integer[0] == '0') integer.erase(0, 1);
+  const std::string text = (x.negative && m != 0 ? "-" : "") + integer + "." +
+                           units.substr(units.size() - d);
+  return justify(text, width);
+}
+
+std::string reference_exponent(const Exact& x, int width, int d, int e) {
+  const int n = std::min(d, 7);
+  std::int64_t m = rounded_mantissa(x, n);
+  int exponent = x.digits.empty() ? 0 : x.exponent;
+  if (m != 0 && std::to_string(m).size() > std::size_t(n)) {  // 99..9 + 1
+    m /= 10;
+    ++exponent;
+  }
+  std::string digits = m == 0 ? "" : std::to_string(m);
+  digits += std::string(d - digits.size(), '0');
+  char power[16];
+  std::snprintf(power, sizeof power, "%0*d", e, exponent < 0 ? -exponent : exponent);
+  if (int(std::strlen(power)) > e) return std::string(width, '*');
+  return justify(std::string(x.negative && m != 0 ? "-" : "") + "." + digits + "E" +
+                     (exponent < 0 ? "-" : "+") + power,
+                 width);
+}
+
+TEST(RenderReal, AgreesWithExactReference) {
+  struct Field {
+    char kind;
+    int width, digits, exponent_digits;
+  };
+  const Field fields[] = {{'F', 7, 3, 0},  {'F', 12, 3, 0}, {'F', 10, 4, 0},
+                          {'F', 4, 1, 0},  {'F', 7, 2, 0},  {'F', 50, 40, 0},
+                          {'E', 12, 4, 2}, {'E', 13, 3, 2}, {'E', 16, 10, 2},
+                          {'E', 10, 3, 1}};
+  std::mt19937 random(20040402);
+  auto check = [&](float value) {
+    const Exact x = exact_of(value);
+    for (const Field& f : fields) {
+      std::string out;
+      render({value, f.kind, f.width, f.digits, f.exponent_digits, ""}, out);
+      const std::string expected =
+          f.kind == 'F' ? reference_fixed(x, f.width, f.digits)
+                        : reference_exponent(x, f.width, f.digits, f.exponent_digits);
+      ASSERT_EQ(out, expected) << std::hexfloat << value << " " << f.kind << f.width
+                               << "." << f.digits;
+    }
+  };
+  // Every bit pattern class: random finite bits over the whole range...
+  for (int i = 0; i < 20000; ++i) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (std::isfinite(value)) check(value);
+  }
+  // ... and values where the fields show digits, with halfway candidates:
+  // short decimals and their float neighbours.
+  std::uniform_real_distribution<double> magnitude(-5.0, 8.0);
+  for (int i = 0; i < 10000; ++i) {
+    const float value = static_cast<float>(std::pow(10.0, magnitude(random)));
+    check(value);
+    check(-value);
+    check(std::nextafter(value, 0.0f));
+  }
+  for (int k = 0; k < 4000; ++k) {
+    const float half = static_cast<float>(k) / 8.0f + 0.0625f;  // exact halves of 1/8
+    check(half);
+    check(-half);
+  }
+}
+
+}  // namespace
