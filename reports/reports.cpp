@@ -1,9 +1,102 @@
 #include "reports/reports.h"
 
+#include "members/members.h"
+#include "recio/recio.h"
+#include "recio/wide.h"
+
 namespace pframe {
 
-void report_displacements(Store&) {}
-void report_forces(Store&) {}
-void end_forces(Store&, int) {}
+namespace {
+
+using recio::Wide;
+
+constexpr const char* kDisplacementHeader =
+    "(7X,'I',7X,'NX',13X,'NY',13X,'NF'/)";
+constexpr const char* kDisplacementLine = "(2X,I6,3E13.4)";
+// The blanks before 11X carry no meaning; the format text is kept as it is.
+constexpr const char* kForceHeader =
+    "(3X,'I',6X,'NI',10X,'QI',10X,'MI',                                 "
+    "11X,'NJ',10X,'QJ',10X,'MJ'/)";
+constexpr const char* kForceLine = "(1X,I2,6F12.3)";
+
+// The heading of a table: the same statement to the console, then the file.
+void write_header(const char* format) {
+  for (int unit : {UNIT_CONSOLE, UNIT_RESULT}) {
+    recio::write_begin(unit, format);
+    recio::write_end();
+  }
+}
+
+}  // namespace
+
+void report_displacements(Store& s) {
+  write_header(kDisplacementHeader);
+  for (int j = 1; j <= s.MJ; ++j) {
+    recio::locate(PHASE_DISPLACEMENTS, j);
+    for (int d = 1; d <= 3; ++d) {
+      s.D(d) = 0.0f;
+      const int L = s.R(d, j);
+      if (L != 0) s.D(d) = s.P(L);  // copied, not recomputed
+    }
+    for (int unit : {UNIT_CONSOLE, UNIT_RESULT}) {
+      recio::write_begin(unit, kDisplacementLine);
+      recio::write_integer(j);
+      for (int d = 1; d <= 3; ++d) recio::write_real(s.D(d));
+      recio::write_end();
+    }
+  }
+}
+
+void end_forces(Store& s, int m) {
+  const std::int32_t M = m;
+  MGEOM(M, s.MN, s.X, s.Y, s.XL, s.CA, s.SA);
+  KLOCAL(M, s.XL, s.EA, s.EI, s.KM);
+  LOCVEC(M, s.MN, s.R, s.LV);
+  for (int j = 1; j <= 6; ++j) {
+    s.D(j) = 0.0f;
+    if (s.LV(j) != 0) s.D(j) = s.P(s.LV(j));
+  }
+  // T is applied whatever the direction, so a +x member goes through the
+  // same roundings as any other.
+  TMAT(s.CA, s.SA, s.T);
+
+  // DL = T D, stored after each term.
+  for (int j = 1; j <= 6; ++j) {
+    s.DL(j) = 0.0f;
+    for (int k = 1; k <= 6; ++k)
+      recio::store_real(s.DL(j), Wide(s.D(k)) * s.T(j, k) + s.DL(j));
+  }
+  // FM = KM DL, stored after each term.
+  for (int j = 1; j <= 6; ++j) {
+    s.FM(j) = 0.0f;
+    for (int k = 1; k <= 6; ++k)
+      recio::store_real(s.FM(j), Wide(s.DL(k)) * s.KM(j, k) + s.FM(j));
+  }
+  // A member whose load records are not consecutive owns several rows; every
+  // one of them went into the load vector, so every one is added back here,
+  // in row order. Rows never filled carry member 0 and match nothing.
+  for (int p = 1; p <= s.PI; ++p) {
+    if (recio::to_integer(Wide(s.FF(7, p))) != m) continue;
+    for (int k = 1; k <= 6; ++k)
+      recio::store_real(s.FM(k), Wide(s.FF(k, p)) + s.FM(k));
+  }
+  // Report convention: axial force positive in tension, shear and moment as
+  // the columns are headed.
+  for (int k : {1, 3, 5, 6}) recio::store_real(s.FM(k), -Wide(s.FM(k)));
+}
+
+void report_forces(Store& s) {
+  write_header(kForceHeader);
+  for (int m = 1; m <= s.MI; ++m) {
+    recio::locate(PHASE_FORCES, m);
+    end_forces(s, m);
+    for (int unit : {UNIT_CONSOLE, UNIT_RESULT}) {
+      recio::write_begin(unit, kForceLine);
+      recio::write_integer(m);
+      for (int k = 1; k <= 6; ++k) recio::write_real(s.FM(k));
+      recio::write_end();
+    }
+  }
+}
 
 }  // namespace pframe
