@@ -207,7 +207,12 @@ TEST(Dialogue, ErrDeviceWritesToStandardError) {
 }
 
 TEST(Dialogue, ExitStatusOfTheProcess) {
+  // 1 after a report, 0 after a normal run (the checked cantilever run).
   EXPECT_EQ(run_binary({}, "DATA.TXT\r\nX\r\n").status, 1);
+  const Golden g = load_golden("cantilever");
+  const Outcome out = run_binary(g.before, g.typed, g.words);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.console, g.console);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ std::string frame_file(const std::string& name) {
 
 // A run on STEM.DAT with the result file STEM.OUT.
 Outcome run_named(const std::string& stem, const std::string& data) {
-  return run_frame({{stem + ".DAT", data}}, crlf(stem + ".DAT\n" + stem + ".OUT\n"));
+  return run_frame({{stem + ".DAT", data}},
+                   crlf(stem + ".DAT\n" + stem + ".OUT\n"));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -87,7 +88,8 @@ Model parse_model(const std::string& text) {
 // The two tables as the console shows them (each record without its first
 // character).
 
-const std::string kDisplacementHeader = "      I       NX             NY             NF";
+const std::string kDisplacementHeader =
+    "      I       NX             NY             NF";
 const std::string kForceHeader =
     "  I      NI          QI          MI           NJ          QJ          MJ";
 
@@ -123,12 +125,14 @@ Tables read_tables(const std::string& console, int MJ, int MI) {
     EXPECT_EQ(line.size(), 46u) << line;
     if (line.size() != 46) return t;
     EXPECT_EQ(field(line, 0, 7), j);
-    t.d.push_back({field(line, 7, 13), field(line, 20, 13), field(line, 33, 13)});
+    t.d.push_back(
+        {field(line, 7, 13), field(line, 20, 13), field(line, 33, 13)});
     t.d_lines.push_back(line);
   }
   i += 2 + MJ;
   EXPECT_LT(i, lines.size());
-  if (i >= lines.size() || lines[i] != kForceHeader || i + 2 + MI > lines.size()) {
+  if (i >= lines.size() || lines[i] != kForceHeader ||
+      i + 2 + MI > lines.size()) {
     ADD_FAILURE() << "no member end force table after the joints";
     return t;
   }
@@ -148,19 +152,24 @@ Tables read_tables(const std::string& console, int MJ, int MI) {
 
 // Both tables end the console and the result file alike: every console line
 // is the file's record without its leading blank.
-void expect_same_tables_in_result(const std::string& console, const std::string& result) {
+void expect_same_tables_in_result(const std::string& console,
+                                  const std::string& result) {
   const std::size_t at = console.find(kDisplacementHeader);
   ASSERT_NE(at, std::string::npos);
   std::string expected;
-  for (const std::string& line : lines_of(console.substr(at))) expected += " " + line + "\r\n";
+  for (const std::string& line : lines_of(console.substr(at)))
+    expected += " " + line + "\r\n";
   ASSERT_GE(result.size(), expected.size());
   EXPECT_EQ(result.substr(result.size() - expected.size()), expected);
 }
 
-Tables run_and_read(const std::string& stem, const std::string& data, const Model& model) {
+Tables run_and_read(const std::string& stem, const std::string& data,
+                    const Model& model) {
   const Outcome out = run_named(stem, data);
   EXPECT_EQ(out.status, 0) << out.console;
-  expect_same_tables_in_result(out.console, out.files.count(stem + ".OUT") ? out.files.at(stem + ".OUT") : "");
+  expect_same_tables_in_result(out.console, out.files.count(stem + ".OUT")
+                                                ? out.files.at(stem + ".OUT")
+                                                : "");
   return read_tables(out.console, model.MJ, model.MI);
 }
 
@@ -179,16 +188,19 @@ void expect_forces(const Tables& t, int member, const Ends& e, double scale) {
   const double want[6] = {e.NI, e.QI, e.MI, e.NJ, e.QJ, e.MJ};
   const char* names[6] = {"NI", "QI", "MI", "NJ", "QJ", "MJ"};
   for (int k = 0; k < 6; ++k)
-    EXPECT_NEAR(t.f[member - 1][k], want[k], tol) << "member " << member << " " << names[k];
+    EXPECT_NEAR(t.f[member - 1][k], want[k], tol)
+        << "member " << member << " " << names[k];
 }
 
 // E13.4: four significant digits (half a unit is at most 5e-4 of the value),
 // plus rounding relative to the largest displacement of the frame.
-void expect_displacements(const Tables& t, int joint, std::array<double, 3> want, double scale) {
+void expect_displacements(const Tables& t, int joint,
+                          std::array<double, 3> want, double scale) {
   ASSERT_LE(joint, static_cast<int>(t.d.size()));
   const char* names[3] = {"NX", "NY", "NF"};
   for (int k = 0; k < 3; ++k)
-    EXPECT_NEAR(t.d[joint - 1][k], want[k], 5e-4 * std::fabs(want[k]) + 1e-5 * scale)
+    EXPECT_NEAR(t.d[joint - 1][k], want[k],
+                5e-4 * std::fabs(want[k]) + 1e-5 * scale)
         << "joint " << joint << " " << names[k];
 }
 
@@ -212,14 +224,21 @@ std::array<double, 3> record_resultant(const std::array<double, 4>& rec) {
   const int type = static_cast<int>(rec[1]);
   const double a = rec[2], q = rec[3];
   switch (type) {
-    case 2: return {0, 0, q};                         // couple
-    case 3: return {0, q * a, q * a * a / 2};         // uniform over 0..a
-    case 4: return {0, q * a / 2, q * a / 2 * (2 * a / 3)};  // rising 0..q over 0..a
-    case 5: return {q, 0, 0};                         // axial point force
-    case 6: return {q * a, 0, 0};                     // uniform axial over 0..a
+    case 2:
+      return {0, 0, q};  // couple
+    case 3:
+      return {0, q * a, q * a * a / 2};  // uniform over 0..a
+    case 4:
+      return {0, q * a / 2, q * a / 2 * (2 * a / 3)};  // rising 0..q over 0..a
+    case 5:
+      return {q, 0, 0};  // axial point force
+    case 6:
+      return {q * a, 0, 0};  // uniform axial over 0..a
     case 7:
-    case 8: return {0, 0, 0};                         // no net load
-    default: return {0, q, q * a};                    // transverse point force
+    case 8:
+      return {0, 0, 0};  // no net load
+    default:
+      return {0, q, q * a};  // transverse point force
   }
 }
 
@@ -248,7 +267,8 @@ void expect_equilibrium(const Model& model, const Tables& t, double relative) {
     }
 
   std::vector<std::array<double, 3>> taken(model.MJ, {0, 0, 0});  // by members
-  std::array<double, 3> applied = {0, 0, 0};  // every load: Fx, Fy, M about origin
+  std::array<double, 3> applied = {0, 0,
+                                   0};  // every load: Fx, Fy, M about origin
   for (int m = 1; m <= model.MI; ++m) {
     const Geometry g = geometry(model, m);
     const auto& p = t.f[m - 1];
@@ -263,10 +283,12 @@ void expect_equilibrium(const Model& model, const Tables& t, double relative) {
     }
     EXPECT_NEAR(f[0] + f[3] + load[0], 0, tol) << "member " << m << " along x";
     EXPECT_NEAR(f[1] + f[4] + load[1], 0, tol) << "member " << m << " along y";
-    EXPECT_NEAR(f[2] + f[5] + g.L * f[4] + load[2], 0, tol * (1 + g.L)) << "member " << m << " moment";
+    EXPECT_NEAR(f[2] + f[5] + g.L * f[4] + load[2], 0, tol * (1 + g.L))
+        << "member " << m << " moment";
     // The member loads in global axes, their moment about the origin taken
     // through end i: the local moment about end i already holds the lever.
-    const double gx = g.c * load[0] - g.s * load[1], gy = g.s * load[0] + g.c * load[1];
+    const double gx = g.c * load[0] - g.s * load[1],
+                 gy = g.s * load[0] + g.c * load[1];
     applied[0] += gx;
     applied[1] += gy;
     applied[2] += model.X[i] * gy - model.Y[i] * gx + load[2];
@@ -298,7 +320,8 @@ void expect_equilibrium(const Model& model, const Tables& t, double relative) {
       if (d < 2) reactions[d] += r;
       reactions[2] += d == 0 ? -model.Y[i] * r : d == 1 ? model.X[i] * r : r;
     }
-  for (int q = 1; q <= N; ++q) EXPECT_NEAR(residual[q], 0, 4 * tol) << "equation " << q;
+  for (int q = 1; q <= N; ++q)
+    EXPECT_NEAR(residual[q], 0, 4 * tol) << "equation " << q;
   double extent = 0;
   for (int i = 0; i < model.MJ; ++i)
     extent = std::max({extent, std::fabs(model.X[i]), std::fabs(model.Y[i])});
@@ -314,7 +337,8 @@ void expect_equilibrium(const Model& model, const Tables& t, double relative) {
 
 std::string mask_locator(const std::string& console) {
   static const std::regex pc("PC =.{5}:.{5}; SS =.{5}, FP =.{5}, SP =.{5}");
-  return std::regex_replace(console, pc, "PC =#####:#####; SS =#####, FP =#####, SP =#####");
+  return std::regex_replace(console, pc,
+                            "PC =#####:#####; SS =#####, FP =#####, SP =#####");
 }
 
 void expect_golden(const std::string& name, const Outcome& out) {
@@ -342,7 +366,8 @@ TEST_P(Golden, AsProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Golden,
-                         testing::Values("cantilever", "portal", "missing-data-file",
+                         testing::Values("cantilever", "portal",
+                                         "missing-data-file",
                                          "names-from-command-line"),
                          [](const auto& info) {
                            std::string name = info.param;
@@ -357,6 +382,21 @@ TEST(Example, IsTheGoldenPortal) {
   const pframe_test::Golden g = pframe_test::load_golden("portal");
   EXPECT_EQ(data, g.before.at("PORTAL.DAT"));
   expect_golden("portal", run_frame({{"PORTAL.DAT", data}}, g.typed));
+}
+
+// The cantilever of the golden run (L = 4, EI = 100, P = -10 at the tip)
+// against its closed form: v = PL^3/3EI = -2.1333, rotation PL^2/2EI = -.8;
+// the support takes the shear 10 and the moment PL = -40, the tip nothing but
+// the load.
+TEST(Cantilever, GoldenAgainstClosedForm) {
+  const pframe_test::Golden g = pframe_test::load_golden("cantilever");
+  const Model model = parse_model(g.before.at("CANT.DAT"));
+  const Tables t = run_and_read("CANT", g.before.at("CANT.DAT"), model);
+  const double P = -10, L = 4, EI = 100;
+  expect_displacements(t, 1, {0, 0, 0}, 2.2);
+  expect_displacements(
+      t, 2, {0, P * L * L * L / (3 * EI), P * L * L / (2 * EI)}, 2.2);
+  expect_forces(t, 1, {0, -P, P * L, 0, -P, 0}, 40);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,16 +435,16 @@ TEST(Column, WholeRunByteForByte) {
 // the clockwise moments the supports apply.
 Ends point_force(double P, double a, double L) {
   const double b = L - a;
-  return {0, -P * b * b * (3 * a + b) / (L * L * L), P * a * b * b / (L * L), 0,
-          P * a * a * (a + 3 * b) / (L * L * L), -P * a * a * b / (L * L)};
+  return {0, -P * b * b * (3 * a + b) / (L * L * L), P * a * b * b / (L * L),
+          0, P * a * a * (a + 3 * b) / (L * L * L),  -P * a * a * b / (L * L)};
 }
 
 // Counter-clockwise couple C at a: C times the derivative of the point-force
 // response with respect to a.
 Ends couple(double C, double a, double L) {
   const double b = L - a;
-  return {0, 6 * C * a * b / (L * L * L), C * b * (b - 2 * a) / (L * L), 0,
-          6 * C * a * b / (L * L * L), -C * a * (2 * b - a) / (L * L)};
+  return {0, 6 * C * a * b / (L * L * L), C * b * (b - 2 * a) / (L * L),
+          0, 6 * C * a * b / (L * L * L), -C * a * (2 * b - a) / (L * L)};
 }
 
 // A distributed transverse load of intensity q(x) on 0..c: Simpson's rule over
@@ -434,12 +474,14 @@ TEST(Beams, EachMemberLoadAgainstFixedEndClosedForms) {
   ASSERT_EQ(t.f.size(), 12u);
   const double L = 6, Lb = 2;
   const Ends whole[6] = {
-      point_force(-12, 1.5, L),                                   // type 1
-      couple(9, 2.5, L),                                          // type 2
-      distributed([](double) { return -4.0; }, 3, L),             // type 3 over 0..3
-      distributed([](double x) { return -6.0 * x / 4; }, 4, L),   // type 4, 0 to -6 over 0..4
-      {20 * (L - 1) / L, 0, 0, -20 * 1 / L, 0, 0},                 // type 5: 20 at 1
-      {8 * 2.5 * (1 - 2.5 / (2 * L)), 0, 0, -8 * 2.5 * 2.5 / (2 * L), 0, 0},  // type 6: 8 over 0..2.5
+      point_force(-12, 1.5, L),                        // type 1
+      couple(9, 2.5, L),                               // type 2
+      distributed([](double) { return -4.0; }, 3, L),  // type 3 over 0..3
+      distributed([](double x) { return -6.0 * x / 4; }, 4,
+                  L),                               // type 4, 0 to -6 over 0..4
+      {20 * (L - 1) / L, 0, 0, -20 * 1 / L, 0, 0},  // type 5: 20 at 1
+      {8 * 2.5 * (1 - 2.5 / (2 * L)), 0, 0, -8 * 2.5 * 2.5 / (2 * L), 0,
+       0},  // type 6: 8 over 0..2.5
   };
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE("beam " + std::to_string(k + 1));
@@ -456,7 +498,8 @@ TEST(Beams, EachMemberLoadAgainstFixedEndClosedForms) {
   // Axial cases: the free joint moves by the force in member b times Lb/EA.
   const double scale = 2.5e-3;  // the largest displacement of the six
   expect_displacements(t, 14, {(20.0 * 1 / L) * Lb / 1e5, 0, 0}, scale);
-  expect_displacements(t, 17, {(8 * 2.5 * 2.5 / (2 * L)) * Lb / 1e5, 0, 0}, scale);
+  expect_displacements(t, 17, {(8 * 2.5 * 2.5 / (2 * L)) * Lb / 1e5, 0, 0},
+                       scale);
   expect_equilibrium(model, t, 1e-5);
 }
 
@@ -506,7 +549,8 @@ TEST(Imposed, DisplacementsAndTemperatures) {
   const Tables t = read_tables(out.console, model.MJ, model.MI);
   const double scale = 360;
   expect_forces(t, 1, {-100, 8, -40.0 / 3, -100, 8, -32.0 / 3}, scale);
-  for (int m : {2, 3, 4}) expect_forces(t, m, {-360, 0, -48, -360, 0, 48}, scale);
+  for (int m : {2, 3, 4})
+    expect_forces(t, m, {-360, 0, -48, -360, 0, 48}, scale);
   expect_forces(t, 5, {0, 0, 0, 0, 0, 0}, scale);
   expect_forces(t, 6, {0, 0, 0, 0, 0, 0}, scale);
   // Joint 6 receives equal and opposite fixed-end forces from members 3 and
@@ -522,18 +566,22 @@ TEST(Imposed, DisplacementsAndTemperatures) {
   const std::string extra = crlf(
       " CN(  1)=\n"
       " \n"
-      "     .200E-02    .100E-02    .300E-02   -.100E-02   -.200E-02    .100E-02\n"
+      "     .200E-02    .100E-02    .300E-02   -.100E-02   -.200E-02    "
+      ".100E-02\n"
       " \n" +
       temperatures + temperatures + temperatures +
       " CN(  5)=\n"
       " \n"
-      "     .100E-02    .200E-02    .300E-02    .400E-02    .500E-02    .600E-02\n"
+      "     .100E-02    .200E-02    .300E-02    .400E-02    .500E-02    "
+      ".600E-02\n"
       " \n"
       " T1=  20.00    T2= -10.00    T0=  10.00\n"
       "       I       NX             NY             NF\n");
   const std::string& result = out.files.at("IMPOSED.OUT");
-  EXPECT_NE(result.find(crlf("  6.0     .800E+01     .100E-04     .300E+00\n \n") + extra),
-            std::string::npos)
+  EXPECT_NE(
+      result.find(crlf("  6.0     .800E+01     .100E-04     .300E+00\n \n") +
+                  extra),
+      std::string::npos)
       << result;
   expect_equilibrium(model, t, 1e-5);
 }
@@ -568,7 +616,8 @@ TEST(Hinge, SharedTranslationsOwnRotation) {
   expect_displacements(t, 3, {0, -0.0185333333, 0.0023333333}, scale);
   expect_displacements(t, 4, {0, 0, 0.0067333333}, scale);
   // One equation, one printed value.
-  EXPECT_EQ(t.d_lines[1].substr(0, 33).substr(7), t.d_lines[2].substr(0, 33).substr(7));
+  EXPECT_EQ(t.d_lines[1].substr(0, 33).substr(7),
+            t.d_lines[2].substr(0, 33).substr(7));
   expect_equilibrium(model, t, 1e-5);
 }
 
@@ -606,18 +655,22 @@ Largest largest_model(int joints) {
 
   out << "40 " << joints << " 40 40 100";
   line();
-  for (const auto& c : g.codes) out << c[0] << " " << c[1] << " " << c[2] << "  ";
+  for (const auto& c : g.codes)
+    out << c[0] << " " << c[1] << " " << c[2] << "  ";
   line();
   for (const auto& m : g.members) out << m[0] << " " << m[1] << "  ";
   line();
   for (int k = 1; k <= joints; ++k)
-    out << (k <= 20 ? 2 * (k - 1) : k <= 40 ? 2 * (k - 21) : 40) << " "
-        << (k > 20 && k <= 40 ? 3 : 0) << "  ";
+    out << (k <= 20   ? 2 * (k - 1)
+            : k <= 40 ? 2 * (k - 21)
+                      : 40)
+        << " " << (k > 20 && k <= 40 ? 3 : 0) << "  ";
   line();
   for (int m = 1; m <= 40; ++m) out << "1E6 1E6  ";
   line();
   for (int j = 1; j <= 40; ++j) {
-    out << j << " " << ((j % 5) - 2) * 1.5 << " " << -(j % 3 + 1) << " " << (j % 4 - 1.5) * 0.5;
+    out << j << " " << ((j % 5) - 2) * 1.5 << " " << -(j % 3 + 1) << " "
+        << (j % 4 - 1.5) * 0.5;
     line();
   }
   // Three records for members 1..20, two for 21..40, the types in turn 1..8.
@@ -628,9 +681,18 @@ Largest largest_model(int joints) {
       const int type = r % 8 + 1;
       out << m << " " << type << " ";
       switch (type) {
-        case 1: case 5: out << "1 " << -(2 + r % 3); break;
-        case 2: out << "1 1.5"; break;
-        case 3: case 4: case 6: out << "1.5 " << -(2 + r % 3); break;
+        case 1:
+        case 5:
+          out << "1 " << -(2 + r % 3);
+          break;
+        case 2:
+          out << "1 1.5";
+          break;
+        case 3:
+        case 4:
+        case 6:
+          out << "1.5 " << -(2 + r % 3);
+          break;
         case 7:
           out << "0 0";
           extra += "0.0001 -0.0002 0.0003 0.0002 0.0001 -0.0001\r\n";
@@ -655,7 +717,9 @@ int skyline_length(const Largest& g) {
   int N = 0;
   for (std::size_t i = 0; i < g.codes.size(); ++i)
     for (int d = 0; d < 3; ++d)
-      eq[i][d] = g.codes[i][d] == 0 ? 0 : g.codes[i][d] == 1 ? ++N : eq[g.codes[i][d] - 1][d];
+      eq[i][d] = g.codes[i][d] == 0   ? 0
+                 : g.codes[i][d] == 1 ? ++N
+                                      : eq[g.codes[i][d] - 1][d];
   std::vector<int> top(N + 1);
   for (int c = 1; c <= N; ++c) top[c] = c;
   for (const auto& m : g.members) {
@@ -677,12 +741,14 @@ TEST(Largest, FillsTheStoreAndBalances) {
   const Model model = parse_model(g.data);
   ASSERT_EQ(model.PN, 100);
   const Outcome out = run_named("BIG", g.data);
-  ASSERT_EQ(out.status, 0) << out.console.substr(out.console.size() > 2000 ? out.console.size() - 2000 : 0);
+  ASSERT_EQ(out.status, 0) << out.console.substr(
+      out.console.size() > 2000 ? out.console.size() - 2000 : 0);
   // 115 equations; A(115) = 4000 does not fit its I3 field.
   EXPECT_NE(out.console.find("\r\nN=115\r\n"), std::string::npos);
   EXPECT_NE(out.console.find("A(115)=***"), std::string::npos);
   const std::string& result = out.files.at("BIG.OUT");
-  EXPECT_NE(result.find(" MI= 40  MJ= 40  PI= 40  PJ= 40  PN=100\r\n"), std::string::npos);
+  EXPECT_NE(result.find(" MI= 40  MJ= 40  PI= 40  PJ= 40  PN=100\r\n"),
+            std::string::npos);
   expect_same_tables_in_result(out.console, result);
   const Tables t = read_tables(out.console, model.MJ, model.MI);
   ASSERT_EQ(t.f.size(), 40u);
@@ -700,8 +766,10 @@ TEST(Largest, OneJointTooManyIsRefused) {
   const Largest g = largest_model(41);
   const Outcome out = run_named("BIG", g.data);
   EXPECT_EQ(out.status, 1);
-  EXPECT_NE(out.console.find("  Error Code 1301"), std::string::npos) << out.console;
-  EXPECT_EQ(out.console.find("R("), std::string::npos) << "nothing after the input";
+  EXPECT_NE(out.console.find("  Error Code 1301"), std::string::npos)
+      << out.console;
+  EXPECT_EQ(out.console.find("R("), std::string::npos)
+      << "nothing after the input";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The two result tables on a store filled by hand: the solver is bypassed, so
 // every displacement is chosen, and every expected value below follows by
 // hand from KM T D (+ the rows of FF) with numbers that are exact in binary.
+#include "reports/reports.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include "driver/store.h"
 #include "harness.h"
 #include "recio/recio.h"
-#include "reports/reports.h"
 
 namespace {
 
@@ -31,12 +32,15 @@ Tables run_report(void (*report)()) {
   const std::string dir = mkdtemp(pattern);
   recio::Environment env;
   env.input_fd = ::open("/dev/null", O_RDONLY);
-  env.output_fd = ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  env.error_fd = ::open((dir + "/errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  env.output_fd =
+      ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  env.error_fd =
+      ::open((dir + "/errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   env.directory_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   Tables t;
   t.status = recio::run(env, report);
-  for (int fd : {env.input_fd, env.output_fd, env.error_fd, env.directory_fd}) ::close(fd);
+  for (int fd : {env.input_fd, env.output_fd, env.error_fd, env.directory_fd})
+    ::close(fd);
   t.console = read_file(dir + "/console");
   t.result = read_file(dir + "/OUT.TXT");
   const std::string rm = "rm -rf '" + dir + "'";
@@ -77,7 +81,8 @@ const std::string kDisplacementHeader =
     "       I       NX             NY             NF\n"
     " \n";
 const std::string kForceHeader =
-    "   I      NI          QI          MI           NJ          QJ          MJ\n"
+    "   I      NI          QI          MI         "
+    "  NJ          QJ          MJ\n"
     " \n";
 
 // Four joints:
@@ -94,14 +99,22 @@ void two_members() {
   const int R[4][3] = {{0, 0, 0}, {1, 2, 3}, {0, 4, 0}, {0, 2, 0}};
   for (int i = 1; i <= 4; ++i)
     for (int d = 1; d <= 3; ++d) S.R(d, i) = R[i - 1][d - 1];
-  S.X(1) = 4; S.Y(1) = 0;
-  S.X(2) = 0; S.Y(2) = 0;
-  S.X(3) = 4; S.Y(3) = 2;
-  S.X(4) = 0; S.Y(4) = 0;
-  S.MN(1, 1) = 1; S.MN(2, 1) = 2;
-  S.MN(1, 2) = 1; S.MN(2, 2) = 3;
-  S.EA(1) = 1000; S.EI(1) = 100;  // L = 4: EA/L 250, 6EI/L^2 37.5, 12EI/L^3 18.75
-  S.EA(2) = 1000; S.EI(2) = 100;  // L = 2: EA/L 500
+  S.X(1) = 4;
+  S.Y(1) = 0;
+  S.X(2) = 0;
+  S.Y(2) = 0;
+  S.X(3) = 4;
+  S.Y(3) = 2;
+  S.X(4) = 0;
+  S.Y(4) = 0;
+  S.MN(1, 1) = 1;
+  S.MN(2, 1) = 2;
+  S.MN(1, 2) = 1;
+  S.MN(2, 2) = 3;
+  S.EA(1) = 1000;
+  S.EI(1) = 100;  // L = 4: EA/L 250, 6EI/L^2 37.5, 12EI/L^3 18.75
+  S.EA(2) = 1000;
+  S.EI(2) = 100;  // L = 2: EA/L 500
   S.N = 4;
   S.P(1) = -0.0625f;  // joint 2 moves -x: member 1 (running -x) lengthens
   S.P(2) = 0.5f;
@@ -115,7 +128,8 @@ TEST(Displacements, HeldSharedAndOwnDirections) {
   // Joint 1 is held: three zeros. Joint 4 shares equation 2 with joint 2 and
   // prints the same NY; its held directions print zero. 0.0078125 rounds
   // half away from zero to .7813E-02.
-  const std::string records = kDisplacementHeader +
+  const std::string records =
+      kDisplacementHeader +
       "       1    .0000E+00    .0000E+00    .0000E+00\n"
       "       2   -.6250E-01    .5000E+00   -.1250E+00\n"
       "       3    .0000E+00    .7813E-02    .0000E+00\n"
@@ -131,7 +145,8 @@ TEST(Displacements, NoJointsWritesTheHeaderOnly) {
   pframe::clear_store();
   const Tables t = run_report(displacements_body);
   EXPECT_EQ(t.result, crlf(kDisplacementHeader));
-  EXPECT_EQ(t.console, "      I       NX             NY             NF\r\n\r\n");
+  EXPECT_EQ(t.console,
+            "      I       NX             NY             NF\r\n\r\n");
 }
 
 // Member 1 (-x): T = diag(-1,-1,1,-1,-1,1), so DL = (0,0,0, .0625, -.5, -.125)
@@ -145,8 +160,10 @@ TEST(Forces, UnloadedMembers) {
   const Tables t = run_report(forces_body);
   // 4.6875 rounds half away from zero to 4.688, 3.90625 to 3.906.
   const std::string records = kForceHeader +
-      "  1      15.625       4.688     -12.500      15.625       4.688      -6.250\n"
-      "  2       3.906        .000        .000       3.906        .000        .000\n";
+                              "  1      15.625       4.688     -12.500      "
+                              "15.625       4.688      -6.250\n"
+                              "  2       3.906        .000        .000       "
+                              "3.906        .000        .000\n";
   EXPECT_EQ(t.status, 0);
   EXPECT_EQ(t.result, crlf(records));
   EXPECT_EQ(t.console, console_of(records));
@@ -173,8 +190,10 @@ TEST(Forces, EveryRowOfTheMemberIsAdded) {
   // Member 2: KM DL + row 1 + row 3 = (-2.65625, 2.5, -.25, 2.65625, 1.5,
   // 1.125). Signs of 1, 3, 5, 6 change for the report.
   const std::string records = kForceHeader +
-      "  1      15.125       3.438     -14.500      15.125       7.438      -7.750\n"
-      "  2       2.656       2.500        .250       2.656      -1.500      -1.125\n";
+                              "  1      15.125       3.438     -14.500      "
+                              "15.125       7.438      -7.750\n"
+                              "  2       2.656       2.500        .250       "
+                              "2.656      -1.500      -1.125\n";
   EXPECT_EQ(t.result, crlf(records));
   EXPECT_EQ(t.console, console_of(records));
 }
@@ -183,7 +202,8 @@ TEST(Forces, EndForcesOfOneMemberLeftInFM) {
   with_fixed_end_rows();
   pframe::end_forces(S, 2);
   const float expected[6] = {2.65625f, 2.5f, 0.25f, 2.65625f, -1.5f, -1.125f};
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(S.FM(k), expected[k - 1]) << "FM(" << k << ")";
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(S.FM(k), expected[k - 1]) << "FM(" << k << ")";
   // The local displacements stay behind for the caller.
   EXPECT_EQ(S.DL(4), 0.0078125f);
 }
@@ -193,7 +213,8 @@ TEST(Forces, RowsWithoutMemberLoadsAddNothing) {
   two_members();
   S.PI = 3;
   const Tables t = run_report(forces_body);
-  EXPECT_NE(t.result.find("  1      15.625       4.688     -12.500"), std::string::npos);
+  EXPECT_NE(t.result.find("  1      15.625       4.688     -12.500"),
+            std::string::npos);
 }
 
 TEST(Forces, NoMembersWritesTheHeaderOnly) {
