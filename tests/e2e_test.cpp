@@ -242,8 +242,8 @@ std::array<double, 3> record_resultant(const std::array<double, 4>& rec) {
   }
 }
 
-// Checks, within `tol` (absolute, or relative to the largest printed force
-// when `relative` is set):
+// Checks, within 0.002 plus `relative` times the largest printed force (the
+// print's rounding of a few terms, and the single-precision solution):
 // - each member: end forces and member loads balance (local axes);
 // - each equation: the forces the members take from the joints sharing it
 //   balance the joint loads on them;
