@@ -1,0 +1,33 @@
+// The diagram: one self-contained SVG document with four panels (the frame
+// with its supports, loads and deformed shape; N; Q; M).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plot/mechanics.h"
+
+namespace plot {
+
+inline constexpr int kSvgWidth = 1240;
+inline constexpr int kSvgHeight = 1000;
+
+struct Picture {
+  std::string title;
+  const Frame* frame = nullptr;
+  const std::vector<std::array<double, 3>>* displacement =
+      nullptr;                                // per joint
+  const std::vector<Six>* printed = nullptr;  // per member, NI .. MJ
+  std::vector<std::string> warnings;          // shown in red under the title
+};
+
+std::string render_svg(const Picture& picture);
+
+// Fixed-point text of a value rounded half away from zero, as the analysis
+// program's tables round; no sign on a value that rounds to zero.
+std::string fixed(double value, int decimals);
+
+// A short text for a value given in the data file (6 significant digits).
+std::string short_number(double value);
+
+}  // namespace plot

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Draws one data file with pframe-plot and checks the diagram.
+
+check_svg.py [--browser] [--png DEST] PFRAME_PLOT DATAFILE WORKDIR
+
+Without --browser: the run succeeds, the SVG is well-formed XML with the four
+panels and their drawing. With --browser: headless Chromium renders the SVG
+to a PNG, which must have the document's size and show a drawing in every
+panel; DEST receives a copy. Exits 77 (skipped) when no browser is installed.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zlib
+
+SVG = "{http://www.w3.org/2000/svg}"
+SKIP = 77
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def draw(binary, data, workdir):
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    svg = os.path.join(workdir, "diagram.svg")
+    run = subprocess.run([binary, data, "-o", svg], capture_output=True, text=True,
+                         timeout=60, stdin=subprocess.DEVNULL)
+    if run.returncode != 0:
+        fail("pframe-plot exited %d:\n%s%s" % (run.returncode, run.stdout, run.stderr))
+    for heading in ("Support reactions", "Equilibrium", "Precision"):
+        if heading not in run.stdout:
+            fail("no %r in the output:\n%s" % (heading, run.stdout))
+    return svg
+
+
+def check_xml(svg):
+    root = ET.parse(svg).getroot()  # raises on anything not well formed
+    if root.tag != SVG + "svg":
+        fail("root element is " + root.tag)
+    width, height = int(root.get("width")), int(root.get("height"))
+    panels = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
+    for name in ("frame", "axial", "shear", "moment"):
+        if name not in panels:
+            fail("no panel " + name)
+    frame = panels["frame"]
+    if not frame.findall(f"{SVG}line[@class='member']"):
+        fail("no member drawn")
+    if not [t for t in frame.iter(SVG + "text") if t.get("class") == "jointno"]:
+        fail("no joint number")
+    if not frame.findall(f"{SVG}polyline[@class='deformed']"):
+        fail("no deformed shape")
+    moment = panels["moment"]
+    if not moment.findall(f"{SVG}polyline[@class='line-m']"):
+        fail("no moment diagram")
+    return width, height
+
+
+def browser():
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def render(chromium, svg, width, height, png):
+    with tempfile.TemporaryDirectory() as profile:
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + profile, "--hide-scrollbars",
+                   "--window-size=%d,%d" % (width, height), "--screenshot=" + png]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        command.append("file://" + os.path.abspath(svg))
+        run = subprocess.run(command, capture_output=True, text=True, timeout=90,
+                             stdin=subprocess.DEVNULL)
+        if run.returncode != 0 or not os.path.exists(png):
+            fail("chromium exited %d:\n%s" % (run.returncode, run.stderr[-2000:]))
+
+
+def read_png(path):
+    """Width, height and rows of RGB triples of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("not a PNG")
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    if depth != 8 or colour not in (2, 6) or interlace:
+        fail("unexpected PNG layout %d/%d/%d" % (depth, colour, interlace))
+    bpp = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(idat), width * bpp
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 255
+        elif kind == 2:
+            for i in range(stride):
+                line[i] = (line[i] + previous[i]) & 255
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + ((left + previous[i]) >> 1)) & 255
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - bpp] if i >= bpp else 0
+                b, c = previous[i], previous[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        previous = line
+    return width, height, [[tuple(r[k:k + 3]) for k in range(0, stride, bpp)] for r in rows]
+
+
+def check_png(png, width, height):
+    w, h, rows = read_png(png)
+    if (w, h) != (width, height):
+        fail("the picture is %dx%d, the document %dx%d" % (w, h, width, height))
+    # Every quarter holds one panel: each must show ink, not just paper.
+    paper = {(255, 255, 255), (252, 252, 252)}
+    total_coloured = 0
+    for qy in range(2):
+        for qx in range(2):
+            ink = coloured = 0
+            for y in range(qy * h // 2, (qy + 1) * h // 2, 2):
+                for x in range(qx * w // 2, (qx + 1) * w // 2, 2):
+                    r, g, b = rows[y][x]
+                    if (r, g, b) not in paper:
+                        ink += 1
+                        if max(r, g, b) - min(r, g, b) > 60:
+                            coloured += 1
+            share = ink / (w * h / 16)
+            # A diagram may be zero throughout (no axial force in a beam),
+            # but the panel still shows the frame.
+            if share < 0.005:
+                fail("panel %d looks blank (%.4f inked)" % (2 * qy + qx + 1, share))
+            total_coloured += coloured
+    if total_coloured < 100:
+        fail("no coloured drawing (%d pixels)" % total_coloured)
+    # The deformed shape is blue, in the first panel.
+    blue = sum(1 for y in range(0, h // 2, 2) for x in range(0, w // 2, 2)
+               if rows[y][x][2] > 150 and rows[y][x][0] < 80)
+    if blue < 20:
+        fail("no deformed shape in the picture")
+
+
+def main(argv):
+    args, use_browser, copy = list(argv), False, None
+    if args and args[0] == "--browser":
+        use_browser = True
+        args.pop(0)
+    if args and args[0] == "--png":
+        copy = args[1]
+        args = args[2:]
+    if len(args) != 3:
+        print(__doc__)
+        return 2
+    binary, data, workdir = args
+    chromium = browser() if use_browser else None
+    if use_browser and not chromium:
+        print("SKIP: no chromium installed")
+        return SKIP
+    svg = draw(binary, data, workdir)
+    width, height = check_xml(svg)
+    if use_browser:
+        png = os.path.join(workdir, "diagram.png")
+        render(chromium, svg, width, height, png)
+        check_png(png, width, height)
+        if copy:
+            shutil.copyfile(png, copy)
+    print("ok: " + data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

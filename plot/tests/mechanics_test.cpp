@@ -1,0 +1,342 @@
+// The companion's own mechanics against closed-form beam results.
+#include "plot/mechanics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plot/svg.h"
+
+namespace plot {
+namespace {
+
+MemberLoad load(int type, double a, double q) {
+  MemberLoad l;
+  l.member = 1;
+  l.type = type;
+  l.a = a;
+  l.q = q;
+  return l;
+}
+
+Beam beam_with(double L, std::vector<MemberLoad> loads, double ea = 1e6,
+               double ei = 1e4) {
+  return Beam{L, ea, ei, std::move(loads)};
+}
+
+double M(const Beam& b, const std::array<double, 3>& fi, double x,
+         Side s = Side::kRight) {
+  return section(b, fi, x, s).m;
+}
+
+// Simply supported beams: the left support exerts only the vertical reaction
+// of statics; the closed forms are those of any beam table.
+TEST(InternalForces, SimplySupportedCentralPointForce) {
+  const double L = 6, P = 12;  // downward, so q = -P
+  const Beam b = beam_with(L, {load(kPointForce, L / 2, -P)});
+  const std::array<double, 3> fi{0, P / 2, 0};
+  for (double x : {0.0, 1.0, 2.5, 3.0, 4.5, 6.0})  // M = P/2 min(x, L - x)
+    EXPECT_NEAR(M(b, fi, x), P / 2 * std::min(x, L - x), 1e-12) << x;
+  EXPECT_NEAR(M(b, fi, L / 2), P * L / 4, 1e-12);
+  // The force makes a jump of P in Q and a kink (the only extreme) in M.
+  EXPECT_NEAR(section(b, fi, 3, Side::kLeft).q, P / 2, 1e-12);
+  EXPECT_NEAR(section(b, fi, 3, Side::kRight).q, -P / 2, 1e-12);
+  const auto peaks = extremes(b, fi, Quantity::kM);
+  ASSERT_EQ(peaks.size(), 1u);
+  EXPECT_DOUBLE_EQ(peaks[0].x, 3);
+  EXPECT_NEAR(peaks[0].value, P * L / 4, 1e-12);
+}
+
+TEST(InternalForces, SimplySupportedUniformLoad) {
+  const double L = 6, w = 2;
+  const Beam b = beam_with(L, {load(kUniform, L, -w)});
+  const std::array<double, 3> fi{0, w * L / 2, 0};
+  for (double x : {0.0, 0.7, 2.0, 3.0, 5.1, 6.0})  // M = w x (L - x) / 2
+    EXPECT_NEAR(M(b, fi, x), w * x * (L - x) / 2, 1e-12) << x;
+  EXPECT_NEAR(section(b, fi, 1.5).q, w * L / 2 - w * 1.5, 1e-12);
+  const auto peaks = extremes(b, fi, Quantity::kM);
+  ASSERT_EQ(peaks.size(), 1u);
+  EXPECT_NEAR(peaks[0].x, L / 2, 1e-6);
+  EXPECT_NEAR(peaks[0].value, w * L * L / 8, 1e-10);
+}
+
+TEST(InternalForces, SimplySupportedLinearlyRisingLoad) {
+  // Zero at end i, w at end j: R_i = wL/6, M = wLx/6 - wx^3/(6L), the
+  // maximum wL^2/(9 sqrt 3) at x = L/sqrt 3.
+  const double L = 6, w = 3;
+  const Beam b = beam_with(L, {load(kRising, L, -w)});
+  const std::array<double, 3> fi{0, w * L / 6, 0};
+  for (double x : {0.0, 1.0, 2.0, 4.0, 5.5, 6.0})
+    EXPECT_NEAR(M(b, fi, x), w * L * x / 6 - w * x * x * x / (6 * L), 1e-12)
+        << x;
+  EXPECT_NEAR(section(b, fi, L).q, w * L / 6 - w * L / 2, 1e-12);  // -R_j
+  const auto peaks = extremes(b, fi, Quantity::kM);
+  ASSERT_EQ(peaks.size(), 1u);
+  EXPECT_NEAR(peaks[0].x, L / std::sqrt(3.0), 1e-6);
+  EXPECT_NEAR(peaks[0].value, w * L * L / (9 * std::sqrt(3.0)), 1e-10);
+}
+
+TEST(InternalForces, CantileverTipCouple) {
+  // Clamped at end i; an anticlockwise couple C at the free end bends the
+  // whole member with M = C (the clamp holds -C).
+  const double L = 4, C = 7;
+  const Beam b = beam_with(L, {});
+  const std::array<double, 3> fi{0, 0, -C};
+  for (double x : {0.0, 1.0, 2.2, 4.0}) {
+    EXPECT_NEAR(M(b, fi, x), C, 1e-12) << x;
+    EXPECT_NEAR(section(b, fi, x).q, 0, 1e-12);
+  }
+  EXPECT_TRUE(extremes(b, fi, Quantity::kM).empty());
+  // The same couple as a member load halfway: M = C before it, 0 after.
+  const Beam half = beam_with(L, {load(kCouple, 2, C)});
+  EXPECT_NEAR(M(half, fi, 1.9), C, 1e-12);
+  EXPECT_NEAR(M(half, fi, 2, Side::kLeft), C, 1e-12);
+  EXPECT_NEAR(M(half, fi, 2, Side::kRight), 0, 1e-12);
+  EXPECT_NEAR(M(half, fi, 3.5), 0, 1e-12);
+}
+
+TEST(InternalForces, AxialPartialLoads) {
+  // Held at end i only: the part of the member between end i and the load
+  // carries it, the rest carries nothing.
+  const double L = 5, P = 10;
+  const Beam point = beam_with(L, {load(kAxialPoint, 2, P)});
+  const std::array<double, 3> fi{-P, 0, 0};
+  EXPECT_NEAR(section(point, fi, 1).n, P, 1e-12);
+  EXPECT_NEAR(section(point, fi, 2, Side::kLeft).n, P, 1e-12);
+  EXPECT_NEAR(section(point, fi, 2, Side::kRight).n, 0, 1e-12);
+  EXPECT_NEAR(section(point, fi, 4).n, 0, 1e-12);
+  // q per length over 0..a: N falls linearly to 0 at a and stays 0.
+  const double q = 3, a = 2;
+  const Beam spread = beam_with(L, {load(kAxialUniform, a, q)});
+  const std::array<double, 3> fs{-q * a, 0, 0};
+  for (double x : {0.0, 0.5, 1.0, 2.0, 3.0, 5.0})
+    EXPECT_NEAR(section(spread, fs, x).n, q * (a - std::min(x, a)), 1e-12) << x;
+  EXPECT_TRUE(extremes(spread, fs, Quantity::kN).empty());
+}
+
+TEST(InternalForces, LoadAtTheEndsActsInsideTheMember) {
+  // A point force at distance 0 is part of the member: just past end i, Q
+  // has taken it; at end i itself Q is the end force.
+  const Beam b = beam_with(4, {load(kPointForce, 0, -5)});
+  const std::array<double, 3> fi{0, 5, 0};
+  EXPECT_NEAR(section(b, fi, 0, Side::kLeft).q, 5, 1e-12);
+  EXPECT_NEAR(section(b, fi, 0, Side::kRight).q, 0, 1e-12);
+}
+
+// Fixed-end forces of a clamped-clamped member (forces the clamps exert).
+struct FixedEndCase {
+  const char* name;
+  MemberLoad load;
+  double L;
+  Six expected;
+};
+
+class FixedEnd : public ::testing::TestWithParam<FixedEndCase> {};
+
+TEST_P(FixedEnd, MatchesClosedForm) {
+  const FixedEndCase& c = GetParam();
+  const Six f = fixed_end_forces(beam_with(c.L, {c.load}, 2e5, 3e3));
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(f[k], c.expected[k], 1e-9) << c.name << " " << k;
+}
+
+MemberLoad thermal(double alpha, double depth, double t1, double t2,
+                   double t0) {
+  MemberLoad l = load(kThermal, alpha, depth);
+  l.t1 = t1, l.t2 = t2, l.t0 = t0;
+  return l;
+}
+MemberLoad imposed(double d1) {
+  MemberLoad l = load(kImposed, 0, 0);
+  l.imposed = {d1, 0, 0, 0, 0, 0};
+  return l;
+}
+
+// Partial uniform load over 0..a (w = 2, a = 3, L = 5): R and M from beam
+// tables, M_i = wa^2(6L^2 - 8aL + 3a^2)/(12L^2), M_j = wa^3(4L - 3a)/(12L^2),
+// R_j = wa^3(2L - a)/(2L^3), R_i = wa - R_j.
+constexpr double kW = 2, kA = 3, kL = 5;
+constexpr double kMi =
+    kW * kA * kA * (6 * kL * kL - 8 * kA * kL + 3 * kA * kA) / (12 * kL * kL);
+constexpr double kMj = kW * kA * kA * kA * (4 * kL - 3 * kA) / (12 * kL * kL);
+constexpr double kRj = kW * kA * kA * kA * (2 * kL - kA) / (2 * kL * kL * kL);
+
+INSTANTIATE_TEST_SUITE_P(
+    ClosedForms, FixedEnd,
+    ::testing::Values(
+        // Central force P = -8, L = 4: P/2 at each end, PL/8 moments.
+        FixedEndCase{
+            "central force", load(kPointForce, 2, -8), 4, {0, 4, 4, 0, 4, -4}},
+        // w = -2 over L = 6: wL/2 and wL^2/12.
+        FixedEndCase{"uniform", load(kUniform, 6, -2), 6, {0, 6, 6, 0, 6, -6}},
+        FixedEndCase{"partial uniform",
+                     load(kUniform, kA, -kW),
+                     kL,
+                     {0, kW* kA - kRj, kMi, 0, kRj, -kMj}},
+        // Triangle rising to w = -10 over L = 3: 3wL/20, 7wL/20, wL^2/30,
+        // wL^2/20.
+        FixedEndCase{
+            "rising", load(kRising, 3, -10), 3, {0, 4.5, 3, 0, 10.5, -4.5}},
+        // Couple C = 12 at midspan of L = 4: 3C/(2L) and C/4 at both ends.
+        FixedEndCase{
+            "central couple", load(kCouple, 2, 12), 4, {0, 4.5, 3, 0, -4.5, 3}},
+        // Axial P = 8 at L/4: 3P/4 and P/4, both against the load.
+        FixedEndCase{
+            "axial point", load(kAxialPoint, 1, 8), 4, {-6, 0, 0, -2, 0, 0}},
+        // Axial q = 1.5 over L = 4: half of qL at each end.
+        FixedEndCase{"axial uniform",
+                     load(kAxialUniform, 4, 1.5),
+                     4,
+                     {-3, 0, 0, -3, 0, 0}},
+        // alpha EA T0 along the axis; EI alpha (T1 - T2)/h at the ends.
+        FixedEndCase{"thermal",
+                     thermal(1e-5, 0.5, 20, -10, 5),
+                     4,
+                     {1e-5 * 2e5 * 5, 0, 3e3 * 1e-5 * 30 / 0.5, -1e-5 * 2e5 * 5,
+                      0, -3e3 * 1e-5 * 30 / 0.5}},
+        // An axial shift d of end i: EA d / L against it.
+        FixedEndCase{"imposed",
+                     imposed(0.01),
+                     4,
+                     {2e5 * 0.01 / 4, 0, 0, -2e5 * 0.01 / 4, 0, 0}}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+// The deflected curve of a member, from its end displacements and forces.
+TEST(Deflection, CantileverTipForce) {
+  // v = -P x^2 (3L - x) / (6 EI); at the tip -PL^3/3EI and -PL^2/2EI.
+  const double L = 4, P = 10, EI = 100;
+  const Beam b = beam_with(L, {}, 1000, EI);
+  const Six d{0, 0, 0, 0, -P * L * L * L / (3 * EI), -P * L * L / (2 * EI)};
+  for (const ShapePoint& s : deflected(b, {0, P, P * L}, d))
+    EXPECT_NEAR(s.v, -P * s.x * s.x * (3 * L - s.x) / (6 * EI), 1e-9) << s.x;
+}
+
+TEST(Deflection, ClampedBeamUniformLoad) {
+  // Both ends held, w = 2 downward: midspan wL^4/(384 EI), curve
+  // w x^2 (L - x)^2 / (24 EI); the clamps exert the fixed-end forces.
+  const double L = 6, w = 2, EI = 500;
+  const Beam b = beam_with(L, {load(kUniform, L, -w)}, 1e5, EI);
+  const Six f = fixed_end_forces(b);
+  for (const ShapePoint& s : deflected(b, {f[0], f[1], f[2]}, {}))
+    EXPECT_NEAR(s.v, -w * s.x * s.x * (L - s.x) * (L - s.x) / (24 * EI), 1e-9)
+        << s.x;
+}
+
+TEST(Deflection, HeldMemberWithTemperatureStaysStraight) {
+  // The clamps cancel the free curvature and expansion exactly.
+  const Beam b = beam_with(5, {thermal(1e-5, 0.4, 30, -5, 12)}, 2e5, 3e3);
+  const Six f = fixed_end_forces(b);
+  for (const ShapePoint& s : deflected(b, {f[0], f[1], f[2]}, {})) {
+    EXPECT_NEAR(s.u, 0, 1e-15);
+    EXPECT_NEAR(s.v, 0, 1e-15);
+  }
+}
+
+// A clamped-free cantilever along x: joint 1 held, joint 2 free.
+Frame cantilever(double P) {
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}}, {4, 0, {1, 1, 1}}};
+  f.members = {{1, 2, 1000, 100}};
+  f.joint_loads = {{2, 0, -P, 0}};
+  return f;
+}
+
+TEST(DoubleSolve, CantileverTipDeflection) {
+  const Solution s = solve(cantilever(10));
+  ASSERT_TRUE(s.solved);
+  EXPECT_NEAR(s.displacement[1][1], -10.0 * 64 / 300, 1e-12);  // PL^3/3EI
+  EXPECT_NEAR(s.displacement[1][2], -10.0 * 16 / 200, 1e-12);  // PL^2/2EI
+  // The clamp: QI = P, MI = -PL in the printed convention, the tip free.
+  const Six expected{0, 10, -40, 0, 10, 0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(s.printed[0][k], expected[k], 1e-10) << k;
+}
+
+TEST(DoubleSolve, SingularFrameIsNotSolved) {
+  Frame f = cantilever(10);
+  f.joints[0].code = {1, 1, 1};  // nothing holds it
+  EXPECT_FALSE(solve(f).solved);
+}
+
+TEST(DoubleSolve, SharedEquationsMakeAHinge) {
+  // Two cantilevers from opposite walls meeting at coincident joints 2 and 3,
+  // tied in x and y but free to rotate apart: a propped pair. With equal
+  // members the central force P splits evenly: P/2 and PL/2 at each wall.
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}},
+              {2, 0, {1, 1, 1}},
+              {2, 0, {2, 2, 1}},
+              {4, 0, {0, 0, 0}}};
+  f.members = {{1, 2, 1e4, 50}, {3, 4, 1e4, 50}};
+  f.joint_loads = {{2, 0, -6, 0}};
+  const Solution s = solve(f);
+  ASSERT_TRUE(s.solved);
+  EXPECT_NEAR(s.displacement[1][1], s.displacement[2][1], 1e-15);
+  EXPECT_NEAR(s.printed[0][1], 3, 1e-10);   // QI of member 1
+  EXPECT_NEAR(s.printed[0][2], -6, 1e-10);  // MI = -(P/2)L
+  EXPECT_NEAR(s.printed[0][5], 0, 1e-10);   // hinge
+  const auto r = reactions(f, s.printed);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0].value[1], 3, 1e-10);
+  EXPECT_NEAR(r[1].value[1], 3, 1e-10);
+  EXPECT_TRUE(balance(f, r).ok(1e-12));
+}
+
+TEST(Reactions, CantileverByStatics) {
+  // Tip force P down at x = 4: the clamp pushes P up and turns 4P
+  // anticlockwise; no x reaction.
+  const Frame f = cantilever(10);
+  const auto r = reactions(f, {{0, 10, -40, 0, 10, 0}});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].joint, 1);
+  EXPECT_EQ(r[0].held, (std::array<bool, 3>{true, true, true}));
+  EXPECT_NEAR(r[0].value[0], 0, 1e-12);
+  EXPECT_NEAR(r[0].value[1], 10, 1e-12);
+  EXPECT_NEAR(r[0].value[2], 40, 1e-12);
+  const Balance b = balance(f, r);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.sum[k], 0, 1e-12);
+  EXPECT_TRUE(b.ok(1e-9));
+  // End forces off by 1 % leave the frame out of balance.
+  EXPECT_FALSE(balance(f, reactions(f, {{0, 10.1, -40, 0, 10.1, 0}})).ok(1e-4));
+}
+
+TEST(Precision, RelativeToTheLargestOfEachKind) {
+  // Translations are measured against the largest translation, rotations
+  // against the largest rotation: the near-zero entries do not inflate it.
+  const std::vector<std::array<double, 3>> a{{1.0, 0.001, 0.5},
+                                             {2.0, 0.0, 0.25}};
+  const std::vector<std::array<double, 3>> b{{1.0, 0.002, 0.5},
+                                             {2.0, 0.0, 0.26}};
+  const Precision p = compare(a, b, {}, {});
+  EXPECT_NEAR(p.displacements, 0.01 / 0.5, 1e-12);  // rotations: 0.01 of 0.5
+  const std::vector<Six> f1{{1, 100, 1000, 1, 100, 1000}};
+  const std::vector<Six> f2{{1.5, 100, 1000, 1, 100, 1001}};
+  EXPECT_NEAR(compare({}, {}, f1, f2).end_forces, 0.5 / 1.5, 1e-12);  // axial
+}
+
+TEST(Text, FixedRoundsHalfAwayFromZero) {
+  struct Row {
+    double value;
+    int decimals;
+    const char* text;
+  } rows[] = {
+      {0.0625, 3, "0.063"},  // exact half: away from zero (printf gives .062)
+      {-0.0625, 3, "-0.063"},
+      {-0.0004, 3, "0.000"},  // rounds to zero: no sign
+      {static_cast<float>(19.107), 3, "19.107"},
+      {9.99951, 3, "10.000"},  // the carry runs through
+      {9.9995, 3, "9.999"},    // its binary value is 9.99949999...
+      {2.5, 0, "3"},
+      {-2.3125, 3, "-2.313"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(fixed(r.value, r.decimals), r.text) << r.value;
+}
+
+}  // namespace
+}  // namespace plot
