@@ -27,18 +27,8 @@ struct Traced {
 
 // One phase alone, as one run of the record layer, its console captured.
 Traced trace(void (*body)()) {
-  char path[] = "/tmp/pframe-equations-XXXXXX";
-  const int out = mkstemp(path);
-  recio::Environment environment;
-  environment.input_fd = ::open("/dev/null", O_RDONLY);
-  environment.output_fd = out;
-  environment.error_fd = out;
-  const int status = recio::run(environment, body);
-  ::close(environment.input_fd);
-  ::close(out);
-  Traced traced{status, pframe_test::read_file(path)};
-  ::unlink(path);
-  return traced;
+  const pframe_test::Outcome out = pframe_test::run_body(body);
+  return {out.status, out.console};
 }
 
 using LV = std::array<int, 6>;

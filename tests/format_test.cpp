@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "harness.h"
 #include "recio/format_writer.h"
 #include "recio/recio.h"
 
@@ -272,7 +273,6 @@ TEST(FormatWriter, BoundedText) {
 
 // The public statement on a unit: records reach the console, and a fault is
 // the "Data format" report naming the unit's file.
-int console_fd = -1;
 void write_then_fail() {
   recio::write_begin(0, "(1X,I3)");
   recio::write_integer(5);
@@ -282,18 +282,7 @@ void write_then_fail() {
 }
 
 TEST(FormatStatement, OnTheConsole) {
-  char path[] = "/tmp/format-test-XXXXXX";
-  console_fd = mkstemp(path);
-  ASSERT_GE(console_fd, 0);
-  recio::Environment environment;
-  environment.output_fd = console_fd;
-  recio::run(environment, write_then_fail);
-  std::string console;
-  char buffer[512];
-  lseek(console_fd, 0, SEEK_SET);
-  for (ssize_t n; (n = read(console_fd, buffer, sizeof buffer)) > 0;) console.append(buffer, n);
-  close(console_fd);
-  unlink(path);
+  const std::string console = pframe_test::run_body(write_then_fail).console;
   // The control blank is not shown; the report follows the pending line.
   EXPECT_EQ(console.substr(0, 3), "  5");
   EXPECT_NE(console.find("\r\n? Error: Data format error in file USER\r\n"

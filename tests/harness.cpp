@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "driver/phases.h"
+#include "recio/recio.h"
 
 namespace pframe_test {
 
@@ -100,10 +101,13 @@ std::string test_data(const std::string& relative) {
   return std::string(PFRAME_TEST_DATA) + "/" + relative;
 }
 
-Outcome run_frame(const Files& before, const std::string& typed,
-                  const std::vector<std::string>& words, const Prepare& prepare) {
-  Sandbox box(before, typed);
-  if (prepare) prepare(box.work);
+namespace {
+
+std::function<void()> body_of_run;
+void run_body_of_run() { body_of_run(); }
+
+Outcome run_in(const Sandbox& box, const std::vector<std::string>& words,
+               void (*run)(recio::Environment&, Outcome&)) {
   recio::Environment env;
   env.input_fd = ::open((box.root + "/stdin").c_str(), O_RDONLY);
   env.output_fd = ::open((box.root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -111,7 +115,7 @@ Outcome run_frame(const Files& before, const std::string& typed,
   env.directory_fd = ::open(box.work.c_str(), O_RDONLY | O_DIRECTORY);
   env.words = words;
   Outcome outcome;
-  outcome.status = pframe::pframe_main(env);
+  run(env, outcome);
   ::close(env.input_fd);
   ::close(env.output_fd);
   ::close(env.error_fd);
@@ -120,6 +124,26 @@ Outcome run_frame(const Files& before, const std::string& typed,
   outcome.errors = read_file(box.root + "/stderr");
   outcome.files = list_files(box.work);
   return outcome;
+}
+
+}  // namespace
+
+Outcome run_body(const std::function<void()>& body, const Files& before,
+                 const std::string& typed) {
+  Sandbox box(before, typed);
+  body_of_run = body;
+  return run_in(box, {}, [](recio::Environment& env, Outcome& out) {
+    out.status = recio::run(env, run_body_of_run);
+  });
+}
+
+Outcome run_frame(const Files& before, const std::string& typed,
+                  const std::vector<std::string>& words, const Prepare& prepare) {
+  Sandbox box(before, typed);
+  if (prepare) prepare(box.work);
+  return run_in(box, words, [](recio::Environment& env, Outcome& out) {
+    out.status = pframe::pframe_main(env);
+  });
 }
 
 Outcome run_binary(const Files& before, const std::string& typed,

@@ -29,6 +29,12 @@ Outcome run_frame(const Files& before, const std::string& typed,
                   const std::vector<std::string>& words = {},
                   const Prepare& prepare = {});
 
+// A piece of work run alone as one run of the record layer (no dialogue):
+// faults end in their report on the captured console, and files it opens
+// are made in a fresh working directory holding `before`.
+Outcome run_body(const std::function<void()>& body, const Files& before = {},
+                 const std::string& typed = "");
+
 // The built program as a child process, in a fresh directory (real exit status).
 Outcome run_binary(const Files& before, const std::string& typed,
                    const std::vector<std::string>& words = {});

@@ -612,35 +612,13 @@ void session_body() {
 }
 
 Session run_session(std::function<void()> action, const char* data = nullptr) {
-  char root[] = "/tmp/members-test-XXXXXX";
-  EXPECT_NE(mkdtemp(root), nullptr);
-  const std::string dir = root;
-  if (data != nullptr) {
-    const int fd = ::open((dir + "/D.DAT").c_str(), O_WRONLY | O_CREAT, 0644);
-    const std::string text = pframe_test::crlf(data);
-    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
-    ::close(fd);
-  }
-  const std::string console_path = dir + "/console";
-  recio::Environment environment;
-  environment.input_fd = ::open("/dev/null", O_RDONLY);
-  environment.output_fd =
-      ::open(console_path.c_str(), O_WRONLY | O_CREAT, 0644);
-  environment.directory_fd = ::open(root, O_RDONLY | O_DIRECTORY);
+  pframe_test::Files before;
+  if (data != nullptr) before["D.DAT"] = pframe_test::crlf(data);
   session_action = std::move(action);
   session_files = data != nullptr;
-  recio::run(environment, session_body);
-  ::close(environment.input_fd);
-  ::close(environment.output_fd);
-  ::close(environment.directory_fd);
-  Session session;
-  session.console = pframe_test::read_file(console_path);
-  session.result = pframe_test::read_file(dir + "/R.OUT");
-  ::unlink(console_path.c_str());
-  ::unlink((dir + "/D.DAT").c_str());
-  ::unlink((dir + "/R.OUT").c_str());
-  ::rmdir(root);
-  return session;
+  const pframe_test::Outcome out = pframe_test::run_body(session_body, before);
+  const auto result = out.files.find("R.OUT");
+  return {out.console, result == out.files.end() ? std::string() : result->second};
 }
 
 // The report up to its locator line, whose fields are not compared.

@@ -25,19 +25,9 @@ struct Numbered {
 
 // Numbering alone, as one run of the record layer, with its console captured.
 Numbered number_on_console() {
-  char path[] = "/tmp/pframe-numbering-XXXXXX";
-  const int out = mkstemp(path);
-  recio::Environment environment;
-  environment.input_fd = ::open("/dev/null", O_RDONLY);
-  environment.output_fd = out;
-  environment.error_fd = out;
-  const int status =
-      recio::run(environment, [] { pframe::number_equations(S); });
-  ::close(environment.input_fd);
-  ::close(out);
-  Numbered numbered{status, pframe_test::read_file(path)};
-  ::unlink(path);
-  return numbered;
+  const pframe_test::Outcome out =
+      pframe_test::run_body([] { pframe::number_equations(S); });
+  return {out.status, out.console};
 }
 
 struct NumberingCase {

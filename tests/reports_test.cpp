@@ -28,24 +28,10 @@ struct Tables {
 // Runs `report` on the store as it stands, with the result file connected,
 // and returns what reached the console and the file.
 Tables run_report(void (*report)()) {
-  char pattern[] = "/tmp/pframe-reports-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  recio::Environment env;
-  env.input_fd = ::open("/dev/null", O_RDONLY);
-  env.output_fd =
-      ::open((dir + "/console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  env.error_fd =
-      ::open((dir + "/errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  env.directory_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  Tables t;
-  t.status = recio::run(env, report);
-  for (int fd : {env.input_fd, env.output_fd, env.error_fd, env.directory_fd})
-    ::close(fd);
-  t.console = read_file(dir + "/console");
-  t.result = read_file(dir + "/OUT.TXT");
-  const std::string rm = "rm -rf '" + dir + "'";
-  if (std::system(rm.c_str()) != 0) ADD_FAILURE() << rm;
-  return t;
+  const pframe_test::Outcome out = pframe_test::run_body(report);
+  const auto result = out.files.find("OUT.TXT");
+  return {out.status, out.console,
+          result == out.files.end() ? std::string() : result->second};
 }
 
 void open_result() {

@@ -26,18 +26,8 @@ struct Solved {
 // The solver alone, as one run of the record layer (which catches a fault
 // and writes its report to the captured console).
 Solved solve_on_console() {
-  char path[] = "/tmp/pframe-solver-XXXXXX";
-  const int out = mkstemp(path);
-  recio::Environment environment;
-  environment.input_fd = ::open("/dev/null", O_RDONLY);
-  environment.output_fd = out;
-  environment.error_fd = out;
-  const int status = recio::run(environment, [] { pframe::solve(S); });
-  ::close(environment.input_fd);
-  ::close(out);
-  Solved solved{status, pframe_test::read_file(path)};
-  ::unlink(path);
-  return solved;
+  const pframe_test::Outcome out = pframe_test::run_body([] { pframe::solve(S); });
+  return {out.status, out.console};
 }
 
 void set_up(const std::vector<int>& A, const std::vector<float>& K,

@@ -35,17 +35,9 @@ std::string screen_of(const std::vector<std::string>& statements,
                       const std::string& text = "") {
   formats = statements;
   free_text = text;
-  char path[] = "/tmp/pframe-units-XXXXXX";
-  const int fd = mkstemp(path);
-  recio::Environment env;
-  env.input_fd = ::open("/dev/null", O_RDONLY);
-  env.output_fd = fd;
-  EXPECT_EQ(recio::run(env, write_statements), 0);
-  ::close(env.input_fd);
-  ::close(fd);
-  const std::string screen = read_file(path);
-  unlink(path);
-  return screen;
+  const Outcome out = run_body(write_statements);
+  EXPECT_EQ(out.status, 0);
+  return out.console;
 }
 
 struct Case {
