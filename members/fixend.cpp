@@ -3,6 +3,7 @@
 // Each named working value is rounded to REAL when stored and reused from the
 // stored value; each FM(k) is one expression, rounded once.
 #include "members/members.h"
+#include "members/axis.h"
 #include "recio/wide.h"
 
 namespace pframe {
@@ -148,12 +149,8 @@ void FIXEND(const P2Tab& P2, FFTab& FF, const JointReals& X,
     q.PQ = P2(4, r);
 
     // The length by the steps of the member geometry, without its direction.
-    const std::int32_t I = MN(1, M);
-    const std::int32_t J = MN(2, M);
-    const float DX = narrow(Wide(X(J)) - X(I));
-    const float DY = narrow(Wide(Y(J)) - Y(I));
-    const float SUM = narrow((Wide(DX) * DX) + (Wide(DY) * DY));
-    store_real(XL, recio::square_root(SUM));
+    float DX, DY;
+    member_axis(M, MN, X, Y, DX, DY, XL);
     q.XL = XL;
 
     q.U = narrow(divide(q.PA, XL));

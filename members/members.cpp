@@ -1,5 +1,6 @@
 // Geometry, local stiffness, transformation and location vector of one member.
 #include "members/members.h"
+#include "members/axis.h"
 
 #include "recio/wide.h"
 
@@ -10,15 +11,22 @@ using recio::narrow;
 using recio::store_real;
 using recio::Wide;
 
-void MGEOM(const std::int32_t& M, const MNTab& MN, const JointReals& X,
-           const JointReals& Y, float& XL, float& CA, float& SA) {
+void member_axis(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+                 const JointReals& Y, float& DX, float& DY, float& XL) {
   const std::int32_t I = MN(1, M);
   const std::int32_t J = MN(2, M);
-  const float DX = narrow(Wide(X(J)) - X(I));
-  const float DY = narrow(Wide(Y(J)) - Y(I));
-  // The sum is rounded before the root, and CA, SA divide the stored values.
+  store_real(DX, Wide(X(J)) - X(I));
+  store_real(DY, Wide(Y(J)) - Y(I));
+  // The sum is rounded before the root.
   const float SUM = narrow((Wide(DX) * DX) + (Wide(DY) * DY));
   store_real(XL, recio::square_root(SUM));
+}
+
+void MGEOM(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+           const JointReals& Y, float& XL, float& CA, float& SA) {
+  float DX, DY;
+  member_axis(M, MN, X, Y, DX, DY, XL);
+  // CA and SA divide the stored values.
   store_real(CA, divide(DX, XL));
   store_real(SA, divide(DY, XL));
 }
