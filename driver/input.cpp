@@ -54,13 +54,14 @@ void check_restraints(const Store& s) {
   for (int i = 1; i <= s.MJ; ++i) {
     for (int j = 1; j <= 3; ++j) {
       const std::int32_t c = s.R(j, i);
-      const std::string code =
-          "restraint code " + text(c) + " at joint " + text(i);
-      if (c < 0) refuse(kRestraintOutside, code + ", below 0");
-      if (c > s.MJ) refuse(kRestraintOutside, code + ", above MJ = " + text(s.MJ));
-      if (c >= 2 && c == i)
-        refuse(kRestraintOutside, code + " names the joint itself");
-      if (c > i) refuse(kRestraintOutside, code + " names a later joint");
+      // The message is composed only when it is needed: a run allocates nothing.
+      const auto refuse_code = [&](const std::string& why) {
+        refuse(kRestraintOutside, "restraint code " + text(c) + " at joint " + text(i) + why);
+      };
+      if (c < 0) refuse_code(", below 0");
+      if (c > s.MJ) refuse_code(", above MJ = " + text(s.MJ));
+      if (c >= 2 && c == i) refuse_code(" names the joint itself");
+      if (c > i) refuse_code(" names a later joint");
     }
   }
 }

@@ -57,7 +57,7 @@ void FormatWriter::place_blanks(int count) {
 }
 
 void FormatWriter::end_record() {
-  if (record_.empty()) record_ = " ";
+  if (record_.empty()) record_.push_back(' ');
   sink_.put_record(record_.data(), record_.size());
   record_.clear();
 }

@@ -76,6 +76,49 @@ bool is_finite(float value) {
   return ((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFu) != 0xFFu;
 }
 
+// The first kLeadingDigits significant digits, truncated, of
+// mantissa * 2^binary_exponent (mantissa != 0), from one exact 128-bit
+// product or quotient. False where the value lies beyond what 128 bits hold
+// exactly; the natural number serves those. Nothing reads more than the
+// first kRealDigits + 1 digits of a Decimal, so truncating the rest is exact.
+constexpr int kLeadingDigits = 9;
+
+bool leading_digits(std::uint32_t mantissa, int binary_exponent, Decimal& x) {
+  using U128 = unsigned __int128;
+  // floor(log2 v), and a decimal exponent that is never above the true one
+  // (78913 / 2^18 is log10(2) from above; the shift rounds down).
+  const int log2 = 31 - std::countl_zero(mantissa) + binary_exponent;
+  int exponent = ((log2 * 78913) >> 18) + 1;
+  const int scale = kLeadingDigits - exponent;  // q = floor(v * 10^scale)
+  if (scale > 31 || scale < -31) return false;
+  U128 power = 1;
+  for (int i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 10;
+  U128 q;
+  if (binary_exponent >= 0) {
+    if (binary_exponent > 96) return false;
+    const U128 n = U128{mantissa} << binary_exponent;
+    q = scale >= 0 ? n * power : n / power;
+  } else {
+    if (scale < 0 || -binary_exponent >= 128) return false;
+    q = (U128{mantissa} * power) >> -binary_exponent;
+  }
+  constexpr std::uint64_t kLow = 100000000, kHigh = 1000000000;
+  while (q >= kHigh) {  // the exponent was one or two too small
+    q /= 10;
+    ++exponent;
+  }
+  if (q < kLow) return false;
+  std::uint64_t digits = static_cast<std::uint64_t>(q);
+  for (int i = kLeadingDigits - 1; i >= 0; --i) {
+    x.digit[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  x.count = kLeadingDigits;
+  while (x.digit[x.count - 1] == '0') --x.count;
+  x.exponent = exponent;
+  return true;
+}
+
 Decimal exact_decimal(float value) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   Decimal x;
@@ -88,6 +131,7 @@ Decimal exact_decimal(float value) {
     binary_exponent = static_cast<int>(field) - 150;
   }
   if (mantissa == 0) return x;
+  if (leading_digits(mantissa, binary_exponent, x)) return x;
 
   Natural n(mantissa);
   int fraction_digits = 0;
@@ -97,7 +141,7 @@ Decimal exact_decimal(float value) {
     n.multiply_power_of_five(-binary_exponent);
     fraction_digits = -binary_exponent;
   }
-  char reversed[kExactDigits];
+  char reversed[kExactDigits] = {};
   int total = 0;
   while (!n.is_zero() && total < kExactDigits) {
     reversed[total++] = static_cast<char>('0' + n.divide(10));
