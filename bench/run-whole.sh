@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: pframe on the largest model (bench/models/FRAME40.DAT),
+# side by side with the floor program, which does only the I/O of the same
+# run (bench/floor.cpp). Prints the median wall time of each and their ratio,
+# the peak resident memory, the write system calls of one run, and the heap
+# allocations of a run of the smallest and of the largest model.
+#
+# Usage: bench/run-whole.sh [BUILD_DIR] [RUNS]     (defaults: build, 200)
+#
+# Measures only: the exit status is 1 when a program fails, when the floor
+# does not write pframe's bytes, or when a tool of the build is missing, and
+# never because of a time. The targets are shown as met or MISSED.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+runs=${2:-200}
+
+pframe=$build/pframe
+floor=$build/bench/pframe-floor
+timer=$build/bench/pframe-whole-run
+allocs=$build/bench/pframe-alloc-count
+model=$here/models/FRAME40.DAT
+typed=$here/models/FRAME40.stdin
+cantilever=$here/../tests/golden/cantilever/before/CANT.DAT
+cantilever_typed=$here/../tests/golden/cantilever/stdin
+
+for tool in "$pframe" "$floor" "$timer"; do
+  [ -x "$tool" ] || { echo "missing: $tool (build the project first)" >&2; exit 1; }
+done
+
+# A sanitizer build is measured too, but not under strace's LeakSanitizer or
+# valgrind, which do not work with it.
+sanitized=
+if ldd "$pframe" 2> /dev/null | grep -q libasan; then sanitized=yes; fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$model" "$work/"
+
+verdict() {  # verdict CONDITION-EXIT-STATUS TEXT
+  if [ "$1" -eq 0 ]; then echo "  met     $2"; else echo "  MISSED  $2"; fi
+}
+
+echo "== The same bytes"
+(cd "$work" && "$pframe" < "$typed" > pframe.console && mv FRAME40.OUT pframe.out)
+(cd "$work" && "$floor" < "$typed" > floor.console && mv FRAME40.OUT floor.out)
+cmp "$work/pframe.console" "$work/floor.console"
+cmp "$work/pframe.out" "$work/floor.out"
+echo "pframe and the floor write the same $(wc -c < "$work/pframe.console") console bytes" \
+     "and $(wc -c < "$work/pframe.out") result-file bytes; pframe's status is 0"
+
+echo
+echo "== Wall time and peak resident memory"
+"$timer" "$runs" "$work" "$typed" "$work/console" "$pframe" "$floor" | tee "$work/timing"
+ratio=$(awk '/^median ratio/ {print $NF}' "$work/timing")
+peak=$(awk '$1 == "pframe" {print $(NF-1)}' "$work/timing")
+if [ -x /usr/bin/time ]; then
+  (cd "$work" && /usr/bin/time -v "$pframe" < "$typed" > /dev/null 2> time.txt)
+  peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+  echo "/usr/bin/time -v: maximum resident set size of pframe ${peak} KiB"
+fi
+
+echo
+echo "== System calls of one run"
+writes=
+if command -v strace > /dev/null; then
+  # Writes to the console and to the result file: a sanitizer's own writes
+  # to its pipes are not the program's.
+  for program in "$floor" "$pframe"; do
+    (cd "$work" && ASAN_OPTIONS=detect_leaks=0 strace -f -y -o trace.txt -s 24 \
+       -e trace=write,read "$program" < "$typed" > /dev/null)
+    grep -E ' (write\((1|2)<|write\([0-9]+<[^>]*/FRAME40\.OUT>|read\(0<)' "$work/trace.txt" \
+      | sed 's/^[0-9]* */  /' > "$work/calls.txt"
+    w=$(grep -c 'write(' "$work/calls.txt" || true)
+    r=$(grep -c 'read(0' "$work/calls.txt" || true)
+    echo "$(basename "$program"): $w write calls, $r reads of standard input"
+  done
+  writes=$w
+  echo "pframe's reads of standard input and writes:"
+  cat "$work/calls.txt"
+else
+  echo "strace is not installed (apt-get install strace): not counted"
+fi
+
+echo
+echo "== Heap allocations during a run (in-process, phase by phase)"
+alloc_status=0
+if [ -x "$allocs" ]; then
+  "$allocs" "$cantilever" "$model" || alloc_status=$?
+else
+  echo "no allocation counter in this build (a sanitizer build has none)"
+  alloc_status=2
+fi
+if command -v valgrind > /dev/null && [ -z "$sanitized" ]; then
+  echo "valgrind, the whole process:"
+  for run in "$cantilever:$cantilever_typed" "$model:$typed"; do
+    data=${run%%:*}
+    input=${run#*:}
+    cp "$data" "$work/"
+    (cd "$work" && valgrind "$pframe" < "$input" > /dev/null 2> valgrind.txt)
+    echo "  $(basename "$data"): $(grep -o 'total heap usage: .*' "$work/valgrind.txt")"
+  done
+fi
+
+echo
+echo "== Targets"
+verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.3) ? 0 : 1}')" \
+  "median wall time at most 1.3 times the floor's (ratio $ratio)"
+verdict "$(awk -v p="$peak" 'BEGIN {print (p <= 4096) ? 0 : 1}')" \
+  "peak resident memory at most 4 MiB (${peak} KiB)"
+verdict "$alloc_status" "the same allocations for both models, none from the input phase on"
+if [ -n "$writes" ]; then
+  # Two console reads, then a handful: the buffers' drains and the result file.
+  verdict "$([ "$writes" -le 7 ] && echo 0 || echo 1)" \
+    "write calls per run at most one per console read plus a handful ($writes)"
+fi
