@@ -177,11 +177,12 @@ void ListReader::begin() {
   at_record_end_ = false;
 }
 
+// A value longer than 132 characters is refused as soon as it is, as a value
+// of the item's type: a file that never ends a value must not be read on for
+// ever.
 void ListReader::keep(int c) {
-  if (length_ < kValueMax)
-    text_[length_++] = static_cast<char>(c);
-  else
-    length_ = kValueMax + 1;
+  if (length_ == kValueMax) input_.fail(kDataFormat, long_value_code_);
+  text_[length_++] = static_cast<char>(c);
 }
 
 // A repeat owed is used first; after a slash every item is null; otherwise
@@ -199,11 +200,6 @@ ListReader::Value ListReader::next_value() {
 // Reads characters up to the separator that ends the next value, leaving its
 // text in text_. A repeat count r* makes the value that follows it (or the
 // null) serve this item and r - 1 more.
-//
-// A value is kept to 132 characters. A longer one is still read up to what
-// ends it, since only that tells a repeat count from a value, and is then
-// refused: at an asterisk as an invalid repeat count, otherwise as a "Data
-// format" error of the item's type (1274 or 1236) when it is converted.
 ListReader::Value ListReader::scan_value() {
   length_ = 0;
   bool repeat = false;
@@ -233,7 +229,7 @@ ListReader::Value ListReader::scan_value() {
     }
     if (c == '*') {
       if (repeat) input_.fail(kListDirected, kCodeSecondStar);
-      if (too_long() || !parse_integer(text_, length_, count))
+      if (!parse_integer(text_, length_, count))
         input_.fail(kListDirected, kCodeBadRepeat);
       repeat = true;
       length_ = 0;
@@ -305,18 +301,19 @@ void ListReader::scan_parenthesised() {
 }
 
 void ListReader::read_integer(std::int32_t& variable) {
+  long_value_code_ = kCodeBadInteger;
   const Value value = next_value();
   if (value == Value::kNull) return;
   std::int32_t result = 0;
-  if (too_long() || !parse_integer(text_, length_, result))
+  if (!parse_integer(text_, length_, result))
     input_.fail(kDataFormat, kCodeBadInteger);
   variable = result;
 }
 
 void ListReader::read_real(float& variable) {
+  long_value_code_ = kCodeBadReal;
   const Value value = next_value();
   if (value == Value::kNull) return;
-  if (too_long()) input_.fail(kDataFormat, kCodeBadReal);
   if (value == Value::kQuoted) input_.fail(kListDirected, kCodeBadRepeat);
   double result = 0.0;
   if (!parse_real(text_, length_, result))

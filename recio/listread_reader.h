@@ -60,11 +60,11 @@ class ListReader {
   void scan_quoted();
   void scan_parenthesised();
   void keep(int c);
-  bool too_long() const { return length_ > kValueMax; }
 
   ListInput& input_;
   char text_[kValueMax];
-  std::size_t length_ = 0;  // kValueMax + 1: the value was longer
+  std::size_t length_ = 0;
+  int long_value_code_ = 0;  // the item's "Data format" code
   Separator separator_ = Separator::kComma;
   Value repeated_ = Value::kNull;
   std::int32_t repeats_owed_ = 0;

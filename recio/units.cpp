@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -317,14 +318,32 @@ std::string blank_name(int unit) {
   }
 }
 
+// Opening never waits: a named pipe without a partner at the other end is
+// refused (writing) or reads as an empty file (reading) instead.
+int open_at(const std::string& name, int flags, mode_t mode = 0) {
+  const int fd = ::openat(env->directory_fd, name.c_str(),
+                          flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 // Tries read-write, then write-only, then read-only; keeps the first that
-// succeeds.
-int open_with_attempts(const std::string& name, int& error) {
+// succeeds. A named pipe is opened for the unit's own direction only: as its
+// own writer the program would wait for ever for the end of its data.
+int open_with_attempts(const std::string& name, bool input, int& error) {
   static const int kModes[] = {O_RDWR, O_WRONLY, O_RDONLY};
   error = 0;
   for (int mode : kModes) {
-    const int fd = ::openat(env->directory_fd, name.c_str(), mode | O_CLOEXEC);
-    if (fd >= 0) return fd;
+    int fd = open_at(name, mode);
+    if (fd >= 0) {
+      struct stat st;
+      if (mode == O_RDWR && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        ::close(fd);
+        fd = open_at(name, input ? O_RDONLY : O_WRONLY);
+        if (fd < 0) error = errno;
+      }
+      return fd;
+    }
     error = errno;
     if (error != EACCES && error != EPERM && error != EROFS && error != EISDIR &&
         error != ETXTBSY)
@@ -381,7 +400,7 @@ void open(int number, const char* text, std::size_t length, int, int status,
 
   int error = 0;
   if (existing) {
-    u.fd = open_with_attempts(u.name, error);
+    u.fd = open_with_attempts(u.name, true, error);
     if (u.fd < 0) open_failure(u, error, true);
   } else {
     // A new file that is a file already connected would be emptied under
@@ -392,11 +411,10 @@ void open(int number, const char* text, std::size_t length, int, int status,
         if (&other != &u && other.connected && other.has_identity &&
             other.file_device == st.st_dev && other.file_inode == st.st_ino)
           fail_io(kFileInUse, kCodeFileInUse, number);
-    const int created = ::openat(env->directory_fd, u.name.c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int created = open_at(u.name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (created < 0) open_failure(u, errno, false);
     ::close(created);
-    u.fd = open_with_attempts(u.name, error);
+    u.fd = open_with_attempts(u.name, false, error);
     if (u.fd < 0) open_failure(u, error, false);
   }
   struct stat st;
@@ -665,6 +683,9 @@ void end_of_run() {
 }  // namespace
 
 int run(const Environment& environment, void (*body)()) {
+  // A reader that goes away is a write error of its unit, not the end of
+  // the process.
+  ::signal(SIGPIPE, SIG_IGN);
   env = &environment;
   for (Unit& u : units) u = Unit{};
   screen.fd = environment.output_fd;

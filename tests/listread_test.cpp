@@ -336,14 +336,15 @@ const Case kReals[] = {
 };
 
 // 132 characters are kept; one more is a data format error of the item's
-// type, or a bad repeat count when it ends at an asterisk.
+// type, raised at that character.
 const Case kLengths[] = {
   {"132 characters", std::string(130, '0') + "12\r\n", "I", {12}},
   {"133 characters INTEGER", std::string(131, '0') + "12\r\n", "I", {}, 1274},
   {"133 characters REAL", std::string(131, '0') + "12\r\n", "R", {}, 1236},
   {"133 in apostrophes", "'" + std::string(131, '0') + "12'\r\n", "I", {}, 1274},
   {"132 character count", std::string(131, '0') + "2*5\r\n", "II", {5, 5}},
-  {"133 character count", std::string(132, '0') + "2*5\r\n", "II", {}, 1283},
+  // Refused at its 133rd character, before an asterisk could make it a count.
+  {"133 character count", std::string(132, '0') + "2*5\r\n", "II", {}, 1274},
   {"133 after a count", "2*" + std::string(131, '0') + "12\r\n", "II", {}, 1274},
 };
 // clang-format on
