@@ -314,6 +314,8 @@ std::string blank_name(int unit) {
     case EMFILE:
     case ENFILE: fail_io(kFileSystem, kCodeTooManyFiles, u.number);
     case ENOSPC: fail_io(kDeviceFull, kCodeDeviceFull, u.number);
+    // Nothing at the other end: a named pipe that nobody reads.
+    case ENXIO: fail_io(kUnknownDevice, kCodeUnknownDevice, u.number);
     default: fail_io(kFileSystem, kCodePlatform + error, u.number);
   }
 }

@@ -199,6 +199,18 @@ TEST(Dialogue, ReadOnlyResultFileIsProtected) {
   EXPECT_EQ(out.status, 1);
 }
 
+TEST(Dialogue, NamedPipeNobodyReadsIsRefused) {
+  // Opening it for writing would wait for a reader for ever.
+  const Outcome out = run_frame({{"E.DAT", ""}}, "E.DAT\r\nPIPE\r\n", {},
+                                [](const std::string& dir) {
+                                  ASSERT_EQ(mkfifo((dir + "/PIPE").c_str(), 0644), 0);
+                                });
+  EXPECT_EQ(without_locator(out.console),
+            std::string(kPrompt1) + "\r\n" + kPrompt2 + "\r\n" +
+                crlf("\n? Error: Unknown device error in file PIPE\n"
+                     "  Error Code 1045, Status  0009\nPC = *\n"));
+}
+
 TEST(Dialogue, ErrDeviceWritesToStandardError) {
   const Outcome out = run_frame({{"E.DAT", ""}}, "E.DAT\r\nERR\r\n");
   EXPECT_EQ(out.errors, crlf("\nProgram name: PFRAME---2004.4.2"
