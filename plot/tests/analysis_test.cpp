@@ -162,7 +162,7 @@ TEST(Analysis, SlenderMemberLosesDigits) {
   EXPECT_NE(report_text(f).find("WARNING: single precision has lost digits"),
             std::string::npos);
   // The double solution is the closed form of the cantilever: a unit force
-  // down at the tip of a member at 3:4, transverse part 0.6 gives 0.6 L^3/3EI.
+  // down at the tip of a member at 3:4, transverse share 0.6 gives 0.6 L^3/3EI.
   const Solution s = solve(a.frame);
   const double transverse = 0.6 * 125 / 300, axial = 0.8 * 5 / 1e7;
   EXPECT_NEAR(s.displacement[1][0], transverse * 0.8 - axial * 0.6, 1e-10);
