@@ -64,16 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::put_file("P.DAT", portal);
     fuzz::put_file("E.DAT", "");
     fuzz::refill(keyboard, typed);
-    fuzz::refill(console, "");
-    fuzz::refill(errors, "");
-    fuzz::refill(reports, "");
-
-    recio::Environment environment;
-    environment.input_fd = keyboard;
-    environment.output_fd = console;
-    environment.error_fd = errors;
-    environment.report_fd = reports;
-    environment.directory_fd = fuzz::work_directory();
+    recio::Environment environment =
+        fuzz::environment_on(keyboard, console, errors, reports);
     environment.words = words;
     const int status = pframe::pframe_main(environment);
     const std::string report_text = fuzz::contents(reports);

@@ -179,14 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const int reports = fuzz::memory_file("reports");
   for (int u : {21, 0}) {
     unit = u;
-    fuzz::refill(console, "");
-    fuzz::refill(reports, "");
-    recio::Environment environment;
-    environment.input_fd = -1;
-    environment.output_fd = console;
-    environment.error_fd = console;
-    environment.report_fd = reports;
-    environment.directory_fd = fuzz::work_directory();
+    const recio::Environment environment =
+        fuzz::environment_on(-1, console, console, reports);
     const int status = recio::run(environment, body);
     const std::string out = fuzz::contents(reports);
     fuzz::check_ending(status, out);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "recio/recio.h"
+
 namespace fuzz {
 
 [[noreturn]] inline void finding(const char* what) {
@@ -185,6 +187,22 @@ inline void check_ending(int status, std::string_view reports) {
                                  : "a failed run without exactly one report");
   check(reports.find("? Error: ") == (status == 0 ? std::string_view::npos : 2),
         "a report that does not start with its message line");
+}
+
+// The environment of one run on a target's memory files: the console,
+// error and report streams emptied, relative names in the working directory.
+inline recio::Environment environment_on(int input, int console, int errors,
+                                         int reports) {
+  refill(console, "");
+  refill(errors, "");
+  refill(reports, "");
+  recio::Environment environment;
+  environment.input_fd = input;
+  environment.output_fd = console;
+  environment.error_fd = errors;
+  environment.report_fd = reports;
+  environment.directory_fd = work_directory();
+  return environment;
 }
 
 }  // namespace fuzz

@@ -65,16 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const int console = fuzz::memory_file("console");
   static const int reports = fuzz::memory_file("reports");
-  fuzz::refill(console, "");
-  fuzz::refill(reports, "");
   fuzz::put_file("D.DAT", file);
 
-  recio::Environment environment;
-  environment.input_fd = -1;
-  environment.output_fd = console;
-  environment.error_fd = console;
-  environment.report_fd = reports;
-  environment.directory_fd = fuzz::work_directory();
+  const recio::Environment environment =
+      fuzz::environment_on(-1, console, console, reports);
   const int status = recio::run(environment, body);
 
   const std::string out = fuzz::contents(reports);

@@ -33,15 +33,8 @@ Outcome run_once(std::string_view file) {
   static const int console = fuzz::memory_file("console");
   static const int reports = fuzz::memory_file("reports");
   fuzz::refill(typed, kTyped);
-  fuzz::refill(console, "");
-  fuzz::refill(reports, "");
-
-  recio::Environment environment;
-  environment.input_fd = typed;
-  environment.output_fd = console;
-  environment.error_fd = console;
-  environment.report_fd = reports;
-  environment.directory_fd = fuzz::work_directory();
+  const recio::Environment environment =
+      fuzz::environment_on(typed, console, console, reports);
   Outcome out;
   out.status = pframe::pframe_main(environment);
   out.console = fuzz::contents(console);
