@@ -29,6 +29,7 @@ const DataDescriptor& FormatWriter::descriptor_for(char kind, char other_kind) {
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
   render::render_integer(value, d.width, record_);
+  check_length();
 }
 
 void FormatWriter::write_real(float value) {
@@ -38,11 +39,13 @@ void FormatWriter::write_real(float value) {
   } else {
     render::render_exponent(value, d.width, d.digits, d.exponent_digits, record_);
   }
+  check_length();
 }
 
 void FormatWriter::write_text(const char* text, std::size_t length) {
   const DataDescriptor& d = descriptor_for('A', 'A');
   render::render_text(text, length, d.width, record_);
+  check_length();
 }
 
 void FormatWriter::end() {
@@ -50,10 +53,20 @@ void FormatWriter::end() {
   end_record();
 }
 
-void FormatWriter::place(std::string_view text) { record_.append(text); }
+void FormatWriter::place(std::string_view text) {
+  record_.append(text);
+  check_length();
+}
 
 void FormatWriter::place_blanks(int count) {
   record_.append(static_cast<std::size_t>(count), ' ');
+  check_length();
+}
+
+// Each piece is at most a field or a literal long, so the record never
+// outgrows the limit by more than one piece.
+void FormatWriter::check_length() {
+  if (record_.size() > kRecordMax) fail(kCodeRecordTooLong);
 }
 
 void FormatWriter::end_record() {

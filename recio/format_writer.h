@@ -24,6 +24,12 @@ class RecordSink {
   ~RecordSink() = default;
 };
 
+// A record may be far longer than any the system writes, but not without
+// bound: a format whose counts multiply into millions of characters a record
+// fails instead of exhausting memory.
+inline constexpr std::size_t kRecordMax = std::size_t{1} << 20;
+inline constexpr int kCodeRecordTooLong = 1278;
+
 class FormatWriter final : private FormatOutput {
  public:
   explicit FormatWriter(RecordSink& sink);
@@ -44,6 +50,7 @@ class FormatWriter final : private FormatOutput {
   void place_blanks(int count) override;
   void end_record() override;
   [[noreturn]] void fail(int code) override;
+  void check_length();
 
   RecordSink& sink_;
   FormatScanner scanner_;

@@ -246,6 +246,8 @@ const FaultCase kFaults[] = {
     {"(1X,2I3)", {std::int32_t{1}, 2.0f}, kCodeNoDescriptor},
     {"(1X,'abc')", {std::int32_t{1}}, kCodeNoDescriptor},
     {"(1X,2(/))", {std::int32_t{1}}, kCodeNoDescriptor},
+    // A record the counts multiply beyond the limit (32767 * 32767 blanks).
+    {"(1X,32767(32767X))", {}, kCodeRecordTooLong},
 };
 
 TEST(FormatWriter, Faults) {
