@@ -177,6 +177,9 @@ char name_source[kNameSourceMax + 1];
 std::size_t source_length = 0, source_position = 0;
 bool source_used = false;
 
+// Unit 0 read by free-format statements.
+Unit keyboard_unit;
+
 Unit* find(int number) {
   for (Unit& u : units)
     if (u.connected && u.number == number) return &u;
@@ -254,9 +257,9 @@ std::string blank_name(int unit) {
   for (;;) {
     if (!source_used || source_position >= source_length) {
       std::string line;
-      for (const std::string& w : env->words) {
-        if (!line.empty()) line += ' ';
-        line += w;
+      for (std::size_t i = 0; i < env->words.size(); ++i) {
+        if (i > 0) line += ' ';
+        line += env->words[i];
       }
       if (!source_used && line.size() <= kNameSourceMax) {
         std::memcpy(name_source, line.data(), line.size());
@@ -286,6 +289,9 @@ std::string blank_name(int unit) {
     if (!name.empty()) return name;
     const char message[] = "File name missing or blank - Please enter name\r\n";
     append(screen, message, sizeof message - 1);
+    // After the message the name is asked for, whatever the source still
+    // holds.
+    source_position = source_length;
   }
 }
 
@@ -521,12 +527,9 @@ int next_char(int number) {
     fail_io(kFileNotOpen, kCodePlatform + EBADF, number);
   // Unit 0 and console units read the keyboard; a new line is read there
   // only after a pending screen line has been ended.
-  static Unit keyboard_unit;
-  if (u == nullptr) {
-    keyboard_unit.source = &keyboard;
-    keyboard_unit.device = Device::kConsole;
-    u = &keyboard_unit;
-  }
+  if (u == nullptr) u = &keyboard_unit;
+  // A unit on standard error has nothing to read.
+  if (u->source == nullptr) fail_io(kFileNotOpen, kCodePlatform + EBADF, number);
   if (u->ended) {
     if (u->on_record) {
       u->on_record = false;
@@ -599,11 +602,22 @@ void read_line(int unit, char* variable, std::size_t length) {
   detail::note_statement(0, detail::kOperationConsoleRead);
   (void)unit;
   end_pending_console_line();
+  // The line is refused at its 133rd character: a line that never ends must
+  // not be read for ever.
   char line[kConsoleLineMax];
   std::size_t n = 0;
-  if (!keyboard_line(line, kConsoleLineMax, n, 0))
-    fail_io(kOperation, kCodeEndOfFile, 0);
-  if (n > kConsoleLineMax) fail_io(kDataFormat, kCodeLineTooLong, 0);
+  bool any = false;
+  for (;;) {
+    const int c = fetch(keyboard, 0);
+    if (c < 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r' && peek(keyboard, 0) == '\n') continue;
+    if (n == kConsoleLineMax) fail_io(kDataFormat, kCodeLineTooLong, 0);
+    line[n++] = static_cast<char>(c);
+  }
+  console = ConsoleState::kAfterInput;
+  if (!any) fail_io(kOperation, kCodeEndOfFile, 0);
   for (std::size_t i = 0; i < length; ++i) variable[i] = i < n ? line[i] : ' ';
 }
 
@@ -690,6 +704,9 @@ int run(const Environment& environment, void (*body)()) {
   ::signal(SIGPIPE, SIG_IGN);
   env = &environment;
   for (Unit& u : units) u = Unit{};
+  keyboard_unit = Unit{};
+  keyboard_unit.source = &keyboard;
+  keyboard_unit.device = Device::kConsole;
   screen.fd = environment.output_fd;
   screen.length = 0;
   error_out.fd = environment.error_fd;

@@ -6,7 +6,9 @@
 // input phase with the end-of-file report (1298) after the title block:
 // what is checked is the dialogue and the units, not the analysis.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness.h"
@@ -90,6 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
              after_dialogue("IN.DAT"), 1},
         Case{"a comma separates names in one word", {{"A.DAT", ""}}, "\r\n\r\n",
              {"A.DAT,B.OUT"}, after_dialogue("A.DAT"), 1},
+        Case{"an empty name between two commas: the message, then the prompt",
+             {{"A.DAT", ""}}, "\r\n\r\nZ.OUT\r\n", {"A.DAT,,B.OUT"},
+             std::string(kPrompt1) + "\r\n" + kPrompt2 + "\r\n" +
+                 "File name missing or blank - Please enter name\r\n" +
+                 "UNIT 21? " +
+                 crlf("\n? Error: Operation error in file A.DAT\n"
+                      "  Error Code 1298, Status  0003\nPC = *\n"),
+             1},
+        Case{"an empty first word still takes its blank: 81 characters prompt",
+             {{"E.DAT", ""}}, "\r\nE.DAT\r\nOUT\r\n", {"", std::string(80, 'W')},
+             std::string(kPrompt1) + "\r\n" + "UNIT 20? " + kPrompt2 + "\r\n" +
+                 crlf("\n? Error: Operation error in file E.DAT\n"
+                      "  Error Code 1298, Status  0003\nPC = *\n"),
+             1},
         Case{"a blank name and no words: the message, then the unit's prompt",
              {{"E.DAT", ""}}, "\r\nE.DAT\r\nOUT\r\n", {},
              std::string(kPrompt1) + "\r\n" +
@@ -216,6 +232,25 @@ TEST(Dialogue, ErrDeviceWritesToStandardError) {
   EXPECT_EQ(out.errors, crlf("\nProgram name: PFRAME---2004.4.2"
                              "\nData file name: E.DAT       "
                              "\nResult file name: ERR         \n"));
+}
+
+TEST(Dialogue, EndlessTypedLineIsRefusedAtItsLimit) {
+  // Standard input that never ends a line: the read must stop at the 133rd
+  // character with 1273, not wait for a line end.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(5);
+    const int zero = ::open("/dev/zero", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    dup2(zero, 0);
+    dup2(out, 1);
+    execl(PFRAME_BINARY, PFRAME_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed: the read did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(Dialogue, ExitStatusOfTheProcess) {

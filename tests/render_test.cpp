@@ -142,6 +142,30 @@ const RealCase kRealCases[] = {
     {1e10f, 'E', 10, 3, 1, "**********"},       // exponent 11
     {1e-10f, 'E', 10, 3, 1, "   .100E-9"},      // = 1.00000001e-10: 0.1E-9
     {1e-11f, 'E', 10, 3, 1, "**********"},      // exponent -10
+    // More integer digits than seven: the eighth and later print as zeros.
+    {12345678.0f, 'F', 12, 1, 0, "  12345680.0"},     // 1234567|8 rounds up
+    {1e10f, 'F', 15, 2, 0, " 10000000000.00"},        // = 10000000000 exactly
+    {1e10f, 'F', 14, 2, 0, "10000000000.00"},
+    {1e10f, 'F', 13, 2, 0, "*************"},
+    // Rounding up into a new digit, in a field just wide enough or one short.
+    {0.99996f, 'F', 6, 4, 0, "1.0000"},               // = 0.99996000528...
+    {0.99996f, 'F', 5, 4, 0, "*****"},
+    {9.9996f, 'F', 6, 3, 0, "10.000"},                // = 9.99960041...
+    {9.9996f, 'F', 5, 3, 0, "*****"},
+    {99999.995f, 'F', 9, 1, 0, " 100000.0"},          // = 99999.9921875
+    // No decimals: the point stays; nothing before it below one half.
+    {0.4f, 'F', 3, 0, 0, "  ."},
+    {-0.6f, 'F', 3, 0, 0, "-1."},
+    // Denormals print as zero, without sign.
+    {-1e-40f, 'F', 10, 3, 0, "      .000"},
+    // The sign decides whether it fits.
+    {-0.5f, 'F', 3, 1, 0, "-.5"},
+    {-0.5f, 'F', 2, 1, 0, "**"},
+    {-0.5f, 'E', 7, 1, 2, "-.5E+00"},
+    {-0.5f, 'E', 6, 1, 2, "******"},
+    // The exponent after rounding up; E digits beyond the seventh are zeros.
+    {9.99995e-5f, 'E', 12, 4, 2, "   .1000E-03"},     // = 9.99995027e-5
+    {1.2345678f, 'E', 15, 9, 2, " .123456800E+01"},   // = 1.23456776...: 1234568
 };
 
 TEST(RenderReal, Fields) {
