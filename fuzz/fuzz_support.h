@@ -55,54 +55,48 @@ inline int work_directory() {
   return fd;
 }
 
-// Removes every entry of the working directory (the runs make plain files
-// only; a directory they made would be a finding of its own).
-inline void empty_work_directory() {
+// Calls visit(name) for every entry of the working directory but . and ..
+template <typename Visit>
+void for_each_entry(Visit visit) {
   DIR* d = fdopendir(::dup(work_directory()));
   if (d == nullptr) finding("fdopendir");
   rewinddir(d);
   while (dirent* e = readdir(d)) {
     const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (::unlinkat(work_directory(), e->d_name, 0) != 0) finding("a run left a directory");
+    if (name != "." && name != "..") visit(e->d_name);
   }
   closedir(d);
 }
 
+// Removes every entry of the working directory (the runs make plain files
+// only; a directory they made would be a finding of its own).
+inline void empty_work_directory() {
+  for_each_entry([](const char* name) {
+    if (::unlinkat(work_directory(), name, 0) != 0) finding("a run left a directory");
+  });
+}
+
 // Entries of the working directory.
 inline int entry_count() {
-  DIR* d = fdopendir(::dup(work_directory()));
-  if (d == nullptr) finding("fdopendir");
-  rewinddir(d);
   int n = 0;
-  while (dirent* e = readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name != "." && name != "..") ++n;
-  }
-  closedir(d);
+  for_each_entry([&](const char*) { ++n; });
   return n;
 }
 
 // Every plain file of the working directory, name and contents.
 inline std::map<std::string, std::string> snapshot() {
   std::map<std::string, std::string> files;
-  DIR* d = fdopendir(::dup(work_directory()));
-  if (d == nullptr) finding("fdopendir");
-  rewinddir(d);
-  while (dirent* e = readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+  for_each_entry([&](const char* name) {
     std::string content;
-    const int fd = ::openat(work_directory(), e->d_name, O_RDONLY | O_NONBLOCK);
+    const int fd = ::openat(work_directory(), name, O_RDONLY | O_NONBLOCK);
     if (fd >= 0) {
       char buffer[1 << 14];
       for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
         content.append(buffer, static_cast<std::size_t>(n));
       ::close(fd);
     }
-    files[std::string(name)] = content;
-  }
-  closedir(d);
+    files[name] = content;
+  });
   return files;
 }
 
