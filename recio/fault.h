@@ -17,7 +17,6 @@ struct RunFault {
 // What the unit layer knows of a unit, for the message and the locator.
 const char* unit_name(int unit, std::size_t& length);
 int unit_record(int unit);
-void unit_note_error(int unit, int error_class, int code);
 
 // Lays out the report into `out` (at most kReportMax bytes); returns length.
 inline constexpr std::size_t kReportMax = 256;

@@ -25,7 +25,6 @@ struct Location {
   int index = 0;
   int operation = 0;  // statement kind, or 0x10 + arithmetic site
   int unit = -1;
-  int items = 0;
 };
 Location where;
 
@@ -104,10 +103,7 @@ namespace detail {
 void note_statement(int unit, int operation) {
   where.unit = unit;
   where.operation = operation;
-  where.items = 0;
 }
-
-void note_item() { ++where.items; }
 
 std::size_t lay_out_report(const RunFault& f, char* out) {
   char* p = out;
@@ -143,7 +139,6 @@ void fail_io(int error_class, int code, int unit) {
                          ? kClassText[error_class]
                          : "Operation";
   set_message(f, std::string(text) + " error" + file_part(unit));
-  detail::unit_note_error(unit, error_class, code);
   throw f;
 }
 
@@ -158,7 +153,6 @@ void reject(int code, const std::string& message, int unit) {
   f.fields[3] = static_cast<unsigned>(unit);
   f.fields[4] = static_cast<unsigned>(detail::unit_record(unit));
   set_message(f, message + file_part(unit));
-  detail::unit_note_error(unit, kDataFormat, code);
   throw f;
 }
 

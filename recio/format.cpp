@@ -107,17 +107,14 @@ void write_begin(int unit, const char* format) {
 }
 
 void write_integer(std::int32_t value) {
-  detail::note_item();
   writer.write_integer(value);
 }
 
 void write_real(float value) {
-  detail::note_item();
   writer.write_real(value);
 }
 
 void write_text(const char* text, std::size_t length) {
-  detail::note_item();
   writer.write_text(text, length);
 }
 

@@ -18,9 +18,7 @@ inline constexpr int kEndOfRecord = -2;
 inline constexpr int kEndOfFile = -1;
 int next_char(int unit);
 
-// Counts the items of the current statement, for the report's locator.
-void note_item();
-// A statement begins on a unit (resets the item count).
+// A statement begins on a unit, for the report's locator.
 void note_statement(int unit, int operation);
 inline constexpr int kOperationOpen = 1;
 inline constexpr int kOperationRead = 2;

@@ -361,12 +361,10 @@ void read_begin(int unit) {
 }
 
 void read_integer(std::int32_t& variable) {
-  detail::note_item();
   reader.read_integer(variable);
 }
 
 void read_real(float& variable) {
-  detail::note_item();
   reader.read_real(variable);
 }
 

@@ -156,7 +156,6 @@ struct Unit {
   bool ended = false;          // the file has ended (physically or by 1A)
   bool on_record = false;      // a character of the current record was read
   int records = 0;
-  int error_class = 0, error_code = 0;
 };
 
 constexpr int kUnitSlots = 8;
@@ -585,14 +584,6 @@ int unit_record(int number) {
   return 0;
 }
 
-void unit_note_error(int number, int error_class, int code) {
-  for (Unit& u : units)
-    if (u.connected && u.number == number) {
-      u.error_class = error_class;
-      u.error_code = code;
-    }
-}
-
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -635,7 +626,6 @@ void print_begin(int unit) {
 }
 
 void print_text(const char* text, std::size_t length) {
-  detail::note_item();
   // A line holds 80 characters; an item that does not fit is split and
   // continues on a new record.
   while (length > 0) {
