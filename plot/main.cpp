@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "plot/analysis.h"
-#include "plot/mechanics.h"
+#include "audit/analysis.h"
+#include "audit/mechanics.h"
 #include "plot/report.h"
 #include "plot/svg.h"
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (word == "--version") {
-      std::puts("pframe-plot 1.0");
+      std::puts("pframe-plot " PFRAME_VERSION);
       return 0;
     }
     if (word == "-o") {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   if (out.empty()) out = default_output(data);
 
   std::fflush(stdout);
-  const plot::Analysis analysis = plot::analyse(data, 1);
+  const audit::Analysis analysis = audit::analyse(data, 1);
   if (analysis.status != 0) return 1;  // the report is on standard output
 
   try {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "plot/analysis.h"
-#include "plot/mechanics.h"
+#include "audit/analysis.h"
+#include "audit/mechanics.h"
 
 namespace plot {
+
+using namespace audit;
 
 // Equilibrium is accepted while each sum stays below this share of the sum of
 // the magnitudes that went into it.

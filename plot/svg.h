@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "plot/mechanics.h"
+#include "audit/mechanics.h"
 
 namespace plot {
+
+// The drawing speaks of the frame in the companions' shared terms.
+using namespace audit;
 
 inline constexpr int kSvgWidth = 1240;
 inline constexpr int kSvgHeight = 1000;

@@ -1,7 +1,7 @@
 // The companion on whole data files: the analysis program's run captured,
 // reactions and equilibrium against hand calculation, the double-precision
 // check, faults, and the command line of the built program.
-#include "plot/analysis.h"
+#include "audit/analysis.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

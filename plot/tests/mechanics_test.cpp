@@ -1,5 +1,5 @@
 // The companion's own mechanics against closed-form beam results.
-#include "plot/mechanics.h"
+#include "audit/mechanics.h"
 
 #include <gtest/gtest.h>
 

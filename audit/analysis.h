@@ -1,13 +1,13 @@
 // The analysis program's own run of a data file, silent, and what the
-// companion keeps of it.
+// companions keep of it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "plot/mechanics.h"
+#include "audit/mechanics.h"
 
-namespace plot {
+namespace audit {
 
 struct Analysis {
   int status = 0;  // 0 solved, 1 a fault was reported
@@ -21,4 +21,4 @@ struct Analysis {
 // `report_fd`, exactly as the analysis program lays it out.
 Analysis analyse(const std::string& data_file, int report_fd);
 
-}  // namespace plot
+}  // namespace audit

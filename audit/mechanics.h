@@ -1,4 +1,4 @@
-// The companion's own mechanics, in double precision: the frame as data, the
+// The companions' own mechanics, in double precision: the frame as data, the
 // forces along a member, the deflected shape, a re-solve of the whole frame,
 // support reactions and the equilibrium of the frame as a whole.
 //
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace plot {
+namespace audit {
 
 using Six = std::array<double, 6>;
 
@@ -167,4 +167,4 @@ Precision compare(const std::vector<std::array<double, 3>>& d1,
                   const std::vector<std::array<double, 3>>& d2,
                   const std::vector<Six>& f1, const std::vector<Six>& f2);
 
-}  // namespace plot
+}  // namespace audit

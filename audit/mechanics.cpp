@@ -1,10 +1,10 @@
-#include "plot/mechanics.h"
+#include "audit/mechanics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-namespace plot {
+namespace audit {
 
 namespace {
 
@@ -577,4 +577,4 @@ Precision compare(const std::vector<std::array<double, 3>>& d1,
   return p;
 }
 
-}  // namespace plot
+}  // namespace audit

@@ -1,4 +1,4 @@
-#include "plot/analysis.h"
+#include "audit/analysis.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "recio/recio.h"
 #include "reports/reports.h"
 
-namespace plot {
+namespace audit {
 
 namespace {
 
@@ -142,4 +142,4 @@ Analysis analyse(const std::string& data_file, int report_fd) {
   return a;
 }
 
-}  // namespace plot
+}  // namespace audit
