@@ -1,0 +1,51 @@
+// What the companions say about a data file: each finding is one fault or
+// doubt, placed at the byte of the file that it concerns, and made by one
+// rule of the table below.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace audit {
+
+enum class Severity { kError, kWarning, kNote };
+
+// A place in the data file. line: the reader's record (LF or CR LF ends one,
+// a lone CR does not), 1-based; column: the 1-based byte offset of the
+// value's first byte. line 0 is the file as a whole (one that cannot be
+// opened, say); column 0 the line as a whole.
+struct Location {
+  int line = 0;
+  int column = 0;
+};
+
+// One rule: a stable name (what --json calls `code` where the analysis
+// program has no number), its severity, the analysis program's code where
+// the rule reports one of its faults (0 where it has none, or where the code
+// comes with the fault), and what it checks, in one line (--help and the
+// README's table are made from it).
+struct Rule {
+  std::string_view name;
+  Severity severity;
+  int code;
+  std::string_view checks;
+};
+
+// Every rule, in the order the README lists them.
+const std::vector<Rule>& rules();
+// The rule of that name; a name that is not in the table is a defect.
+const Rule& rule(std::string_view name);
+
+struct Finding {
+  const Rule* rule = nullptr;
+  int code = 0;  // the analysis program's code, else 0: the rule's name
+  Location where;
+  std::string message;  // an engineer's words; file text already quoted
+};
+
+// Findings in the order a reader meets them: by line, then column; the file
+// as a whole first.
+void sort_by_place(std::vector<Finding>& findings);
+
+}  // namespace audit

@@ -1,0 +1,80 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "audit/findings.h"
+
+namespace audit {
+
+namespace {
+
+constexpr Severity E = Severity::kError;
+constexpr Severity W = Severity::kWarning;
+constexpr Severity N = Severity::kNote;
+
+// One row a rule. The messages are made where the rule is checked; a rule's
+// row is the one place its name, severity and meaning are written.
+const std::vector<Rule> kRules = {
+    {"unreadable-value", E, 0,
+     "a value the reader cannot convert (1236, 1274, 1281 to 1283), with the "
+     "invisible causes named: a byte-order mark, lone CR line ends, a letter O "
+     "or l among digits, a byte outside ASCII"},
+    {"comment-inside-group", E, 0,
+     "text inside a group or before the first one: text may only follow the "
+     "last value of a group"},
+    {"end-of-file", E, 1298,
+     "the file ends inside a group: which group, and how many values it still "
+     "needed"},
+    {"outside-model", E, 0,
+     "counts, restraint codes, member ends, load records and the skyline "
+     "outside what the model holds (1301 to 1308)"},
+    {"integer-range", E, 2136,
+     "a load type or a member number beyond the INTEGER range"},
+    {"zero-length-member", E, 2136, "a member whose two ends coincide"},
+    {"run-fault", E, 0,
+     "any other fault that ends the analysis program's run, with its code"},
+    {"cannot-open", E, 0, "a data file that cannot be opened"},
+    {"mechanism", E, 0,
+     "the frame can move without straining any member (also where the "
+     "analysis program would print numbers): the joints and directions that "
+     "move"},
+    {"stiffness-not-positive", W, 0, "EA or EI zero or negative"},
+    {"load-type-unknown", W, 0,
+     "a member-load type outside 1 to 8 (it acts as type 1)"},
+    {"not-whole", W, 0,
+     "a load type, joint or member number that is not a whole number (2.7 "
+     "acts as 2)"},
+    {"position-outside-member", W, 0,
+     "a position or loaded length outside 0 to L (types 1 to 6)"},
+    {"dropped-value", W, 0,
+     "a number left after the last value of a group, or after the last group: "
+     "a value the reader drops"},
+    {"field-overflow", W, 0,
+     "a coordinate, temperature or end force that prints as asterisks, with "
+     "the scale that fits"},
+    {"few-digits", W, 0,
+     "fewer than 3 significant digits of the printed displacements or end "
+     "forces can be trusted"},
+    {"fixed-end-rows", N, 0, "the PI that the member loads need"},
+    {"mixed-line-ends", N, 0, "LF and CR LF line ends in one file"},
+};
+
+}  // namespace
+
+const std::vector<Rule>& rules() { return kRules; }
+
+const Rule& rule(std::string_view name) {
+  for (const Rule& r : kRules)
+    if (r.name == name) return r;
+  std::abort();  // a rule the table does not have is a defect of the caller
+}
+
+void sort_by_place(std::vector<Finding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) {
+                     if (a.where.line != b.where.line)
+                       return a.where.line < b.where.line;
+                     return a.where.column < b.where.column;
+                   });
+}
+
+}  // namespace audit
