@@ -11,7 +11,10 @@ namespace audit {
 
 struct Analysis {
   int status = 0;  // 0 solved, 1 a fault was reported
-  Frame frame;     // the model as read, member loads with their extra data
+  // The whole data file was read (groups 1 to 8), so `frame` holds the model
+  // even where a later phase faulted.
+  bool complete = false;
+  Frame frame;  // the model as read, member loads with their extra data
   std::vector<std::array<double, 3>> displacement;  // per joint, as printed
   std::vector<Six> printed;                         // per member, as printed
 };
