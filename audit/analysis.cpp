@@ -138,7 +138,7 @@ Analysis analyse(const std::string& data_file, int report_fd) {
   result = nullptr;
   ::close(quiet_in);
   ::close(quiet_out);
-  if (a.status != 0) a = Analysis{a.status, {}, {}, {}};
+  if (a.status != 0) a = Analysis{a.status, false, {}, {}, {}};
   return a;
 }
 
