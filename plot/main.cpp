@@ -1,15 +1,13 @@
 // pframe-plot: draws a frame, its deformed shape and N, Q, M along every
 // member, prints the support reactions, the equilibrium of the frame and how
 // far single precision is from a double-precision solution.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 
 #include "audit/analysis.h"
 #include "audit/mechanics.h"
+#include "plot/output.h"
 #include "plot/report.h"
 #include "plot/svg.h"
 
@@ -26,12 +24,21 @@ const char kUsage[] =
     "the whole frame and the precision of the single-precision results\n"
     "against a double-precision solution.\n"
     "\n"
-    "  -o OUT.svg   where the diagram goes\n"
+    "  -o OUT.svg   where the diagram goes; - is the standard output (the\n"
+    "               report then goes to the standard error)\n"
     "  --help       this text\n"
     "  --version    the version\n"
     "\n"
-    "Exit status: 0 done, 1 the data could not be analysed (pframe's report\n"
-    "is printed) or the diagram could not be written, 2 a usage error.\n";
+    "An existing OUT.svg is replaced only when it is an earlier drawing of\n"
+    "pframe-plot; any other file is left as it is. A device or a pipe is\n"
+    "written directly.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the diagram is written\n"
+    "  1  the data could not be analysed (the report says why), or the\n"
+    "     diagram could not be written\n"
+    "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
+    "     (nothing is printed or written)\n";
 
 std::string default_output(const std::string& data) {
   const std::size_t slash = data.rfind('/');
@@ -75,13 +82,31 @@ int main(int argc, char** argv) {
     return usage_error("no data file");
   if (out.empty()) out = default_output(data);
 
+  // Settled before anything is printed: a refused or unwritable output
+  // stops the run with nothing done.
+  plot::Output output;
+  std::string message;
+  switch (output.open(out, data, message)) {
+    case plot::Output::Verdict::kReady:
+      break;
+    case plot::Output::Verdict::kRefused:
+      std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());
+      return 2;
+    case plot::Output::Verdict::kFailed:
+      std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());
+      return 1;
+  }
+  // The drawing alone on standard output; the words go beside it.
+  std::FILE* words = output.to_standard_output() ? stderr : stdout;
+
   std::fflush(stdout);
-  const audit::Analysis analysis = audit::analyse(data, 1);
-  if (analysis.status != 0) return 1;  // the report is on standard output
+  const audit::Analysis analysis = audit::analyse(data, fileno(words));
+  if (analysis.status != 0) return 1;  // the report is printed
 
   try {
     const plot::Findings findings = plot::examine(analysis);
-    std::fputs(plot::report_text(findings).c_str(), stdout);
+    std::fputs(plot::report_text(findings).c_str(), words);
+    std::fflush(words);
 
     plot::Picture picture;
     const std::size_t slash = data.rfind('/');
@@ -92,15 +117,12 @@ int main(int argc, char** argv) {
     picture.displacement = &analysis.displacement;
     picture.printed = &analysis.printed;
     picture.warnings = findings.warnings;
-    std::ofstream file(out, std::ios::binary);
-    file << plot::render_svg(picture);
-    file.close();
-    if (!file) {
-      std::fprintf(stderr, "pframe-plot: cannot write %s: %s\n", out.c_str(),
-                   std::strerror(errno));
+    if (!output.write(plot::render_svg(picture), message)) {
+      std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());
       return 1;
     }
-    std::printf("\nDiagram written to %s\n", out.c_str());
+    if (!output.to_standard_output())
+      std::fprintf(words, "\nDiagram written to %s\n", out.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pframe-plot: %s\n", e.what());
     return 1;

@@ -631,6 +631,14 @@ std::string short_number(double value) {
   return text;
 }
 
+const std::string& drawing_head() {
+  static const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- Drawn by pframe-plot, which replaces this file when it draws "
+      "again. -->\n";
+  return head;
+}
+
 std::string render_svg(const Picture& picture) {
   const Frame& frame = *picture.frame;
   Context c{frame, *picture.displacement, *picture.printed};
@@ -644,8 +652,7 @@ std::string render_svg(const Picture& picture) {
   if (c.size == 0) c.size = 1;
 
   Svg svg;
-  svg.out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+  svg.out = drawing_head() +
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       std::to_string(kSvgWidth) + "\" height=\"" + std::to_string(kSvgHeight) +
       "\" viewBox=\"0 0 " + std::to_string(kSvgWidth) + " " +

@@ -26,6 +26,10 @@ struct Picture {
 
 std::string render_svg(const Picture& picture);
 
+// The first bytes of every drawing: the mark by which pframe-plot knows a
+// file it may replace.
+const std::string& drawing_head();
+
 // Fixed-point text of a value rounded half away from zero, as the analysis
 // program's tables round; no sign on a value that rounds to zero.
 std::string fixed(double value, int decimals);

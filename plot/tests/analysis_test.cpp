@@ -12,6 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include "plot/report.h"
 
@@ -288,6 +293,176 @@ TEST_F(CommandLine, BadDataGetsTheAnalysisProgramsReport) {
   EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
   ASSERT_NE(console_report(console), "");
   EXPECT_EQ(console_report(plot.out), console_report(console));
+}
+
+// The output: never a file the companion did not draw, never half a file.
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A shell line run in `dir`, with the built program as $PLOT; standard output
+// and standard error caught apart.
+struct ShellRun {
+  int status;
+  std::string out, err;
+};
+ShellRun run_shell(const fs::path& dir, const std::string& line) {
+  const fs::path err = dir / ".stderr";
+  const std::string command = "cd '" + dir.string() + "' && PLOT='" PLOT_BINARY
+                              "' && (" + line + ") 2>'" + err.string() + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ShellRun r{-1, "", ""};
+  char buffer[512];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    r.out.append(buffer, n);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = bytes_of(err);
+  fs::remove(err);
+  return r;
+}
+
+// The names in `dir`, so that a test sees any file left behind.
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Drawn by pframe-plot";
+
+TEST_F(CommandLine, RefusesWhatItDidNotDraw) {
+  // The analysis program's own result file, made by it from typed names.
+  ASSERT_EQ(std::system(("cd '" + dir.string() +
+                         "' && printf 'CANT.DAT\\r\\nCANT.OUT\\r\\n' | '" PFRAME_BINARY
+                         "' >/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(fs::exists(dir / "CANT.OUT"));
+  fs::copy_file(dir / "CANT.DAT", dir / "beam.svg");  // data named like a drawing
+  std::ofstream(dir / "hand.svg", std::ios::binary)
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- mine --></svg>\n";
+  fs::create_symlink("CANT.DAT", dir / "link.svg");
+  fs::create_hard_link(dir / "CANT.DAT", dir / "hard.svg");
+  fs::create_directory(dir / "folder.svg");
+  const std::vector<std::string> before = listing(dir);
+  std::map<std::string, std::string> kept;
+  for (const std::string& name : before)
+    if (fs::is_regular_file(dir / name)) kept[name] = bytes_of(dir / name);
+
+  struct Row {
+    const char* line;
+    const char* reason;
+  } rows[] = {
+      {"$PLOT CANT.DAT -o CANT.DAT", "it is the data file"},
+      {"$PLOT ./CANT.DAT -o CANT.DAT", "it is the data file"},
+      {"$PLOT CANT.DAT -o link.svg", "it is the data file"},
+      {"$PLOT CANT.DAT -o hard.svg", "it is the data file"},
+      {"$PLOT beam.svg", "it is the data file"},  // the default name
+      {"$PLOT CANT.DAT -o CANT.OUT", "is not a drawing of pframe-plot"},
+      {"$PLOT CANT.DAT -o hand.svg", "is not a drawing of pframe-plot"},
+      {"$PLOT CANT.DAT -o folder.svg", "it is a folder"},
+  };
+  for (const Row& r : rows) {
+    const ShellRun run = run_shell(dir, r.line);
+    EXPECT_EQ(run.status, 2) << r.line;
+    EXPECT_EQ(run.out, "") << r.line;  // nothing printed before the refusal
+    EXPECT_NE(run.err.find("pframe-plot: will not write"), std::string::npos)
+        << r.line << ": " << run.err;
+    EXPECT_NE(run.err.find(r.reason), std::string::npos) << r.line << run.err;
+    EXPECT_EQ(listing(dir), before) << r.line;  // nothing made beside
+    for (const auto& [name, text] : kept)
+      EXPECT_EQ(bytes_of(dir / name), text) << r.line << ": " << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.svg"));
+}
+
+TEST_F(CommandLine, ReplacesOnlyAnEarlierDrawing) {
+  // An earlier drawing of another frame, with permissions of its own.
+  fs::copy_file(kSupports, dir / "supports.dat");
+  ASSERT_EQ(run_shell(dir, "$PLOT supports.dat -o old.svg").status, 0);
+  fs::permissions(dir / "old.svg", fs::perms(0640));
+  fs::create_symlink("old.svg", dir / "named.svg");
+  const ShellRun run = run_shell(dir, "$PLOT CANT.DAT -o named.svg");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string drawn = bytes_of(dir / "old.svg");
+  EXPECT_EQ(drawn.rfind(kHead, 0), 0u);
+  EXPECT_NE(drawn.find("pframe-plot: CANT.DAT"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(dir / "named.svg"));  // the link stays a link
+  EXPECT_EQ(fs::status(dir / "old.svg").permissions(), fs::perms(0640));
+
+  // A new file takes the permissions the umask leaves.
+  EXPECT_EQ(run_shell(dir, "umask 027 && $PLOT CANT.DAT -o new.svg").status, 0);
+  EXPECT_EQ(fs::status(dir / "new.svg").permissions(), fs::perms(0640));
+  EXPECT_EQ(run_shell(dir, "umask 002 && $PLOT CANT.DAT -o new2.svg").status, 0);
+  EXPECT_EQ(fs::status(dir / "new2.svg").permissions(), fs::perms(0664));
+  for (const std::string& name : listing(dir))
+    EXPECT_EQ(name.find(".pframe-plot-"), std::string::npos) << name;
+}
+
+TEST_F(CommandLine, AFailedWriteKeepsTheEarlierDrawing) {
+  ASSERT_EQ(run_shell(dir, "$PLOT CANT.DAT -o old.svg").status, 0);
+  std::ofstream(dir / "old.svg", std::ios::app) << "<!-- earlier -->\n";
+  const std::string earlier = bytes_of(dir / "old.svg");
+  const std::vector<std::string> before = listing(dir);
+  // Files limited to 4 KiB, less than a drawing: with the signal ignored the
+  // write fails, else the signal ends the run halfway through the write.
+  const ShellRun failed =
+      run_shell(dir, "trap '' XFSZ; ulimit -f 4; $PLOT CANT.DAT -o old.svg");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("cannot write old.svg"), std::string::npos)
+      << failed.err;
+  const ShellRun killed =
+      run_shell(dir, "ulimit -f 4; $PLOT CANT.DAT -o old.svg; echo $?");
+  EXPECT_EQ(killed.out.substr(killed.out.rfind('\n', killed.out.size() - 2) + 1),
+            std::to_string(128 + SIGXFSZ) + "\n");
+  EXPECT_EQ(bytes_of(dir / "old.svg"), earlier);
+  EXPECT_EQ(listing(dir), before);
+}
+
+TEST_F(CommandLine, StandardOutputDevicesPipesAndBadFolders) {
+  // -o -: the drawing alone on standard output, the words on standard error.
+  const ShellRun out = run_shell(dir, "$PLOT CANT.DAT -o -");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out.rfind(kHead, 0), 0u);
+  EXPECT_EQ(out.out.substr(out.out.size() - 7), "</svg>\n");
+  EXPECT_NE(out.err.find("Support reactions"), std::string::npos);
+  EXPECT_EQ(out.err.find("Diagram written"), std::string::npos);
+
+  // A device and a named pipe are written, not replaced.
+  EXPECT_EQ(run_shell(dir, "$PLOT CANT.DAT -o /dev/null").status, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const ShellRun piped = run_shell(
+      dir, "cat pipe > copy & $PLOT CANT.DAT -o pipe >/dev/null; s=$?; wait; "
+           "exit $s");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_EQ(bytes_of(dir / "copy").rfind(kHead, 0), 0u);
+  // A full device fails the write.
+  const ShellRun full = run_shell(dir, "$PLOT CANT.DAT -o /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos);
+
+  // Folders that cannot be written (the tests run as root, so through a
+  // file that is not a folder, and into the kernel's own tree): status 1
+  // before anything is printed.
+  for (const char* place : {"CANT.DAT/x.svg", "/proc/x.svg", "/sys/x.svg"}) {
+    const ShellRun r =
+        run_shell(dir, std::string("$PLOT CANT.DAT -o ") + place);
+    EXPECT_EQ(r.status, 1) << place;
+    EXPECT_EQ(r.out, "") << place;
+    EXPECT_NE(r.err.find(std::string("cannot write ") + place),
+              std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace
