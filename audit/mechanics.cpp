@@ -307,8 +307,14 @@ std::vector<Extreme> extremes(const Beam& beam,
 
 std::vector<ShapePoint> deflected(const Beam& beam,
                                   const std::array<double, 3>& end_i,
-                                  const Six& d) {
+                                  const Six& joints) {
   const double L = beam.length;
+  // Imposed end displacements move the member's ends on top of its joints'
+  // (a settled support): the end forces hold the member to both together.
+  Six d = joints;
+  for (const MemberLoad& l : beam.loads)
+    if (l.type == kImposed)
+      for (int k = 0; k < 6; ++k) d[k] += l.imposed[k];
   double kappa_t = 0, strain_t = 0;
   thermal_strains(beam, kappa_t, strain_t);
   const std::vector<Station> st = stations(beam);

@@ -237,6 +237,36 @@ TEST(Deflection, HeldMemberWithTemperatureStaysStraight) {
   }
 }
 
+TEST(Deflection, ImposedEndDisplacementsMoveTheEnds) {
+  // One span of a two-span beam (L = 5, EI = 1E4) whose middle support has
+  // settled by d = 0.01, given as an imposed transverse displacement of end
+  // j on a held joint. By symmetry the beam is level over the middle support
+  // and M is 0 at the outer pin: v = a x + c x^3 with v(L) = -d, v'(L) = 0,
+  // so v = -d (3x/(2L) - x^3/(2L^3)), the end rotation -3d/(2L) and the
+  // outer reaction 3 EI d / L^3 = 2.4 (what the end i receives).
+  const double L = 5, EI = 1e4, d = 0.01;
+  MemberLoad settled = load(kImposed, 0, 0);
+  settled.imposed = {0, 0, 0, 0, -d, 0};
+  const Beam b = beam_with(L, {settled}, 1e6, EI);
+  const Six joints{0, 0, -3 * d / (2 * L), 0, 0, 0};
+  const auto shape = deflected(b, {0, 3 * EI * d / (L * L * L), 0}, joints);
+  for (const ShapePoint& s : shape) {
+    EXPECT_NEAR(s.v, -d * (1.5 * s.x / L - 0.5 * s.x * s.x * s.x / (L * L * L)),
+                1e-12)
+        << s.x;
+    EXPECT_EQ(s.u, 0);
+  }
+  EXPECT_NEAR(shape.back().v, -d, 1e-15);  // through the settled support
+  // An imposed shift of the other kinds adds to the joint's as well.
+  MemberLoad shifted = load(kImposed, 0, 0);
+  shifted.imposed = {0.002, 0.003, 0, 0.002, 0.003, 0};  // a rigid move
+  const auto moved = deflected(beam_with(L, {shifted}, 1e6, EI), {}, {});
+  for (const ShapePoint& s : moved) {
+    EXPECT_NEAR(s.u, 0.002, 1e-15);
+    EXPECT_NEAR(s.v, 0.003, 1e-15);
+  }
+}
+
 // A clamped-free cantilever along x: joint 1 held, joint 2 free.
 Frame cantilever(double P) {
   Frame f;
