@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+
+#include "plot/rounding.h"
 
 namespace plot {
 
@@ -106,44 +109,119 @@ class Svg {
   }
 };
 
-// One panel: a page rectangle and the model's place in it.
+// Labels compete for room: where they would overlap, the lower rank wins and
+// the loser is left out (and counted), never drawn on top of another.
+enum Rank {
+  kJointNumber,
+  kLoadNote,    // load values, ties, imposed displacements and temperatures
+  kKeyValue,    // a diagram's largest and smallest value, values at supports
+  kOtherValue,  // the other end values and extremes
+  kMemberName,
+  kRanks
+};
+
+double font_size(const std::string& cls) {
+  if (cls == "value") return 10.5;
+  if (cls == "title") return 13;
+  if (cls == "heading") return 16;
+  if (cls == "warning") return 12;
+  return 11;
+}
+
+// The advance of a text in the fonts the style asks for (DejaVu Sans, in em),
+// a little generous for the letters, which the labels rarely use.
+double text_width(const std::string& text, const std::string& cls) {
+  const bool bold = cls == "jointno" || cls == "title" || cls == "heading" ||
+                    cls == "warning";
+  double em = 0;
+  for (char ch : text) {
+    if (ch >= '0' && ch <= '9')
+      em += bold ? 0.696 : 0.637;
+    else if (ch == '.' || ch == ',' || ch == ' ')
+      em += bold ? 0.38 : 0.318;
+    else if (ch == '-')
+      em += bold ? 0.416 : 0.361;
+    else if (ch == 'm' || ch == 'w' || ch == 'M' || ch == 'W')
+      em += bold ? 1.1 : 1.0;
+    else
+      em += bold ? 0.86 : 0.79;
+  }
+  return em * font_size(cls);
+}
+
+// A text's box is 1.17 em high, its baseline 0.93 em below the top.
+constexpr double kTextHeight = 1.17, kBaseline = 0.345;  // below the middle
+
+struct Label {
+  int rank = kOtherValue;
+  double weight = 0;  // the larger first within a rank
+  std::string text, cls;
+  double w = 0, h = 0;
+  std::vector<Pt> spots;  // centres to try, the best first
+};
+
+// One panel: a page rectangle, the model's place in it, and its labels.
 struct Panel {
   double x = 0, y = 0, w = 0, h = 0;
   double k = 1, ox = 0, oy = 0;  // page = (ox + k x, oy - k y)
-  std::vector<Box> taken;
+  std::vector<Box> taken;        // placed labels and the symbols they avoid
+  std::vector<Label> labels;
+  int left_out = 0;
 
   Pt at(double mx, double my) const { return {ox + k * mx, oy - k * my}; }
   Pt dir(double vx, double vy) const { return unit({vx, -vy}); }
 
-  // Places a label beside `p` on the side `push` (a unit vector) points to,
-  // pushed further until it is clear of the labels already placed; after a
-  // few tries it stays at the first place.
-  void label(Svg& svg, Pt p, Pt push, const std::string& text,
-             const std::string& cls) {
-    const double width = 6.4 * text.size() + 2, height = 12;
-    auto box = [&](Pt c) {
-      return Box{c.x - width / 2, c.y - height / 2, c.x + width / 2,
-                 c.y + height / 2};
-    };
-    const Pt centre = p + (0.5 * width * std::fabs(push.x) +
-                           0.5 * height * std::fabs(push.y)) *
-                              push;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      const Pt c = centre + (attempt * 10.0) * push;
-      const Box b = box(c);
-      const bool inside = b.x0 >= x + 2 && b.x1 <= x + w - 2 &&
-                          b.y0 >= y + 24 && b.y1 <= y + h - 2;
-      const bool clear =
-          std::none_of(taken.begin(), taken.end(),
-                       [&](const Box& o) { return o.overlaps(b); });
-      if (inside && clear) return put(svg, c, b, text, cls);
-    }
-    put(svg, centre, box(centre), text, cls);
+  Label make(int rank, double weight, const std::string& text,
+             const std::string& cls) const {
+    Label l;
+    l.rank = rank, l.weight = weight, l.text = text, l.cls = cls;
+    l.w = text_width(text, cls) + 2;
+    l.h = kTextHeight * font_size(cls) + 1;
+    return l;
   }
-  void put(Svg& svg, Pt c, const Box& b, const std::string& text,
-           const std::string& cls) {
-    taken.push_back(b);
-    svg.text({c.x, c.y + 4}, text, cls);
+  // The centre that puts the label beside `p`, `gap` away in direction push.
+  static Pt beside(const Label& l, Pt p, Pt push, double gap) {
+    return p + (0.5 * l.w * std::fabs(push.x) + 0.5 * l.h * std::fabs(push.y) +
+                gap) *
+                   push;
+  }
+  // Beside p, then further out and shifted either way across the push.
+  static void around(Label& l, Pt p, Pt push) {
+    const Pt across = turned(push);
+    for (double gap : {2.0, 10.0, 20.0})
+      for (double shift : {0.0, 12.0, -12.0, 24.0, -24.0})
+        l.spots.push_back(beside(l, p + shift * across, push, gap));
+  }
+  void want(Label l) { labels.push_back(std::move(l)); }
+
+  bool fits(const Box& b) const {
+    return b.x0 >= x + 2 && b.x1 <= x + w - 2 && b.y0 >= y + 26 &&
+           b.y1 <= y + h - 40 &&
+           std::none_of(taken.begin(), taken.end(),
+                        [&](const Box& o) { return o.overlaps(b); });
+  }
+  void place(Svg& svg) {
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const Label& a, const Label& b) {
+                       return a.rank != b.rank ? a.rank < b.rank
+                                               : a.weight > b.weight;
+                     });
+    for (const Label& l : labels) {
+      bool placed = false;
+      for (const Pt& c : l.spots) {
+        const Box b{c.x - l.w / 2, c.y - l.h / 2, c.x + l.w / 2,
+                    c.y + l.h / 2};
+        if (!fits(b)) continue;
+        taken.push_back(b);
+        svg.text({c.x, c.y + kBaseline * font_size(l.cls)}, l.text, l.cls);
+        placed = true;
+        break;
+      }
+      if (!placed) ++left_out;
+      if (!placed && std::getenv("PLOT_DEBUG"))
+        std::fprintf(stderr, "left out: %s (rank %d)\n", l.text.c_str(), l.rank);
+    }
+    labels.clear();
   }
 };
 
@@ -152,6 +230,14 @@ struct Context {
   const std::vector<std::array<double, 3>>& displacement;
   const std::vector<Six>& printed;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, size = 1;
+  std::vector<std::array<int, 3>> eq;  // equation numbers, 0 = held
+  bool held(int joint, int d) const { return eq.at(joint - 1)[d] == 0; }
+  bool support(int joint) const {
+    return held(joint, 0) || held(joint, 1) || held(joint, 2);
+  }
+  bool clamp(int joint) const {
+    return held(joint, 0) && held(joint, 1) && held(joint, 2);
+  }
 };
 
 void fit(Panel& p, const Context& c) {
@@ -170,6 +256,17 @@ void panel_frame(Svg& svg, Panel& p, const std::string& title) {
   svg.text({p.x + 12, p.y + 20}, title, "title", "start");
 }
 
+// The notes under a panel: its own, and how many labels found no room.
+void panel_notes(Svg& svg, const Panel& p, const std::string& note) {
+  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
+  if (p.left_out > 0)
+    svg.text({p.x + 12, p.y + p.h - 27},
+             std::to_string(p.left_out) +
+                 (p.left_out == 1 ? " label" : " labels") +
+                 " left out where labels would overlap",
+             "note", "start");
+}
+
 void members(Svg& svg, const Panel& p, const Context& c,
              const std::string& cls) {
   for (const Member& m : c.frame.members) {
@@ -179,36 +276,63 @@ void members(Svg& svg, const Panel& p, const Context& c,
   }
 }
 
-// The page direction pointing away from the members that meet at a joint.
-Pt away_from_members(const Panel& p, const Context& c, int joint) {
-  Pt sum{0, 0};
+// The page directions of the members that meet at a joint.
+std::vector<Pt> member_directions(const Panel& p, const Context& c,
+                                  int joint) {
+  std::vector<Pt> out;
   const Joint& j = c.frame.joint(joint);
   for (const Member& m : c.frame.members) {
     if (m.i != joint && m.j != joint) continue;
     const Joint& o = c.frame.joint(m.i == joint ? m.j : m.i);
-    sum = sum + p.dir(o.x - j.x, o.y - j.y);
+    out.push_back(p.dir(o.x - j.x, o.y - j.y));
   }
+  return out;
+}
+
+// The page direction pointing away from the members that meet at a joint.
+Pt away_from(const std::vector<Pt>& directions) {
+  Pt sum{0, 0};
+  for (const Pt& d : directions) sum = sum + d;
   return length(sum) > 1e-9 ? -1.0 * unit(sum) : Pt{0, 1};
 }
 
-// Rotation (degrees) that turns the page's down direction onto the nearer of
-// the axis directions allowed.
-double facing(Pt away, bool vertical, bool horizontal) {
-  double best = 0, score = -2;
-  const std::pair<Pt, double> options[] = {
-      {{0, 1}, 0}, {{0, -1}, 180}, {{1, 0}, -90}, {{-1, 0}, 90}};
+// The ground side of a support (a page direction along an axis): of the
+// sides the held directions allow, the one clearest of the members, the
+// ground below where it is clear by at least 60 degrees. So a pin at the end
+// of a beam stands upright, and one under a column's foot too.
+Pt ground_side(const std::vector<Pt>& directions, bool vertical,
+               bool horizontal) {
+  const Pt options[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  auto clearance = [&](Pt o) {
+    double least = kPi;
+    for (const Pt& d : directions)
+      least = std::min(least, std::acos(std::clamp(o.x * d.x + o.y * d.y,
+                                                   -1.0, 1.0)));
+    return least;
+  };
+  Pt best{0, 1};
+  double score = -1;
   for (int k = 0; k < 4; ++k) {
     if ((k < 2 && !vertical) || (k >= 2 && !horizontal)) continue;
-    const double s = away.x * options[k].first.x + away.y * options[k].first.y;
-    if (s > score) score = s, best = options[k].second;
+    const double s = clearance(options[k]);
+    if (k == 0 && s >= kPi / 3 - 1e-9) return options[0];
+    if (s > score + 1e-9) score = s, best = options[k];
   }
   return best;
 }
 
+// The rotation (degrees) that turns the page's down onto `ground`.
+double rotation(Pt ground) {
+  if (ground.y > 0.5) return 0;
+  if (ground.y < -0.5) return 180;
+  return ground.x > 0 ? -90 : 90;
+}
+
 // A support symbol at page point q, drawn with "down" as the ground side.
-void support(Svg& svg, Pt q, const std::array<bool, 3>& held, Pt away) {
+// Returns the box it covers.
+Box support(Svg& svg, Pt q, const std::array<bool, 3>& held,
+            const std::vector<Pt>& directions) {
   const bool hx = held[0], hy = held[1], hr = held[2];
-  if (!hx && !hy && !hr) return;
   std::string body;
   auto hatch = [&](double y0) {
     std::string s = "<line x1=\"-16\" y1=\"" + num(y0) + "\" x2=\"16\" y2=\"" +
@@ -218,48 +342,88 @@ void support(Svg& svg, Pt q, const std::array<bool, 3>& held, Pt away) {
            num(x - 6) + "\" y2=\"" + num(y0 + 7) + "\" class=\"hatch\"/>";
     return s;
   };
-  double angle = 0;
-  if (hx && hy && hr) {  // fixed
-    angle = facing(away, true, true);
-    body = hatch(0);
+  Pt ground{0, 1};
+  double depth = 0;  // how far below the joint the symbol reaches
+  if (hx && hy && hr) {  // fixed: a wall on the side away from its members
+    const Pt away = away_from(directions);
+    ground = std::fabs(away.y) >= std::fabs(away.x)
+                 ? Pt{0, away.y < 0 ? -1.0 : 1.0}
+                 : Pt{away.x < 0 ? -1.0 : 1.0, 0};
+    body = hatch(0), depth = 7;
   } else if (hx && hy) {  // pinned
-    angle = facing(away, true, true);
+    ground = ground_side(directions, true, true);
     body =
         "<polygon points=\"0,0 -10,16 10,16\" class=\"support\"/>" + hatch(16);
+    depth = 23;
   } else if (hr && (hx || hy)) {  // clamped, sliding on rollers
-    angle = facing(away, hy, hx);
+    ground = ground_side(directions, hy, hx);
     body =
         "<rect x=\"-12\" y=\"-3\" width=\"24\" height=\"7\" class=\"support\"/>"
         "<circle cx=\"-6\" cy=\"7.5\" r=\"3\" class=\"support\"/>"
         "<circle cx=\"6\" cy=\"7.5\" r=\"3\" class=\"support\"/>" +
         hatch(11);
+    depth = 18;
   } else if (hx || hy) {  // roller: held across, free along the ground
-    angle = facing(away, hy, hx);
+    ground = ground_side(directions, hy, hx);
     body =
         "<polygon points=\"0,0 -10,13 10,13\" class=\"support\"/>"
         "<circle cx=\"-5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>"
         "<circle cx=\"5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>" +
         hatch(20);
+    depth = 27;
   } else {  // rotation held only
     svg.out += "<rect x=\"" + num(q.x - 7) + "\" y=\"" + num(q.y - 7) +
                "\" width=\"14\" height=\"14\" class=\"support\"/>\n";
-    return;
+    return {q.x - 8, q.y - 8, q.x + 8, q.y + 8};
   }
   svg.out += "<g transform=\"translate(" + num(q.x) + "," + num(q.y) +
-             ") rotate(" + num(angle) + ")\">" + body + "</g>\n";
+             ") rotate(" + num(rotation(ground)) + ")\">" + body + "</g>\n";
+  // The symbol spans 17 either side across the ground and `depth` into it.
+  const Pt far = q + depth * ground, across = turned(ground);
+  const Pt a = q + 17.0 * across, b = far - 17.0 * across;
+  return {std::min(a.x, b.x) - 3, std::min(a.y, b.y) - 3,
+          std::max(a.x, b.x) + 3, std::max(a.y, b.y) + 3};
 }
 
-void joints(Svg& svg, Panel& p, const Context& c, bool numbers) {
-  int n = 0;
-  const auto eq = number_equations(c.frame, n);
-  for (std::size_t j = 0; j < c.frame.joints.size(); ++j) {
-    const Joint& joint = c.frame.joints[j];
+// Joint circles, except at a clamp: a circle there would read as a hinge.
+void joint_marks(Svg& svg, Panel& p, const Context& c) {
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
     const Pt q = p.at(joint.x, joint.y);
-    const Pt away = away_from_members(p, c, static_cast<int>(j + 1));
-    if (numbers)
-      support(svg, q, {eq[j][0] == 0, eq[j][1] == 0, eq[j][2] == 0}, away);
-    svg.circle(q, 3.5, "joint");
-    if (!numbers) continue;
+    if (c.clamp(j))
+      svg.circle(q, 2.2, "fixedjoint");
+    else
+      svg.circle(q, 3.5, "joint");
+    p.taken.push_back({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
+  }
+}
+
+void supports_and_numbers(Svg& svg, Panel& p, const Context& c) {
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
+    const Pt q = p.at(joint.x, joint.y);
+    const auto directions = member_directions(p, c, j);
+    if (c.support(j))
+      p.taken.push_back(support(
+          svg, q, {c.held(j, 0), c.held(j, 1), c.held(j, 2)}, directions));
+  }
+  joint_marks(svg, p, c);
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
+    const Pt q = p.at(joint.x, joint.y);
+    const Pt away = away_from(member_directions(p, c, j));
+    const Pt side = turned(away);
+    // Beside the joint, first between the members and the ground, then all
+    // round, then further out.
+    Label number = p.make(kJointNumber, 0, std::to_string(j), "jointno");
+    const Pt ways[] = {unit(away + side), unit(away - side), away,
+                       unit(-1.0 * away + side), unit(-1.0 * away - side),
+                       side, -1.0 * side, -1.0 * away};
+    for (double gap : {4.0, 10.0, 18.0, 28.0})
+      for (const Pt& way : ways)
+        number.spots.push_back(Panel::beside(number, q, way, gap));
+    p.want(number);
+
     // Ties: directions that share another joint's unknown.
     std::map<int, std::string> ties;
     const char* names[3] = {"x", "y", "r"};
@@ -268,31 +432,42 @@ void joints(Svg& svg, Panel& p, const Context& c, bool numbers) {
           joint.code[d] <= static_cast<int>(c.frame.joints.size()))
         ties[joint.code[d]] +=
             (ties[joint.code[d]].empty() ? "" : " ") + std::string(names[d]);
-    const Pt side = turned(away);
-    p.label(svg, q + 6.0 * unit(away + side), unit(away + side),
-            std::to_string(j + 1), "jointno");
     for (const auto& [other, dirs] : ties) {
       const Joint& o = c.frame.joint(other);
       const Pt r = p.at(o.x, o.y);
       if (length(r - q) > 2) svg.line(q, r, "tie");
-      p.label(svg, q + 8.0 * unit(away - side), unit(away - side),
-              dirs + " tied to " + std::to_string(other), "tielabel");
+      Label tie = p.make(kLoadNote, 0, dirs + " tied to " + std::to_string(other),
+                         "tielabel");
+      Panel::around(tie, q + 8.0 * unit(away - side), unit(away - side));
+      p.want(tie);
     }
   }
 }
 
-void member_numbers(Svg& svg, Panel& p, const Context& c) {
+void member_names(Panel& p, const Context& c) {
   for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
     const Axis a = axis(c.frame, m);
-    const Pt mid = p.at(a.px(0.35 * a.length), a.py(0.35 * a.length));
     const Pt below = -1.0 * p.dir(-a.s, a.c);
-    p.label(svg, mid + 4.0 * below, below, "m" + std::to_string(m), "memberno");
+    Label name = p.make(kMemberName, 0, "m" + std::to_string(m), "memberno");
+    for (double gap : {3.0, 11.0})
+      for (double t : {0.35, 0.5, 0.65, 0.2, 0.8})
+        for (double sense : {1.0, -1.0}) {
+          const Pt on = p.at(a.px(t * a.length), a.py(t * a.length));
+          name.spots.push_back(Panel::beside(name, on, sense * below, gap));
+        }
+    p.want(name);
   }
 }
 
 // Joint loads and member loads, each drawn where it acts.
 void loads(Svg& svg, Panel& p, const Context& c) {
   const double arrow = 38;
+  auto value_label = [&](Pt anchor, Pt push, const std::string& text,
+                         const char* cls = "loadvalue") {
+    Label l = p.make(kLoadNote, 0, text, cls);
+    Panel::around(l, anchor, push);
+    p.want(l);
+  };
   for (const JointLoad& l : c.frame.joint_loads) {
     const Joint& j = c.frame.joint(l.joint);
     const Pt q = p.at(j.x, j.y);
@@ -302,13 +477,12 @@ void loads(Svg& svg, Panel& p, const Context& c) {
       const Pt dir = p.dir(d == 0 ? comp[d] : 0, d == 1 ? comp[d] : 0);
       const Pt tip = q - 5.0 * dir, tail = tip - arrow * dir;
       svg.arrow(tail, tip, "load");
-      p.label(svg, tail - 3.0 * dir, -1.0 * dir,
-              short_number(std::fabs(comp[d])), "loadvalue");
+      value_label(tail, -1.0 * dir, short_number(std::fabs(comp[d])));
     }
     if (l.m != 0) {
       svg.couple(q, 16, l.m > 0, "load");
-      p.label(svg, q + 14.0 * unit({1, -1}), unit({1, -1}),
-              short_number(std::fabs(l.m)), "loadvalue");
+      value_label(q + 14.0 * unit({1, -1}), unit({1, -1}),
+                  short_number(std::fabs(l.m)));
     }
   }
 
@@ -325,7 +499,7 @@ void loads(Svg& svg, Panel& p, const Context& c) {
         const Pt q = on(l.a);
         svg.circle(q, 2.5, "loaddot");
         svg.couple(q, 13, l.q > 0, "load");
-        p.label(svg, q + 16.0 * ey, ey, value, "loadvalue");
+        value_label(q + 14.0 * ey, ey, value);
         break;
       }
       case kUniform:
@@ -344,16 +518,15 @@ void loads(Svg& svg, Panel& p, const Context& c) {
         const Pt t0 = start - (gap + (l.type == kRising ? 0 : height)) * force;
         const Pt t1 = end - (gap + height) * force;
         svg.line(t0, t1, "load");
-        p.label(svg, (l.type == kRising ? t1 : 0.5 * (t0 + t1)) - 3.0 * force,
-                -1.0 * force, value, "loadvalue");
+        value_label((l.type == kRising ? t1 : 0.5 * (t0 + t1)), -1.0 * force,
+                    value);
         break;
       }
       case kAxialPoint: {
         // Axial loads run beside the member, on its right.
         const Pt tip = on(l.a) - 7.0 * ey, dir = sign * ex;
         svg.arrow(tip - 30.0 * dir, tip, "load");
-        p.label(svg, tip - 30.0 * dir - 4.0 * ey, -1.0 * ey, value,
-                "loadvalue");
+        value_label(tip - 30.0 * dir - 2.0 * ey, -1.0 * ey, value);
         break;
       }
       case kAxialUniform: {
@@ -367,29 +540,28 @@ void loads(Svg& svg, Panel& p, const Context& c) {
           else
             svg.arrow(p1, p0, "load thin");
         }
-        p.label(svg, 0.5 * (start + end) - 4.0 * ey, -1.0 * ey, value,
-                "loadvalue");
+        value_label(0.5 * (start + end) - 2.0 * ey, -1.0 * ey, value);
         break;
       }
       case kImposed: {
-        const Pt q =
-            on(0.5 * a.length) + 10.0 * ey + Pt{0, 14.0 * notes[l.member]++};
-        p.label(svg, q, ey, "imposed end displacements", "special");
+        const Pt q = on(0.5 * a.length) + 4.0 * ey +
+                     Pt{0, 14.0 * notes[l.member]++};
+        value_label(q, ey, "imposed end displacements", "special");
         break;
       }
       case kThermal: {
-        const Pt q =
-            on(0.5 * a.length) + 10.0 * ey + Pt{0, 14.0 * notes[l.member]++};
-        p.label(svg, q, ey,
-                "T1 " + short_number(l.t1) + ", T2 " + short_number(l.t2) +
-                    ", T0 " + short_number(l.t0),
-                "special");
+        const Pt q = on(0.5 * a.length) + 4.0 * ey +
+                     Pt{0, 14.0 * notes[l.member]++};
+        value_label(q, ey,
+                    "T1 " + short_number(l.t1) + ", T2 " + short_number(l.t2) +
+                        ", T0 " + short_number(l.t0),
+                    "special");
         break;
       }
       default: {
         const Pt tip = on(l.a) - 2.0 * force, tail = tip - arrow * force;
         svg.arrow(tail, tip, "load");
-        p.label(svg, tail - 3.0 * force, -1.0 * force, value, "loadvalue");
+        value_label(tail, -1.0 * force, value);
         break;
       }
     }
@@ -425,40 +597,42 @@ Six member_displacements(const Context& c, int m, const Axis& a) {
   return to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
 }
 
-void deformed(Svg& svg, Panel& p, const Context& c) {
-  std::vector<std::vector<std::array<double, 2>>> curves;  // global offsets
+std::string sci(double value, int digits) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*E", digits, value);
+  return text;
+}
+
+// The deformed shape; returns the note under the panel.
+std::string deformed(Svg& svg, Panel& p, const Context& c) {
+  std::vector<std::vector<ShapePoint>> shapes;
   double largest = 0;
   for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
     const Axis a = axis(c.frame, m);
-    const auto shape = deflected(beam(c.frame, m), end_i(c.printed.at(m - 1)),
-                                 member_displacements(c, m, a));
-    for (const ShapePoint& s : shape)
+    shapes.push_back(deflected(beam(c.frame, m), end_i(c.printed.at(m - 1)),
+                               member_displacements(c, m, a)));
+    for (const ShapePoint& s : shapes.back())
       largest = std::max(largest, std::hypot(s.u, s.v));
   }
-  std::string note;
-  if (largest > 0) {
-    const double scale = 0.1 * c.size / largest;
-    for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
-      const Axis a = axis(c.frame, m);
-      const auto shape = deflected(beam(c.frame, m), end_i(c.printed.at(m - 1)),
-                                   member_displacements(c, m, a));
-      std::vector<Pt> pts;
-      for (const ShapePoint& s : shape)
-        pts.push_back(p.at(a.px(s.x) + scale * (s.u * a.c - s.v * a.s),
-                           a.py(s.x) + scale * (s.u * a.s + s.v * a.c)));
-      svg.poly("polyline", pts, "deformed");
-    }
-    char text[160];
-    std::snprintf(
-        text, sizeof text,
-        "Deformed shape (blue), displacements x %.4g: the largest, %.3E, "
-        "drawn as 1/10 of the frame size",
-        scale, largest);
-    note = text;
-  } else {
-    note = "No displacement: the deformed shape is the frame itself";
+  if (largest == 0) return "No displacement: the deformed shape is the frame itself";
+  if (largest <= displacement_rounding(c.frame))
+    return "Nothing moves beyond rounding (largest displacement " +
+           sci(largest, 1) + "): the frame is drawn undeformed";
+  const double scale = 0.1 * c.size / largest;
+  for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
+    const Axis a = axis(c.frame, m);
+    std::vector<Pt> pts;
+    for (const ShapePoint& s : shapes[m - 1])
+      pts.push_back(p.at(a.px(s.x) + scale * (s.u * a.c - s.v * a.s),
+                         a.py(s.x) + scale * (s.u * a.s + s.v * a.c)));
+    svg.poly("polyline", pts, "deformed");
   }
-  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Deformed shape (blue), displacements x %.4g: the largest, "
+                "%.3E, drawn as 1/10 of the frame size",
+                scale, largest);
+  return text;
 }
 
 // One internal-force diagram over every member.
@@ -467,25 +641,51 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
   std::vector<Beam> beams;
   std::vector<std::vector<Station>> st(count);
   std::vector<std::vector<double>> values(count);
-  double largest = 0;
+  double largest = 0, highest = 0, lowest = 0;
   for (int m = 1; m <= count; ++m) {
     beams.push_back(beam(c.frame, m));
     st[m - 1] = stations(beams.back());
     for (const Station& s : st[m - 1]) {
-      values[m - 1].push_back(
-          value(section(beams.back(), end_i(c.printed[m - 1]), s.x, s.side),
-                quantity));
-      largest = std::max(largest, std::fabs(values[m - 1].back()));
+      const double v = value(
+          section(beams.back(), end_i(c.printed[m - 1]), s.x, s.side),
+          quantity);
+      values[m - 1].push_back(v);
+      largest = std::max(largest, std::fabs(v));
+      highest = std::max(highest, v), lowest = std::min(lowest, v);
     }
   }
-  const double frame_px = c.size * p.k;
-  const double ordinate =
-      largest > 0 ? std::clamp(0.14 * frame_px, 20.0, 55.0) / largest : 0;
   const bool moment = quantity == Quantity::kM;
-
+  const char* name = moment ? "M" : (quantity == Quantity::kN ? "N" : "Q");
+  const double rounding =
+      kForceRounding * force_scale(c.frame) * (moment ? c.size : 1.0);
   members(svg, p, c, "ghost");
+  if (largest <= rounding) {
+    joint_marks(svg, p, c);
+    panel_notes(svg, p,
+                std::string(name) + " is zero along every member" +
+                    (largest == 0 ? "" : " (to rounding)"));
+    return;
+  }
+  const double frame_px = c.size * p.k;
+  const double ordinate = std::clamp(0.14 * frame_px, 20.0, 55.0) / largest;
+  auto text_of = [&](double v) { return fixed(moment ? std::fabs(v) : v, 3); };
+  const std::string top_text = text_of(highest), bottom_text = text_of(lowest);
+  const int at = moment ? 2 : (quantity == Quantity::kN ? 0 : 1);
+
+  // A value two members share at a joint is written once, by the member
+  // with the lower number.
+  std::map<std::pair<int, std::string>, int> first_at;  // (joint, text)
+  for (int m = 1; m <= count; ++m) {
+    const Member& mem = c.frame.member(m);
+    for (int e = 0; e < 2; ++e)
+      first_at.emplace(std::pair(e ? mem.j : mem.i,
+                                 text_of(c.printed[m - 1][at + 3 * e])),
+                       m);
+  }
+
   for (int m = 1; m <= count; ++m) {
     const Axis a = axis(c.frame, m);
+    const Member& mem = c.frame.member(m);
     // Positive N and Q to the member's left (local y); M to its tension side.
     const Pt up = (moment ? -1.0 : 1.0) * p.dir(-a.s, a.c);
     auto base = [&](double x) { return p.at(a.px(x), a.py(x)); };
@@ -520,51 +720,92 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
     close_piece(base(a.length));
     svg.poly("polyline", outline, moment ? "line-m" : "line-d");
 
-    // Values at the ends (as printed) and at each extreme.
     const Six& pr = c.printed[m - 1];
-    const int at = moment ? 2 : (quantity == Quantity::kN ? 0 : 1);
-    const double ends[2] = {pr[at], pr[at + 3]};
-    const double drawn[2] = {v.front(), v.back()};
+    const std::array<double, 3> fi = end_i(pr);
+    auto drawn_at = [&](double x) {  // the outline's point at x
+      const double val = value(section(beams[m - 1], fi, x), quantity);
+      return std::pair(base(x) + (val * ordinate) * up,
+                       (val < 0 ? -1.0 : 1.0) * up);
+    };
+    auto rank_of = [&](const std::string& text, bool at_support) {
+      return text == top_text || text == bottom_text || at_support
+                 ? kKeyValue
+                 : kOtherValue;
+    };
     const Pt along = p.dir(a.c, a.s);
-    const std::string text_i = fixed(moment ? std::fabs(ends[0]) : ends[0], 3);
+    const double span_px = a.length * p.k;
+
+    // Values at the ends (as printed) and at each extreme.
+    const double ends[2] = {pr[at], pr[at + 3]};
+    const std::string text_i = text_of(ends[0]);
     const bool constant =
-        text_i == fixed(moment ? std::fabs(ends[1]) : ends[1], 3) &&
+        text_i == text_of(ends[1]) &&
         std::all_of(v.begin(), v.end(), [&](double x) {
           return std::fabs(x - v[0]) <= 1e-9 * largest;
         });
     if (constant && text_i != "0.000") {  // one label says it all
-      const Pt out = (v[0] < 0 ? -1.0 : 1.0) * up;
-      p.label(svg, base(a.length / 2) + (v[0] * ordinate) * up + 4.0 * out, out,
-              text_i, "value");
+      Label l = p.make(rank_of(text_i, false), std::fabs(v[0]), text_i,
+                       "value");
+      for (double gap : {3.0, 15.0})
+        for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+          const auto [q, out] = drawn_at(t * a.length);
+          l.spots.push_back(Panel::beside(l, q, out, gap));
+        }
+      // Where the outside has no room: across the member from the diagram.
+      for (double t : {0.5, 0.3, 0.7}) {
+        const auto [q, out] = drawn_at(t * a.length);
+        l.spots.push_back(Panel::beside(l, base(t * a.length), -1.0 * out, 3));
+      }
+      p.want(l);
     }
     for (int e = 0; e < 2 && !constant; ++e) {
-      const std::string text = fixed(moment ? std::fabs(ends[e]) : ends[e], 3);
-      if (text == "0.000") continue;
-      const Pt out = (drawn[e] < 0 ? -1.0 : 1.0) * up;
-      const Pt q = base(e ? a.length : 0) + (drawn[e] * ordinate) * up +
-                   4.0 * out + (e ? -14.0 : 14.0) * along;
-      p.label(svg, q, out, text, "value");
+      const std::string text = text_of(ends[e]);
+      const int joint = e ? mem.j : mem.i;
+      if (text == "0.000" || first_at.at({joint, text}) != m) continue;
+      Label l = p.make(rank_of(text, c.support(joint)), std::fabs(ends[e]),
+                       text, "value");
+      // Inside the span, near the end: the label's extent along the member
+      // from the end inward, no further than the middle.
+      const double extent =
+          0.5 * l.w * std::fabs(along.x) + 0.5 * l.h * std::fabs(along.y);
+      std::vector<double> offsets;
+      for (double o = extent + 2; o <= std::max(extent + 2, 0.5 * span_px);
+           o += 6)
+        offsets.push_back(o);
+      if (offsets.front() + extent > span_px) offsets = {0.5 * span_px};
+      for (double gap : {3.0, 15.0, 27.0})
+        for (double o : offsets) {
+          const double x = (e ? span_px - o : o) / p.k;
+          const auto [q, out] = drawn_at(x);
+          l.spots.push_back(Panel::beside(l, q, out, gap));
+        }
+      for (double o : offsets) {
+        const double x = (e ? span_px - o : o) / p.k;
+        l.spots.push_back(
+            Panel::beside(l, base(x), -1.0 * drawn_at(x).second, 3));
+      }
+      p.want(l);
     }
-    for (const Extreme& x : shown(extremes(beams[m - 1], end_i(pr), quantity),
+    for (const Extreme& x : shown(extremes(beams[m - 1], fi, quantity),
                                   a.length, largest)) {
-      const std::string text = fixed(moment ? std::fabs(x.value) : x.value, 3);
+      const std::string text = text_of(x.value);
       const Pt out = (x.value < 0 ? -1.0 : 1.0) * up;
-      svg.circle(base(x.x) + (x.value * ordinate) * up, 2, "peak");
-      p.label(svg, base(x.x) + (x.value * ordinate) * up + 4.0 * out, out, text,
-              "value");
+      const Pt q = base(x.x) + (x.value * ordinate) * up;
+      svg.circle(q, 2, "peak");
+      Label l = p.make(rank_of(text, false), std::fabs(x.value), text, "value");
+      Panel::around(l, q, out);
+      l.spots.push_back(Panel::beside(l, base(x.x), -1.0 * out, 3));
+      p.want(l);
     }
   }
-  joints(svg, p, c, false);
-  std::string note;
-  if (largest == 0)
-    note = "Zero along every member";
-  else if (moment)
-    note = "Drawn on the tension side of each member; values are magnitudes";
-  else
-    note =
-        "Positive values drawn on the left of each member, looking from end i "
-        "to end j";
-  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
+  joint_marks(svg, p, c);
+  p.place(svg);
+  panel_notes(
+      svg, p,
+      moment ? "Drawn on the tension side of each member; values are "
+               "magnitudes"
+             : "Positive values drawn on the left of each member, looking "
+               "from end i to end j");
 }
 
 const char* kStyle = R"(<style>
@@ -579,6 +820,7 @@ text { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 11px; fill: #22
 .ghost { stroke: #999; stroke-width: 2; stroke-linecap: round; }
 .deformed { fill: none; stroke: #1565c0; stroke-width: 2; }
 .joint { fill: white; stroke: #222; stroke-width: 1.5; }
+.fixedjoint { fill: #222; }
 .jointno { font-weight: bold; }
 .memberno { font-style: italic; fill: #555; }
 .support { fill: #eee; stroke: #333; stroke-width: 1.3; }
@@ -648,8 +890,9 @@ std::string render_svg(const Picture& picture) {
     c.xmin = std::min(c.xmin, j.x), c.xmax = std::max(c.xmax, j.x);
     c.ymin = std::min(c.ymin, j.y), c.ymax = std::max(c.ymax, j.y);
   }
-  c.size = std::max(c.xmax - c.xmin, c.ymax - c.ymin);
-  if (c.size == 0) c.size = 1;
+  c.size = frame_size(frame);
+  int unknowns = 0;
+  c.eq = number_equations(frame, unknowns);
 
   Svg svg;
   svg.out = drawing_head() +
@@ -665,9 +908,9 @@ std::string render_svg(const Picture& picture) {
       "fill=\"#c62828\"/></marker></defs>\n";
   svg.out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg.text({14, 24}, picture.title, "heading", "start");
-  double wy = 24;
+  double wy = 20;  // two lines fit above the panels
   for (const std::string& w : picture.warnings)
-    svg.text({640, wy}, w, "warning", "start"), wy += 14;
+    svg.text({640, wy}, w, "warning", "start"), wy += 15;
 
   const double top = 40, gap = 10, pw = (kSvgWidth - 3 * gap) / 2,
                ph = (kSvgHeight - top - 2 * gap) / 2;
@@ -682,10 +925,12 @@ std::string render_svg(const Picture& picture) {
   svg.out += "<g id=\"frame\">\n";
   panel_frame(svg, panels[0], "Frame, supports, loads and deformed shape");
   members(svg, panels[0], c, "member");
-  deformed(svg, panels[0], c);
+  const std::string shape = deformed(svg, panels[0], c);
   loads(svg, panels[0], c);
-  joints(svg, panels[0], c, true);
-  member_numbers(svg, panels[0], c);
+  supports_and_numbers(svg, panels[0], c);
+  member_names(panels[0], c);
+  panels[0].place(svg);
+  panel_notes(svg, panels[0], shape);
   svg.out += "</g>\n";
 
   const char* titles[3] = {"Axial force N (tension positive)", "Shear force Q",

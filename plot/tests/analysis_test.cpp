@@ -465,5 +465,135 @@ TEST_F(CommandLine, StandardOutputDevicesPipesAndBadFolders) {
   }
 }
 
+// What the drawing shows, read back from the SVG.
+struct Drawn {
+  std::string svg;
+  // The text of one panel's group.
+  std::string panel(const std::string& id) const {
+    const std::size_t from = svg.find("<g id=\"" + id + "\">");
+    return svg.substr(from, svg.find("</g>\n<g id=", from + 1) - from);
+  }
+};
+Drawn draw(const std::string& data) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("plot_draw_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const ShellRun run = run_shell(dir, "$PLOT '" + data + "' -o -");
+  fs::remove_all(dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return {run.out};
+}
+
+// Every "x,y" pair of the points of the n-th element with class `cls`.
+std::vector<std::array<double, 2>> points_of(const std::string& group,
+                                             const std::string& cls, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k <= n; ++k) {
+    at = group.find("class=\"" + cls + "\"", at + 1);
+    if (at == std::string::npos) return {};
+  }
+  const std::size_t open = group.rfind("points=\"", at) + 8;
+  std::istringstream in(group.substr(open, group.find('"', open) - open));
+  std::vector<std::array<double, 2>> out;
+  double x, y;
+  char comma;
+  while (in >> x >> comma >> y) out.push_back({x, y});
+  return out;
+}
+
+// The centres of the circles with class `cls`, in order.
+std::vector<std::array<double, 2>> circles(const std::string& group,
+                                           const std::string& cls) {
+  std::vector<std::array<double, 2>> out;
+  for (std::size_t at = group.find("<circle cx=\""); at != std::string::npos;
+       at = group.find("<circle cx=\"", at + 1)) {
+    const std::size_t end = group.find("/>", at);
+    if (group.substr(at, end - at).find("class=\"" + cls + "\"") ==
+        std::string::npos)
+      continue;
+    double x = 0, y = 0;
+    std::sscanf(group.c_str() + at, "<circle cx=\"%lf\" cy=\"%lf\"", &x, &y);
+    out.push_back({x, y});
+  }
+  return out;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+TEST(Drawing, SettledSupportIsDrawnSettled) {
+  // Two spans of 5 (EI = 1E4); the middle support settles by d = 0.01,
+  // given as imposed end displacements of both members at joint 2. By hand
+  // (symmetry: level over the middle support, M = 0 at the outer pins) each
+  // span is v = -d (3x/(2L) - x^3/(2L^3)): -d at the settled support, -11d/16
+  // at midspan, M = 3 EI d / L^2 = 12 over the middle support and the
+  // reactions 3 EI d / L^3 = 2.4 at the ends.
+  const Drawn d = draw(PLOT_DATA "/settled.dat");
+  const std::string frame = d.panel("frame");
+  EXPECT_NE(frame.find("the largest, 1.000E-02,"), std::string::npos);
+  const auto joints = circles(frame, "joint");
+  ASSERT_EQ(joints.size(), 3u);
+  // The largest displacement is drawn as a tenth of the frame's size.
+  const double tenth = 0.1 * (joints[2][0] - joints[0][0]);
+  const auto span1 = points_of(frame, "deformed", 0);
+  const auto span2 = points_of(frame, "deformed", 1);
+  ASSERT_EQ(span1.size(), 51u);  // both limits at each end, 48 steps
+  ASSERT_EQ(span2.size(), 51u);
+  const double tolerance = 0.11;  // the drawing's coordinates keep 0.1
+  EXPECT_NEAR(span1.back()[0], joints[1][0], tolerance);
+  EXPECT_NEAR(span1.back()[1], joints[1][1] + tenth, tolerance);
+  EXPECT_NEAR(span2.front()[1], joints[1][1] + tenth, tolerance);
+  EXPECT_NEAR(span1.front()[1], joints[0][1], tolerance);
+  EXPECT_NEAR(span1[25][1], joints[0][1] + tenth * 11 / 16, tolerance);
+  EXPECT_NEAR(span2[25][1], joints[0][1] + tenth * 11 / 16, tolerance);
+  // The support keeps its symbol where the joint is, and the pin at the
+  // beam's end stands upright.
+  char at[64];
+  std::snprintf(at, sizeof at, "translate(%.1f,%.1f) rotate(0.0)", joints[1][0],
+                joints[1][1]);
+  EXPECT_NE(frame.find(at), std::string::npos) << at;
+  std::snprintf(at, sizeof at, "translate(%.1f,%.1f) rotate(0.0)", joints[0][0],
+                joints[0][1]);
+  EXPECT_NE(frame.find(at), std::string::npos) << at;
+  // 12 over the middle support, shared by both members: written once.
+  EXPECT_EQ(count_of(d.panel("moment"), ">12.000<"), 1);
+  EXPECT_EQ(count_of(d.panel("shear"), ">2.400<"), 1);
+  EXPECT_EQ(count_of(d.panel("shear"), ">-2.400<"), 1);
+}
+
+TEST(Drawing, NoiseIsNotDrawnAsAShape) {
+  // Both ends clamped, the middle joint free, a temperature change on both
+  // members: nothing moves (by symmetry and the clamps), the analysis leaves
+  // rounding of some 1E-27 at the middle joint.
+  const Drawn clamped = draw(PLOT_DATA "/hot_clamped.dat");
+  const std::string frame = clamped.panel("frame");
+  EXPECT_EQ(frame.find("class=\"deformed\""), std::string::npos);
+  EXPECT_NE(frame.find("Nothing moves beyond rounding"), std::string::npos);
+  // The clamps carry no hinge circle: only the middle joint has one.
+  EXPECT_EQ(circles(frame, "joint").size(), 1u);
+  EXPECT_EQ(circles(frame, "fixedjoint").size(), 2u);
+  // N = -alpha EA T0 = -1.2E-5 x 2E5 x 5 = -12 and M = EI alpha (T1 - T2)/h
+  // = 3E3 x 1.2E-5 x 30 / 0.5 = 2.16 are real, held by the clamps.
+  EXPECT_NE(clamped.panel("axial").find(">-12.000<"), std::string::npos);
+  EXPECT_NE(clamped.panel("moment").find(">2.160<"), std::string::npos);
+
+  // A cantilever under a gradient bends freely and carries nothing: its
+  // tip moves (alpha (T1 - T2)/h L^2/2 = 5.76E-3), N, Q and M are rounding.
+  const Drawn free = draw(PLOT_DATA "/hot_cantilever.dat");
+  EXPECT_NE(free.panel("frame").find("the largest, 5.760E-03,"),
+            std::string::npos);
+  for (const char* id : {"axial", "shear", "moment"}) {
+    const std::string panel = free.panel(id);
+    EXPECT_EQ(panel.find("<polygon"), std::string::npos) << id;
+    EXPECT_NE(panel.find("zero along every member"), std::string::npos)
+        << id;
+  }
+}
+
 }  // namespace
 }  // namespace plot

@@ -6,8 +6,10 @@ check_svg.py [--browser] [--png DEST] PFRAME_PLOT DATAFILE WORKDIR
 Without --browser: the run succeeds, the SVG is well-formed XML with the four
 panels and their drawing. With --browser: headless Chromium renders the SVG
 to a PNG, which must have the document's size and show a drawing in every
-panel; DEST receives a copy. Exits 77 (skipped) when no browser is installed.
+panel (DEST receives a copy), and lays it out in a page where a script reads
+every text element's box: no two may overlap by more than a touch. Exits 77 (skipped) when no browser is installed.
 """
+import json
 import os
 import shutil
 import struct
@@ -83,6 +85,71 @@ def render(chromium, svg, width, height, png):
                              stdin=subprocess.DEVNULL)
         if run.returncode != 0 or not os.path.exists(png):
             fail("chromium exited %d:\n%s" % (run.returncode, run.stderr[-2000:]))
+
+
+# Lays the SVG out in the browser and lists every text element's box.
+LAYOUT = """<!DOCTYPE html><html><head><meta charset="utf-8">
+<style>body { margin: 0; }</style></head><body>%s
+<pre id="boxes"></pre><script>
+const out = [];
+for (const t of document.querySelectorAll("svg text")) {
+  const r = t.getBoundingClientRect();
+  out.push([r.left, r.top, r.right, r.bottom, t.textContent]);
+}
+document.getElementById("boxes").textContent = JSON.stringify(out);
+</script></body></html>"""
+
+# Two boxes may touch: an overlap up to this many pixels either way is none.
+TOUCH = 1.0
+
+
+def text_boxes(chromium, svg):
+    with open(svg, encoding="utf-8") as f:
+        body = f.read()
+    body = body[body.index("<svg"):]
+    with tempfile.TemporaryDirectory() as profile:
+        page = os.path.join(profile, "layout.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(LAYOUT % body)
+        command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update",
+                   "--disable-sync", "--user-data-dir=" + os.path.join(profile, "p"),
+                   "--dump-dom"]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        command.append("file://" + page)
+        run = subprocess.run(command, capture_output=True, text=True, timeout=90,
+                             stdin=subprocess.DEVNULL)
+    start = run.stdout.find('<pre id="boxes">')
+    if run.returncode != 0 or start < 0:
+        fail("chromium exited %d without the boxes:\n%s" % (run.returncode, run.stderr[-2000:]))
+    text = run.stdout[start + len('<pre id="boxes">'):run.stdout.index("</pre>", start)]
+    text = text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&amp;", "&")
+    return json.loads(text)
+
+
+def overlapping(boxes):
+    pairs = []
+    for i, a in enumerate(boxes):
+        for b in boxes[i + 1:]:
+            dx = min(a[2], b[2]) - max(a[0], b[0])
+            dy = min(a[3], b[3]) - max(a[1], b[1])
+            if dx > TOUCH and dy > TOUCH:
+                pairs.append((a[4], b[4], round(dx, 1), round(dy, 1)))
+    return pairs
+
+
+def check_labels(chromium, svg, width, height):
+    boxes = text_boxes(chromium, svg)
+    if len(boxes) < 4:
+        fail("only %d texts laid out" % len(boxes))
+    for b in boxes:
+        if b[0] < -TOUCH or b[1] < -TOUCH or b[2] > width + TOUCH or b[3] > height + TOUCH:
+            fail("text %r outside the drawing: %r" % (b[4], b[:4]))
+    pairs = overlapping(boxes)
+    if pairs:
+        fail("%d overlapping pairs of texts, the first: %s" % (len(pairs), pairs[:8]))
+    return len(boxes)
 
 
 def read_png(path):
@@ -183,6 +250,8 @@ def main(argv):
         png = os.path.join(workdir, "diagram.png")
         render(chromium, svg, width, height, png)
         check_png(png, width, height)
+        texts = check_labels(chromium, svg, width, height)
+        print("%d texts, none overlapping" % texts)
         if copy:
             shutil.copyfile(png, copy)
     print("ok: " + data)
