@@ -408,6 +408,17 @@ void supports_and_numbers(Svg& svg, Panel& p, const Context& c) {
           svg, q, {c.held(j, 0), c.held(j, 1), c.held(j, 2)}, directions));
   }
   joint_marks(svg, p, c);
+  // The members' first stretch from each joint, so that a number stands
+  // between the members rather than on one.
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
+    const Pt q = p.at(joint.x, joint.y);
+    for (const Pt& d : member_directions(p, c, j))
+      for (double t = 4; t <= 20; t += 4) {
+        const Pt r = q + t * d;
+        p.taken.push_back({r.x - 2, r.y - 2, r.x + 2, r.y + 2});
+      }
+  }
   for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
     const Joint& joint = c.frame.joint(j);
     const Pt q = p.at(joint.x, joint.y);
