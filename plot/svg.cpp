@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "plot/rounding.h"
@@ -218,8 +217,6 @@ struct Panel {
         break;
       }
       if (!placed) ++left_out;
-      if (!placed && std::getenv("PLOT_DEBUG"))
-        std::fprintf(stderr, "left out: %s (rank %d)\n", l.text.c_str(), l.rank);
     }
     labels.clear();
   }
@@ -894,7 +891,7 @@ const std::string& drawing_head() {
 
 std::string render_svg(const Picture& picture) {
   const Frame& frame = *picture.frame;
-  Context c{frame, *picture.displacement, *picture.printed};
+  Context c{frame, *picture.displacement, *picture.printed, 0, 0, 0, 0, 1, {}};
   bool first = true;
   for (const Joint& j : frame.joints) {
     if (first) c.xmin = c.xmax = j.x, c.ymin = c.ymax = j.y, first = false;

@@ -595,5 +595,14 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
   }
 }
 
+TEST_F(CommandLine, HelpGivesEveryExitStatus) {
+  const ShellRun run = run_shell(dir, "$PLOT --help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* line :
+       {"\n  0  the diagram is written\n", "\n  1  the data could not be analysed",
+        "\n  2  a usage error, or OUT.svg exists and is not an earlier drawing"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace plot
