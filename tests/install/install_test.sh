@@ -7,6 +7,16 @@ set -u
 cmake=$1 build=$2 source=$3 version=$4
 . "$source/tests/install/common.sh"
 
+# The user's own install keeps its manifest (xargs rm < install_manifest.txt
+# must still remove what they installed, not this scratch prefix).
+manifest=$build/install_manifest.txt
+if [ -f "$manifest" ]; then
+  cp -p "$manifest" "$scratch/manifest"
+  trap 'cp -p "$scratch/manifest" "$manifest"; rm -rf "$scratch"' EXIT
+else
+  trap 'rm -f "$manifest"; rm -rf "$scratch"' EXIT
+fi
+
 prefix=$scratch/prefix
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" ||
   { cat "$scratch/install.log"; fail "cmake --install failed"; }
