@@ -5,6 +5,9 @@
 set -u
 source=$1 build=$2
 command -v man > /dev/null || { echo "man is not installed: skipped"; exit 77; }
+# A minimised system keeps a man that renders nothing.
+probe=$(printf '.TH PROBE 1\n.SH NAME\nprobe \\- a page\n' | man -l - 2> /dev/null)
+[[ "$probe" == *NAME* ]] || { echo "man renders no pages here: skipped"; exit 77; }
 status=0
 for page in "$source"/man/*.1; do
   name=$(basename "$page")
