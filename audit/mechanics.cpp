@@ -684,7 +684,7 @@ Balance full_balance(const Frame& frame,
   // The sums are those of balance(); only what they are measured against
   // changes.
   Balance b = balance(frame, reactions);
-  (void)printed;  // the end forces enter through their terms
+  (void)printed;  // the end forces enter through their terms, below
   double forces = 0, moments = 0;
   auto force_at = [&](double x, double y, double f) {
     forces += std::fabs(f);
@@ -721,18 +721,30 @@ Balance full_balance(const Frame& frame,
         break;
     }
   }
+  // Every term of every end force: the fixed-end force, and stiffness times
+  // each local end displacement, itself a sum of the global ones turned
+  // (c dx + s dy cancels along a member that barely stretches). Where the
+  // terms are large and the end force small, the rounding that the sums of
+  // the frame carry is that of the terms.
   for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
     const Member& mem = frame.member(m);
     const Axis a = axis(frame, m);
     const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
     const auto& di = displacement.at(mem.i - 1);
     const auto& dj = displacement.at(mem.j - 1);
-    const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+    const Six d{di[0], di[1], di[2], dj[0], dj[1], dj[2]};
+    Six turned{};  // |T| |d|
+    for (int e = 0; e < 2; ++e) {
+      const int o = 3 * e;
+      turned[o] = std::fabs(a.c * d[o]) + std::fabs(a.s * d[o + 1]);
+      turned[o + 1] = std::fabs(a.s * d[o]) + std::fabs(a.c * d[o + 1]);
+      turned[o + 2] = std::fabs(d[o + 2]);
+    }
     const Six fef = fixed_end_forces(beam(frame, m));
     Six terms{};
     for (int r = 0; r < 6; ++r) {
       terms[r] = std::fabs(fef[r]);
-      for (int c = 0; c < 6; ++c) terms[r] += std::fabs(k[r][c] * dl[c]);
+      for (int c = 0; c < 6; ++c) terms[r] += std::fabs(k[r][c]) * turned[c];
     }
     const int ends[2] = {mem.i, mem.j};
     for (int e = 0; e < 2; ++e) {

@@ -194,12 +194,14 @@ std::vector<Six> global_fixed_end_forces(const Frame& frame);
 
 // The equilibrium of the whole frame, each sum measured against every force
 // (or moment, with its lever arm about the origin) that went into it: the
-// reactions, the loads, and in every member end force each term of its sum,
-// stiffness times an end displacement and the fixed-end force, as
-// `displacement` and `printed` (one solution of the frame) give them. A sum
-// of terms carries the rounding of its largest terms even where they cancel,
-// as the end forces under a temperature change do. Both force sums have the
-// same scale: a force inclined to the axes enters both.
+// reactions, the loads and every term of every member end force (the
+// fixed-end force, the only load of an imposed displacement or a
+// temperature, and stiffness times each end displacement as `displacement`
+// gives it, turned to the member's axes term by term). A sum of rounded
+// values carries the rounding of its largest terms even where they cancel,
+// as the end forces under a temperature change do; so an equilibrium that
+// fails against this scale is not rounding. Both force sums have the same
+// scale: a force inclined to the axes enters both.
 Balance full_balance(const Frame& frame,
                      const std::vector<std::array<double, 3>>& displacement,
                      const std::vector<Six>& printed,
