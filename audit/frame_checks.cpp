@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "recio/render.h"
@@ -204,9 +205,24 @@ bool cut_finely(const Frame& frame) {
   return false;
 }
 
+// A double as the REAL the tables would hold; beyond the REAL range it
+// would not even be stored, and prints as the widest value would.
+float as_real(double value) {
+  const double limit = std::numeric_limits<float>::max();
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(std::clamp(value, -limit, limit));
+}
+
 std::string printed_fixed(double value) {
   std::string text;
-  recio::render::render_fixed(static_cast<float>(value), 12, 3, text);
+  recio::render::render_fixed(as_real(value), 12, 3, text);
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first);
+}
+
+std::string printed_exponent(double value) {
+  std::string text;
+  recio::render::render_exponent(as_real(value), 13, 4, 2, text);
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? text : text.substr(first);
 }
@@ -386,6 +402,17 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
                 "and they mean nothing"
               : "";
 
+  // Data at the edge of the REAL range can make the stiffness overflow even
+  // in double precision; nothing here can be said of such a frame, and the
+  // analysis program's own fault (or the input rules) says it.
+  {
+    const Equations e = assemble(frame);
+    for (int i = 0; i < e.count; ++i) {
+      if (!std::isfinite(e.p[i])) return out;
+      for (double v : e.k[i])
+        if (!std::isfinite(v)) return out;
+    }
+  }
   const FreeMotion motion = free_motion(frame);
   if (motion.mechanism()) {
     const Rule& rule = audit::rule("mechanism");
@@ -469,37 +496,38 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
                            check.displacements.relative >
                                check.end_forces.relative);
     const Deviation& d = at_joint ? check.displacements : check.end_forces;
-    std::string what, against;
-    double p = 0, x = 0;
+    // The values as the table shows them.
+    std::string what, shown, exact_shown, against;
     if (at_joint) {
-      p = analysis.displacement[d.where - 1][d.component];
-      x = exact.displacement[d.where - 1][d.component];
       what = "joint " + std::to_string(d.where) + "'s " +
              kDisplacementName[d.component];
-      against = d.component < 2 ? "the largest translation, " + sci(s.translation)
-                                : "the rotation scale, " + sci(s.rotation);
+      shown = printed_exponent(analysis.displacement[d.where - 1][d.component]);
+      exact_shown = printed_exponent(exact.displacement[d.where - 1][d.component]);
+      against = d.component < 2 ? "the largest translation, " + sci(s.translation, 2)
+                                : "the frame's rotation scale, " + sci(s.rotation, 2);
     } else {
-      p = analysis.printed[d.where - 1][d.component];
-      x = exact.printed[d.where - 1][d.component];
       what = "member " + std::to_string(d.where) + "'s " +
              kForceName[d.component];
+      shown = printed_fixed(analysis.printed[d.where - 1][d.component]);
+      exact_shown = printed_fixed(exact.printed[d.where - 1][d.component]);
       against = d.component % 3 != 2
-                    ? "the largest force, " + sci(s.force)
-                    : "the moment scale, " + sci(s.moment);
+                    ? "the largest force, " + sci(s.force, 2)
+                    : "the frame's moment scale, " + sci(s.moment, 2);
     }
     std::string message =
-        "single precision leaves " +
         (d.digits == 0 ? std::string("no significant digit")
          : d.digits == 1
              ? std::string("only 1 significant digit")
              : "only " + std::to_string(d.digits) + " significant digits") +
-        " of the printed results trustworthy: " + what + " is " + sci(p) +
-        ", " + sci(x) + " in double precision (a difference of " +
-        sci(std::fabs(p - x), 1) + " against " + against + ")";
+        " of the printed results can be trusted in single precision: " + what +
+        " prints " + shown + " where the double-precision solution gives " +
+        exact_shown + " (the difference, " + sci(d.relative, 1) + " of " +
+        against + ", is the largest)";
     if (cut_finely(frame))
       message +=
-          "; to read values along a beam, one member does it: pframe-plot "
-          "draws N, Q and M along every member, without the joints between";
+          "; joints that only cut a straight member into pieces cost digits: "
+          "to read values along a beam, keep one member and read "
+          "pframe-plot's diagrams of N, Q and M";
     out.push_back({&rule("few-digits"), 0,
                    at_joint ? at(places.joint_codes, d.where)
                             : at(places.member_ends, d.where),

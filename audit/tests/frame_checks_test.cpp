@@ -387,6 +387,8 @@ const Mechanism kMechanisms[] = {
      "level, it turns about the pin: the tip moves (0, 4) per radian"},
     {"rollers", 2136, {}, {{1, 0}, {2, 0}},
      "two rollers hold y only: the beam slides in x"},
+    {"tied_rollers", 2136, {}, {{1, 0}, {2, 0}, {3, 0}},
+     "rollers all along: the beam slides, joint 3 with joint 2's unknown"},
     {"truss_joint", 2136, {{2, 2}}, {},
      "bars with EI = 0 hold joint 2 in x and y but not in rotation"},
     {"unstiffened_rotation", 2136, {{3, 2}}, {},
