@@ -76,9 +76,9 @@ struct Reduction {
   std::vector<int> unstiffened;  // equations (0-based) with an empty row
   int active = 0, rank = 0;
   double smallest_pivot = 0;
-  double largest_left = 0;  // what the reduction stopped at
-  std::vector<double> x;                   // full rank: the unknowns
-  std::vector<std::vector<double>> free;   // else: free motions, unknowns
+  double largest_left = 0;                // what the reduction stopped at
+  std::vector<double> x;                  // full rank: the unknowns
+  std::vector<std::vector<double>> free;  // else: free motions, unknowns
 };
 
 Reduction reduce(const Equations& e) {
@@ -102,8 +102,7 @@ Reduction reduce(const Equations& e) {
   std::vector<std::vector<double>> a(m, std::vector<double>(m));
   std::vector<double> b(m);
   for (int r = 0; r < m; ++r) {
-    for (int c = 0; c < m; ++c)
-      a[r][c] = s[r] * e.k[index[r]][index[c]] * s[c];
+    for (int c = 0; c < m; ++c) a[r][c] = s[r] * e.k[index[r]][index[c]] * s[c];
     b[r] = s[r] * e.p[index[r]];
   }
   // Gaussian elimination with complete pivoting; column c of the reduced
@@ -117,7 +116,8 @@ Reduction reduce(const Equations& e) {
     double best = 0;
     for (int r = rank; r < m; ++r)
       for (int c = rank; c < m; ++c)
-        if (std::fabs(a[r][c]) > best) best = std::fabs(a[r][c]), pr = r, pc = c;
+        if (std::fabs(a[r][c]) > best)
+          best = std::fabs(a[r][c]), pr = r, pc = c;
     if (!(best > kRankTolerance)) {
       out.largest_left = best;
       break;
@@ -249,7 +249,8 @@ Scales scales(const Frame& frame, const Solution& solution) {
   double force = 0, moment = 0, translation = 0, rotation = 0;
   auto f = [&](double v) { force = std::max(force, std::fabs(v)); };
   auto m = [&](double v) { moment = std::max(moment, std::fabs(v)); };
-  for (const JointLoad& l : frame.joint_loads) f(std::hypot(l.fx, l.fy)), m(l.m);
+  for (const JointLoad& l : frame.joint_loads)
+    f(std::hypot(l.fx, l.fy)), m(l.m);
   for (const MemberLoad& l : frame.member_loads) {
     switch (l.type) {
       case kCouple:
@@ -353,13 +354,14 @@ PrecisionCheck precision(const Frame& frame, const Solution& exact,
     if (relative > d.relative) d = {relative, 0, where, component};
   };
   PrecisionCheck out;
-  const std::size_t joints = std::min(displacement.size(), exact.displacement.size());
+  const std::size_t joints =
+      std::min(displacement.size(), exact.displacement.size());
   for (std::size_t j = 0; j < joints; ++j)
     for (int c = 0; c < 3; ++c) {
       const double p = displacement[j][c], x = exact.displacement[j][c];
       const double diff = std::fabs(p - x);
-      if (!(diff > std::max(displacement_resolution(p),
-                            displacement_resolution(x))))
+      if (!(diff >
+            std::max(displacement_resolution(p), displacement_resolution(x))))
         continue;
       const double scale = c < 2 ? s.translation : s.rotation;
       note(out.displacements, scale > 0 ? diff / scale : HUGE_VAL,
@@ -424,10 +426,10 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
              motion.unstiffened[k].joint == joint;
            ++k)
         here.push_back(motion.unstiffened[k]);
-      out.push_back({&rule, 0, at(places.joint_codes, joint),
-                     "the frame is a mechanism: " +
-                         joints_and_directions(here) +
-                         " is free, but no member stiffens it" + all_the_same});
+      out.push_back(
+          {&rule, 0, at(places.joint_codes, joint),
+           "the frame is a mechanism: " + joints_and_directions(here) +
+               " is free, but no member stiffens it" + all_the_same});
     }
     // Unknowns, not joint directions: joints tied by one unknown share it.
     const Equations e = assemble(frame);
@@ -436,9 +438,9 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
       unknowns.push_back(e.eq[d.joint - 1][d.direction]);
     std::sort(unknowns.begin(), unknowns.end());
     const int others =
-        motion.free - static_cast<int>(std::unique(unknowns.begin(),
-                                                   unknowns.end()) -
-                                       unknowns.begin());
+        motion.free -
+        static_cast<int>(std::unique(unknowns.begin(), unknowns.end()) -
+                         unknowns.begin());
     if (others > 0 && !motion.moving.empty()) {
       const std::string count =
           others == 1 ? "one free motion"
@@ -470,7 +472,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
       if (fits) break;
     }
     const std::string unit =
-        factor == 1000 ? " (kN for N, with EA, EI and every load in it)"
+        factor == 1000  ? " (kN for N, with EA, EI and every load in it)"
         : factor == 1e6 ? " (MN for N, with EA, EI and every load in it)"
                         : " (with EA, EI and every load in it)";
     out.push_back(
@@ -491,10 +493,10 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
       precision(frame, exact, analysis.displacement, analysis.printed);
   if (!check.ok()) {
     const Scales s = scales(frame, exact);
-    const bool at_joint = check.displacements.digits < check.end_forces.digits ||
-                          (check.displacements.digits == check.end_forces.digits &&
-                           check.displacements.relative >
-                               check.end_forces.relative);
+    const bool at_joint =
+        check.displacements.digits < check.end_forces.digits ||
+        (check.displacements.digits == check.end_forces.digits &&
+         check.displacements.relative > check.end_forces.relative);
     const Deviation& d = at_joint ? check.displacements : check.end_forces;
     // The values as the table shows them.
     std::string what, shown, exact_shown, against;
@@ -502,12 +504,14 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
       what = "joint " + std::to_string(d.where) + "'s " +
              kDisplacementName[d.component];
       shown = printed_exponent(analysis.displacement[d.where - 1][d.component]);
-      exact_shown = printed_exponent(exact.displacement[d.where - 1][d.component]);
-      against = d.component < 2 ? "the largest translation, " + sci(s.translation, 2)
-                                : "the frame's rotation scale, " + sci(s.rotation, 2);
+      exact_shown =
+          printed_exponent(exact.displacement[d.where - 1][d.component]);
+      against = d.component < 2
+                    ? "the largest translation, " + sci(s.translation, 2)
+                    : "the frame's rotation scale, " + sci(s.rotation, 2);
     } else {
-      what = "member " + std::to_string(d.where) + "'s " +
-             kForceName[d.component];
+      what =
+          "member " + std::to_string(d.where) + "'s " + kForceName[d.component];
       shown = printed_fixed(analysis.printed[d.where - 1][d.component]);
       exact_shown = printed_fixed(exact.printed[d.where - 1][d.component]);
       against = d.component % 3 != 2

@@ -22,8 +22,8 @@ namespace audit {
 // concerns. Any of them may be empty (the drawing companion has no places):
 // a finding then has line 0.
 struct Places {
-  std::vector<Location> joint_codes;        // per joint: its first code, group 2
-  std::vector<Location> member_ends;        // per member: its end i, group 3
+  std::vector<Location> joint_codes;  // per joint: its first code, group 2
+  std::vector<Location> member_ends;  // per member: its end i, group 3
   std::vector<Location> joint_coordinates;  // per joint: its X, group 4
   std::vector<Location> member_stiffness;   // per member: its EA, group 5
 };
@@ -81,13 +81,16 @@ struct JointDirection {
 
 // The stiffness, scaled to a unit diagonal (so that translations and
 // rotations, large and small members weigh alike), is reduced by Gaussian
-// elimination with complete pivoting; a pivot at or below this tolerance ends
-// the reduction, and what is left is free motion. Clean frames, the slender
-// and finely cut ones among them, keep their smallest pivot above 1E-08 (the
-// 39-member cantilever of 0.25 m has 5E-07, the largest model of the store
-// 2E-05); a mechanism in double precision leaves rounding noise of some
-// 1E-16. The tolerance stands between the two, nearer the noise, so that a
-// frame that is only very slender is never called a mechanism.
+// elimination with complete pivoting; when no entry left is above this
+// tolerance the reduction ends, and what is left is free motion. Measured:
+// the frames that are no mechanism keep every pivot above 2E-06 (the
+// 39-member cantilever of 0.25 m 2E-06, the slender member of the plot tests
+// 5E-06, the largest model of the benchmarks 4E-04), and a pivot falls with
+// the ratio of a member's bending to its axial stiffness; the mechanisms
+// leave 1E-17 (a bar at 3:4 turning about its pin) or exactly 0. The tolerance
+// stands between the two, five orders below the clean frames and six above the
+// noise: a frame whose bending stiffness is below some 1E-11 of its axial
+// stiffness counts as free to bend, which in single precision it is.
 inline constexpr double kRankTolerance = 1e-11;
 
 struct FreeMotion {

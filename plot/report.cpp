@@ -37,8 +37,7 @@ std::string deviation_line(const Deviation& d, bool displacements) {
             kDisplacementName[d.component];
     scale = d.component < 2 ? "the largest translation" : "the rotation scale";
   } else {
-    where = "member " + std::to_string(d.where) + " " +
-            kForceName[d.component];
+    where = "member " + std::to_string(d.where) + " " + kForceName[d.component];
     scale = d.component % 3 == 2 ? "the moment scale" : "the largest force";
   }
   return "largest difference " + sci(d.relative) + " of " + scale + ", at " +

@@ -5,8 +5,8 @@
 // measures the findings stand on.
 #include "audit/frame_checks.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,10 +96,11 @@ Frame read_fixture(const std::string& file) {
   const auto codes = group(3 * mj), ends = group(2 * mi), xy = group(2 * mj),
              stiff = group(2 * mi), jl = group(4 * pj), ml = group(4 * pn);
   for (int j = 0; j < mj; ++j)
-    f.joints.push_back({xy[2 * j], xy[2 * j + 1],
-                        {static_cast<int>(codes[3 * j]),
-                         static_cast<int>(codes[3 * j + 1]),
-                         static_cast<int>(codes[3 * j + 2])}});
+    f.joints.push_back(
+        {xy[2 * j],
+         xy[2 * j + 1],
+         {static_cast<int>(codes[3 * j]), static_cast<int>(codes[3 * j + 1]),
+          static_cast<int>(codes[3 * j + 2])}});
   for (int m = 0; m < mi; ++m)
     f.members.push_back({static_cast<int>(ends[2 * m]),
                          static_cast<int>(ends[2 * m + 1]), stiff[2 * m],
@@ -156,7 +157,8 @@ const Known kClean[] = {
     {"ss_couple", kForce, 1, 4, 2, 1e-3, "no transverse force: QJ = QI"},
     {"propped", kForce, 1, 1, 12.5, 1e-3, "5wL/8, w = 5, L = 4"},
     {"propped", kForce, 1, 2, -10, 1e-3, "clamp moment wL^2/8"},
-    {"propped", kDisplacement, 2, 2, 6.6667e-4, 1e-7, "prop rotation wL^3/48EI"},
+    {"propped", kDisplacement, 2, 2, 6.6667e-4, 1e-7,
+     "prop rotation wL^3/48EI"},
     {"two_span", kForce, 1, 1, 15, 1e-3, "end reaction 3wL/8, w = 10, L = 4"},
     {"two_span", kForce, 2, 1, 25, 1e-3, "half the middle reaction 10wL/8"},
     {"portal_fixed", kForce, 1, 1, 5, 1e-3,
@@ -171,8 +173,7 @@ const Known kClean[] = {
     {"inclined_cantilever", kDisplacement, 2, 0, 0.019976, 1e-6,
      "axial 8 x 5/EA, across 6 x 125/3EI, turned through 3:4"},
     {"inclined_cantilever", kDisplacement, 2, 1, -0.015032, 1e-6, "the same"},
-    {"inclined_cantilever", kDisplacement, 2, 2, -7.5e-3, 1e-7,
-     "6 x 25/2EI"},
+    {"inclined_cantilever", kDisplacement, 2, 2, -7.5e-3, 1e-7, "6 x 25/2EI"},
     {"inclined_ssb", kForce, 1, 1, 5, 1e-3, "half of 10 across the member"},
     {"inclined_ssb", kForce, 1, 0, 3.75, 1e-3,
      "pin (-6, 1.75) by moments about it, along the member"},
@@ -233,9 +234,8 @@ TEST(CleanFrames, NoFindingAtAll) {
     // Far from the rank tolerance: a clean frame is never near a mechanism.
     EXPECT_GT(free_motion(a.frame).smallest_pivot, 1e4 * kRankTolerance)
         << file;
-    const PrecisionCheck p =
-        precision(a.frame, reference_solution(a.frame), a.displacement,
-                  a.printed);
+    const PrecisionCheck p = precision(a.frame, reference_solution(a.frame),
+                                       a.displacement, a.printed);
     EXPECT_GE(p.digits(), 3) << file;
   }
 }
@@ -271,7 +271,8 @@ TEST(Precision, FinelyCutCantileverLosesDigits) {
   for (int j = 1; j <= 40; ++j) {
     const double x = (j - 1) * h;
     const auto& d = a.displacement[j - 1];
-    const double v = -x * x * (3 * L - x) / (6 * ei), t = -x * (2 * L - x) / (2 * ei);
+    const double v = -x * x * (3 * L - x) / (6 * ei),
+                 t = -x * (2 * L - x) / (2 * ei);
     see(d[1], v, translation, true, j, displacement_resolution(v));
     see(d[2], t, rotation, true, j, displacement_resolution(t));
   }
@@ -289,15 +290,17 @@ TEST(Precision, FinelyCutCantileverLosesDigits) {
   ASSERT_GT(w.relative, 1e-3);  // the shears of 0.982 to 1.017
   const int digits = static_cast<int>(std::floor(-std::log10(w.relative)));
 
+  // Slender, and no mechanism by far.
+  EXPECT_GT(free_motion(a.frame).smallest_pivot, 1e4 * kRankTolerance);
   const auto findings = frame_findings(a, numbered_places(a.frame));
   ASSERT_EQ(findings.size(), 1u) << describe(findings);
   const Finding& f = findings[0];
   EXPECT_EQ(f.rule->name, "few-digits");
   EXPECT_EQ(f.rule->severity, Severity::kWarning);
   EXPECT_EQ(f.where.line, (w.at_joint ? 100 : 200) + w.where) << f.message;
-  EXPECT_NE(f.message.find("only " + std::to_string(digits) +
-                           " significant digit"),
-            std::string::npos)
+  EXPECT_NE(
+      f.message.find("only " + std::to_string(digits) + " significant digit"),
+      std::string::npos)
       << f.message;
   // Cut into pieces only to read values along it: the diagrams do that.
   EXPECT_NE(f.message.find("pframe-plot"), std::string::npos) << f.message;
@@ -313,6 +316,7 @@ TEST(Precision, SlenderMemberLosesDigits) {
   const double nx = 0.8 * 0.25 - 0.6 * 4e-7;
   const double relative = std::fabs(a.displacement[1][0] - nx) / nx;
   ASSERT_GT(relative, 1e-2);
+  EXPECT_GT(free_motion(a.frame).smallest_pivot, 1e4 * kRankTolerance);
   const auto findings = frame_findings(a, numbered_places(a.frame));
   ASSERT_EQ(findings.size(), 1u) << describe(findings);
   const Finding& f = findings[0];
@@ -354,8 +358,7 @@ TEST(Precision, PrintedResolutionIsNoLoss) {
   for (const Row& r : rows) {
     std::vector<Six> printed = exact.printed;
     printed[0][r.component] += r.change;
-    const PrecisionCheck p =
-        precision(f, exact, exact.displacement, printed);
+    const PrecisionCheck p = precision(f, exact, exact.displacement, printed);
     EXPECT_EQ(p.end_forces.digits, r.digits) << r.why;
     EXPECT_EQ(p.digits(), r.digits) << r.why;
     if (r.digits < 7) EXPECT_EQ(p.end_forces.component, r.component);
@@ -380,18 +383,36 @@ struct Mechanism {
 };
 
 const Mechanism kMechanisms[] = {
-    {"pinned_bar", 0, {}, {{1, 2}, {2, 0}, {2, 1}, {2, 2}},
+    {"pinned_bar",
+     0,
+     {},
+     {{1, 2}, {2, 0}, {2, 1}, {2, 2}},
      "a bar at 3:4 turns about its pin: the tip moves (-4, 3) per radian; "
      "the last pivot is rounding noise and pframe prints -1280 rad"},
-    {"pinned_bar_flat", 2100, {}, {{1, 2}, {2, 1}, {2, 2}},
+    {"pinned_bar_flat",
+     2100,
+     {},
+     {{1, 2}, {2, 1}, {2, 2}},
      "level, it turns about the pin: the tip moves (0, 4) per radian"},
-    {"rollers", 2136, {}, {{1, 0}, {2, 0}},
+    {"rollers",
+     2136,
+     {},
+     {{1, 0}, {2, 0}},
      "two rollers hold y only: the beam slides in x"},
-    {"tied_rollers", 2136, {}, {{1, 0}, {2, 0}, {3, 0}},
+    {"tied_rollers",
+     2136,
+     {},
+     {{1, 0}, {2, 0}, {3, 0}},
      "rollers all along: the beam slides, joint 3 with joint 2's unknown"},
-    {"truss_joint", 2136, {{2, 2}}, {},
+    {"truss_joint",
+     2136,
+     {{2, 2}},
+     {},
      "bars with EI = 0 hold joint 2 in x and y but not in rotation"},
-    {"unstiffened_rotation", 2136, {{3, 2}}, {},
+    {"unstiffened_rotation",
+     2136,
+     {{3, 2}},
+     {},
      "joint 3 shares joint 2's x and y; no member turns it"},
 };
 
@@ -479,13 +500,15 @@ TEST(Measures, SizeScalesAndStillness) {
 
   // A cantilever under a temperature gradient has no force at all; its
   // fixed-end moments EI alpha (T1 - T2)/h = 8 are the moments it carries.
-  const Frame warm = read_fixture(kFrames + "/clean/temperature_cantilever.dat");
+  const Frame warm =
+      read_fixture(kFrames + "/clean/temperature_cantilever.dat");
   const Scales w = scales(warm, reference_solution(warm));
   EXPECT_NEAR(w.moment, 8, 1e-9);
 
   // The clamped beam under temperature stays where it is; the beam above
   // moves; a translation at the rounding of a place does not count.
-  const Frame clamped = read_fixture(kFrames + "/clean/temperature_clamped.dat");
+  const Frame clamped =
+      read_fixture(kFrames + "/clean/temperature_clamped.dat");
   EXPECT_TRUE(nothing_moves(clamped, reference_solution(clamped).displacement));
   EXPECT_FALSE(nothing_moves(beam, reference_solution(beam).displacement));
   const double limit = kRoundingOfPlace * 4;

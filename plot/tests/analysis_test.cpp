@@ -195,10 +195,9 @@ TEST(Analysis, CleanFramesGiveNoWarning) {
   // Among them the false alarms of old: a precision warning on simply
   // supported beams whose end moments are zero (noise over noise), an
   // equilibrium warning where a sum of noise met its own component only.
-  for (const char* name :
-       {"ss_offcentre", "ss_partial_uniform", "ss_rising", "ss_couple",
-        "inclined_cantilever", "inclined_ssb", "temperature_cantilever",
-        "cantilever10"})
+  for (const char* name : {"ss_offcentre", "ss_partial_uniform", "ss_rising",
+                           "ss_couple", "inclined_cantilever", "inclined_ssb",
+                           "temperature_cantilever", "cantilever10"})
     EXPECT_TRUE(fs::exists(kAuditFrames + "/clean/" + name + ".dat")) << name;
   EXPECT_GE(files.size(), 25u);
   for (const std::string& file : files) {
@@ -270,8 +269,8 @@ TEST(Analysis, ForcesOutOfBalanceAreCaught) {
                            reactions(a.frame, printed))
                   .ok(kBalanceTolerance));
   printed[0][1] *= 1.01, printed[0][4] *= 1.01;
-  const Balance b =
-      full_balance(a.frame, a.displacement, printed, reactions(a.frame, printed));
+  const Balance b = full_balance(a.frame, a.displacement, printed,
+                                 reactions(a.frame, printed));
   EXPECT_NEAR(b.sum[1], 0.1, 1e-4);
   EXPECT_LT(b.scale[1], 1000);
   EXPECT_FALSE(b.ok(kBalanceTolerance));
