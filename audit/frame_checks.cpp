@@ -287,7 +287,11 @@ Scales scales(const Frame& frame, const Solution& solution) {
   }
   const double size = frame_size(frame);
   Scales s;
-  s.force = force;
+  // A frame loaded by moments alone (a couple, a temperature gradient) has
+  // forces of rounding only, or of the moments over their lever arms: they
+  // are measured against the moment over the frame's size, as moments are
+  // against the force times it.
+  s.force = std::max(force, size > 0 ? moment / size : 0.0);
   s.moment = std::max(moment, force * size);
   s.translation = std::max(translation, kRoundingOfPlace * size);
   s.rotation = std::max(rotation, size > 0 ? s.translation / size : 0.0);

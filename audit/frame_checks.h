@@ -50,7 +50,9 @@ inline constexpr double kRoundingOfPlace = 0x1p-24;
 //   force:       the largest force of any kind: joint loads, member-load
 //                resultants and fixed-end forces (the loads of an imposed
 //                displacement or a temperature are its fixed-end forces),
-//                reactions, N and Q;
+//                reactions, N and Q; and never below the largest moment
+//                over the frame's size (a frame under a temperature
+//                gradient has no force but rounding);
 //   moment:      the larger of the largest moment (of the same sources) and
 //                the force scale times the frame's size;
 //   translation: the largest translation, and never below the rounding of

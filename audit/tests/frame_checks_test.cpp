@@ -186,6 +186,10 @@ const Known kClean[] = {
      "curvature alpha (T1 - T2)/h = 8E-4, kL^2/2"},
     {"temperature_cantilever", kDisplacement, 2, 2, 3.2e-3, 1e-7, "kL"},
     {"temperature_cantilever", kForce, 1, 2, 0, 1e-3, "free to bend: no M"},
+    // The same in N and m, EI 2E8: rounding leaves shears of some .007 where
+    // there are none, against moments of 1.92E+05.
+    {"temperature_cantilever_newtons", kDisplacement, 2, 2, 3.84e-3, 1e-7,
+     "curvature 1.2E-5 x 40/0.5 = 9.6E-4, times L"},
     {"temperature_clamped", kDisplacement, 2, 0, 0, 0,
      "two equal members: their fixed-end forces cancel at joint 2"},
     {"temperature_clamped", kForce, 1, 0, -200, 1e-3, "-EA alpha T0"},
@@ -499,11 +503,13 @@ TEST(Measures, SizeScalesAndStillness) {
   EXPECT_NEAR(s.rotation, 1e-3, 1e-12);
 
   // A cantilever under a temperature gradient has no force at all; its
-  // fixed-end moments EI alpha (T1 - T2)/h = 8 are the moments it carries.
+  // fixed-end moments EI alpha (T1 - T2)/h = 8 are the moments it carries,
+  // and what rounding leaves of forces is measured against 8 over L = 4.
   const Frame warm =
       read_fixture(kFrames + "/clean/temperature_cantilever.dat");
   const Scales w = scales(warm, reference_solution(warm));
   EXPECT_NEAR(w.moment, 8, 1e-9);
+  EXPECT_NEAR(w.force, 8.0 / 4, 1e-9);  // over the frame's size
 
   // The clamped beam under temperature stays where it is; the beam above
   // moves; a translation at the rounding of a place does not count.
