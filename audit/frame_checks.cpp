@@ -32,7 +32,7 @@ std::string listed(const std::vector<std::string>& words) {
   return out;
 }
 
-// "joint 1 in rotation, joint 2 in x, y and rotation"
+// "joint 1 in rotation; joint 2 in x, y and rotation"
 std::string joints_and_directions(const std::vector<JointDirection>& all) {
   std::string out;
   for (std::size_t k = 0; k < all.size();) {
@@ -153,16 +153,12 @@ Reduction reduce(const Equations& e) {
   if (rank == m && out.unstiffened.empty()) {
     out.x = back(std::vector<double>(m, 0.0), b);
   } else {
-    const std::vector<double> none(m, 0.0);
+    // One free motion for each unknown past the rank: that one a unit, the
+    // other free ones still, the rest as the kept rows make them.
     for (int f = rank; f < m; ++f) {
       std::vector<double> z(m, 0.0);
       z[f] = 1;
-      std::vector<double> rhs(m, 0.0);
-      for (int r = 0; r < rank; ++r) rhs[r] = -a[r][f];
-      z[f] = 0;  // its column moves to the right-hand side
-      std::vector<double> x = back(z, rhs);
-      x[index[column[f]]] = s[column[f]];
-      out.free.push_back(x);
+      out.free.push_back(back(z, std::vector<double>(m, 0.0)));
     }
   }
   return out;
