@@ -584,3 +584,183 @@ Precision compare(const std::vector<std::array<double, 3>>& d1,
 }
 
 }  // namespace audit
+
+namespace audit {
+
+namespace {
+
+// T for one member; global = T' local.
+Matrix6 rotation(const Axis& a) {
+  Matrix6 t{};
+  for (int e = 0; e < 2; ++e) {
+    const int o = 3 * e;
+    t[o][o] = a.c, t[o][o + 1] = a.s;
+    t[o + 1][o] = -a.s, t[o + 1][o + 1] = a.c;
+    t[o + 2][o + 2] = 1;
+  }
+  return t;
+}
+
+std::array<int, 6> location(const std::vector<std::array<int, 3>>& eq,
+                            const Member& m) {
+  std::array<int, 6> lv{};
+  for (int d = 0; d < 3; ++d) {
+    lv[d] = eq[m.i - 1][d];
+    lv[d + 3] = eq[m.j - 1][d];
+  }
+  return lv;
+}
+
+}  // namespace
+
+Equations assemble(const Frame& frame) {
+  Equations e;
+  e.eq = number_equations(frame, e.count);
+  const int n = e.count;
+  e.k.assign(n, std::vector<double>(n, 0.0));
+  e.p.assign(n, 0.0);
+  for (const JointLoad& l : frame.joint_loads) {
+    const double load[3] = {l.fx, l.fy, l.m};
+    for (int d = 0; d < 3; ++d)
+      if (int q = e.eq.at(l.joint - 1)[d]) e.p[q - 1] += load[d];
+  }
+  const std::vector<Six> fef = global_fixed_end_forces(frame);
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    const Axis a = axis(frame, m);
+    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei),
+                  t = rotation(a);
+    const auto lv = location(e.eq, mem);
+    for (int r = 0; r < 6; ++r) {
+      if (lv[r] == 0) continue;
+      for (int c = 0; c < 6; ++c) {
+        if (lv[c] == 0) continue;
+        double kg = 0;  // (T' k T)(r,c)
+        for (int p = 0; p < 6; ++p)
+          for (int q = 0; q < 6; ++q) kg += t[p][r] * k[p][q] * t[q][c];
+        e.k[lv[r] - 1][lv[c] - 1] += kg;
+      }
+      e.p[lv[r] - 1] -= fef[m - 1][r];
+    }
+  }
+  return e;
+}
+
+Solution solution_from(const Frame& frame, const Equations& e,
+                       const std::vector<double>& x) {
+  Solution out;
+  out.solved = true;
+  for (const auto& q : e.eq) {
+    std::array<double, 3> d{};
+    for (int k = 0; k < 3; ++k) d[k] = q[k] ? x.at(q[k] - 1) : 0.0;
+    out.displacement.push_back(d);
+  }
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    const Axis a = axis(frame, m);
+    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
+    const auto& di = out.displacement[mem.i - 1];
+    const auto& dj = out.displacement[mem.j - 1];
+    const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+    Six f = fixed_end_forces(beam(frame, m));
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) f[r] += k[r][c] * dl[c];
+    out.printed.push_back(printed_from_local(f));
+  }
+  return out;
+}
+
+std::vector<Six> global_fixed_end_forces(const Frame& frame) {
+  std::vector<Six> out;
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Matrix6 t = rotation(axis(frame, m));
+    const Six local = fixed_end_forces(beam(frame, m));
+    Six g{};
+    for (int r = 0; r < 6; ++r)
+      for (int p = 0; p < 6; ++p) g[r] += t[p][r] * local[p];
+    out.push_back(g);
+  }
+  return out;
+}
+
+Balance full_balance(const Frame& frame,
+                     const std::vector<std::array<double, 3>>& displacement,
+                     const std::vector<Six>& printed,
+                     const std::vector<Reaction>& reactions) {
+  // The sums are those of balance(); only what they are measured against
+  // changes.
+  Balance b = balance(frame, reactions);
+  (void)printed;  // the end forces enter through their terms, below
+  double forces = 0, moments = 0;
+  auto force_at = [&](double x, double y, double f) {
+    forces += std::fabs(f);
+    moments += std::fabs(f) * std::hypot(x, y);
+  };
+  for (const Reaction& r : reactions) {
+    const Joint& j = frame.joint(r.joint);
+    force_at(j.x, j.y, std::hypot(r.value[0], r.value[1]));
+    moments += std::fabs(r.value[2]);
+  }
+  for (const JointLoad& l : frame.joint_loads) {
+    const Joint& j = frame.joint(l.joint);
+    force_at(j.x, j.y, std::hypot(l.fx, l.fy));
+    moments += std::fabs(l.m);
+  }
+  for (const MemberLoad& l : frame.member_loads) {
+    const Axis a = axis(frame, l.member);
+    switch (l.type) {
+      case kCouple:
+        moments += std::fabs(l.q);
+        break;
+      case kUniform:
+      case kAxialUniform:
+        force_at(a.px(l.a / 2), a.py(l.a / 2), l.q * l.a);
+        break;
+      case kRising:
+        force_at(a.px(2 * l.a / 3), a.py(2 * l.a / 3), l.q * l.a / 2);
+        break;
+      case kImposed:
+      case kThermal:
+        break;  // no resultant: their fixed-end forces enter below
+      default:
+        force_at(a.px(l.a), a.py(l.a), l.q);
+        break;
+    }
+  }
+  // Every term of every end force: the fixed-end force, and stiffness times
+  // each local end displacement, itself a sum of the global ones turned
+  // (c dx + s dy cancels along a member that barely stretches). Where the
+  // terms are large and the end force small, the rounding that the sums of
+  // the frame carry is that of the terms.
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    const Axis a = axis(frame, m);
+    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
+    const auto& di = displacement.at(mem.i - 1);
+    const auto& dj = displacement.at(mem.j - 1);
+    const Six d{di[0], di[1], di[2], dj[0], dj[1], dj[2]};
+    Six turned{};  // |T| |d|
+    for (int e = 0; e < 2; ++e) {
+      const int o = 3 * e;
+      turned[o] = std::fabs(a.c * d[o]) + std::fabs(a.s * d[o + 1]);
+      turned[o + 1] = std::fabs(a.s * d[o]) + std::fabs(a.c * d[o + 1]);
+      turned[o + 2] = std::fabs(d[o + 2]);
+    }
+    const Six fef = fixed_end_forces(beam(frame, m));
+    Six terms{};
+    for (int r = 0; r < 6; ++r) {
+      terms[r] = std::fabs(fef[r]);
+      for (int c = 0; c < 6; ++c) terms[r] += std::fabs(k[r][c]) * turned[c];
+    }
+    const int ends[2] = {mem.i, mem.j};
+    for (int e = 0; e < 2; ++e) {
+      const Joint& at = frame.joint(ends[e]);
+      force_at(at.x, at.y, terms[3 * e] + terms[3 * e + 1]);
+      moments += terms[3 * e + 2];
+    }
+  }
+  b.scale = {forces, forces, moments};
+  return b;
+}
+
+}  // namespace audit

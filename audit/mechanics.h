@@ -168,3 +168,43 @@ Precision compare(const std::vector<std::array<double, 3>>& d1,
                   const std::vector<Six>& f1, const std::vector<Six>& f2);
 
 }  // namespace audit
+
+namespace audit {
+
+// The frame's equations in double precision, dense: the stiffness of its
+// unknowns (numbered by number_equations) and the load vector, joint loads
+// less the fixed-end forces of the member loads.
+struct Equations {
+  std::vector<std::array<int, 3>> eq;  // as number_equations gives them
+  int count = 0;
+  std::vector<std::vector<double>> k;  // count x count
+  std::vector<double> p;               // count
+};
+Equations assemble(const Frame& frame);
+
+// Joint displacements and member end forces (printed convention) from the
+// unknowns x of `equations`; `solved` is set.
+Solution solution_from(const Frame& frame, const Equations& equations,
+                       const std::vector<double>& x);
+
+// The fixed-end forces of every member's loads in global axes, at its end i
+// (0..2) and end j (3..5): what the loads of the member bring to its joints,
+// cancelled or not by the joints' displacements.
+std::vector<Six> global_fixed_end_forces(const Frame& frame);
+
+// The equilibrium of the whole frame, each sum measured against every force
+// (or moment, with its lever arm about the origin) that went into it: the
+// reactions, the loads and every term of every member end force (the
+// fixed-end force, the only load of an imposed displacement or a
+// temperature, and stiffness times each end displacement as `displacement`
+// gives it, turned to the member's axes term by term). A sum of rounded
+// values carries the rounding of its largest terms even where they cancel,
+// as the end forces under a temperature change do; so an equilibrium that
+// fails against this scale is not rounding. Both force sums have the same
+// scale: a force inclined to the axes enters both.
+Balance full_balance(const Frame& frame,
+                     const std::vector<std::array<double, 3>>& displacement,
+                     const std::vector<Six>& printed,
+                     const std::vector<Reaction>& reactions);
+
+}  // namespace audit

@@ -34,9 +34,11 @@ const std::vector<Rule> kRules = {
      "any other fault that ends the analysis program's run, with its code"},
     {"cannot-open", E, 0, "a data file that cannot be opened"},
     {"mechanism", E, 0,
-     "the frame can move without straining any member (also where the "
-     "analysis program would print numbers): the joints and directions that "
-     "move"},
+     "the frame can move without straining any member (its stiffness in "
+     "double precision, scaled to a unit diagonal, keeps no pivot above "
+     "1E-11 for some motion), also where the analysis program prints numbers: "
+     "the joints and directions that move, or a free direction that no member "
+     "stiffens"},
     {"stiffness-not-positive", W, 0, "EA or EI zero or negative"},
     {"load-type-unknown", W, 0,
      "a member-load type outside 1 to 8 (it acts as type 1)"},
@@ -53,7 +55,9 @@ const std::vector<Rule> kRules = {
      "the scale that fits"},
     {"few-digits", W, 0,
      "fewer than 3 significant digits of the printed displacements or end "
-     "forces can be trusted"},
+     "forces can be trusted: each against a double-precision solution, a "
+     "difference beyond the printed field measured against the frame's "
+     "largest force, moment, translation or rotation"},
     {"fixed-end-rows", N, 0, "the PI that the member loads need"},
     {"mixed-line-ends", N, 0, "LF and CR LF line ends in one file"},
 };

@@ -9,6 +9,9 @@ namespace plot {
 
 namespace {
 
+const char* const kDisplacementName[3] = {"NX", "NY", "NF"};
+const char* const kForceName[6] = {"NI", "QI", "MI", "NJ", "QJ", "MJ"};
+
 std::string sci(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2E", value);
@@ -20,33 +23,57 @@ std::string column(const std::string& text, std::size_t width) {
                              : " " + text;
 }
 
+std::string digits_words(int digits) {
+  return digits == 1 ? "1 significant digit"
+                     : std::to_string(digits) + " significant digits";
+}
+
+// One group of the precision check, in words.
+std::string deviation_line(const Deviation& d, bool displacements) {
+  if (d.relative == 0) return "every difference within the printed digits";
+  std::string where, scale;
+  if (displacements) {
+    where = "joint " + std::to_string(d.where) + " " +
+            kDisplacementName[d.component];
+    scale = d.component < 2 ? "the largest translation" : "the rotation scale";
+  } else {
+    where = "member " + std::to_string(d.where) + " " + kForceName[d.component];
+    scale = d.component % 3 == 2 ? "the moment scale" : "the largest force";
+  }
+  return "largest difference " + sci(d.relative) + " of " + scale + ", at " +
+         where + ": " + digits_words(d.digits) + " to trust";
+}
+
 }  // namespace
 
 Findings examine(const Analysis& a) {
   Findings f;
+  for (Finding& finding : frame_findings(a, Places{}))
+    if (finding.rule->severity == Severity::kError)
+      f.errors.push_back(std::move(finding));
+  if (a.status != 0 || !f.errors.empty()) return f;
+
   f.reactions = reactions(a.frame, a.printed);
-  f.balance = balance(a.frame, f.reactions);
+  f.balance = full_balance(a.frame, a.displacement, a.printed, f.reactions);
   if (!f.balance.ok(kBalanceTolerance))
     f.warnings.push_back("WARNING: reactions and loads are not in equilibrium");
 
-  const Solution exact = solve(a.frame);
+  const Solution exact = reference_solution(a.frame);
   f.resolved = exact.solved;
-  if (!exact.solved) {
-    f.warnings.push_back(
-        "WARNING: the double-precision re-solve found the frame singular");
-  } else {
-    f.precision =
-        compare(a.displacement, exact.displacement, a.printed, exact.printed);
-    if (f.precision.displacements > kPrecisionTolerance ||
-        f.precision.end_forces > kPrecisionTolerance)
-      f.warnings.push_back(
-          "WARNING: single precision has lost digits (differences above " +
-          sci(kPrecisionTolerance) + ")");
+  if (exact.solved) {
+    f.precision = precision(a.frame, exact, a.displacement, a.printed);
+    if (!f.precision.ok())
+      f.warnings.push_back("WARNING: single precision leaves only " +
+                           digits_words(f.precision.digits()) +
+                           " of the printed results to trust");
   }
   return f;
 }
 
 std::string report_text(const Findings& f) {
+  if (!f.errors.empty())
+    return "The frame is a mechanism: no reactions, equilibrium or precision "
+           "to report\n";
   std::string out =
       "Support reactions, global axes (- where the joint is free)\n";
   out += "  joint            RX            RY            RM\n";
@@ -60,35 +87,44 @@ std::string report_text(const Findings& f) {
 
   out += "\nEquilibrium of the whole frame, reactions plus applied loads\n";
   const char* names[3] = {"sum X", "sum Y", "sum M about the origin"};
+  const char* against[3] = {"of every force that enters it",
+                            "of every force that enters it",
+                            "of every moment, forces with their lever arms"};
   for (int k = 0; k < 3; ++k)
     out += "  " + std::string(names[k]) + " = " + sci(f.balance.sum[k]) +
-           "  (of " + sci(f.balance.scale[k]) + " in magnitudes)\n";
+           "  (" + sci(f.balance.scale[k]) + " " + against[k] + ")\n";
   out += f.balance.ok(kBalanceTolerance)
-             ? "  in equilibrium\n"
+             ? "  in equilibrium (every sum within " + sci(kBalanceTolerance) +
+                   " of what enters it)\n"
              : "  WARNING: not in equilibrium (a sum above " +
-                   sci(kBalanceTolerance) + " of its magnitudes)\n";
+                   sci(kBalanceTolerance) + " of what enters it)\n";
 
   out +=
-      "\nPrecision: the single-precision results against a double-precision "
-      "re-solve\n";
+      "\nPrecision: the printed results against a double-precision "
+      "solution\n";
   if (!f.resolved) {
-    out +=
-        "  WARNING: the double-precision re-solve found the frame singular\n";
+    out += "  (no double-precision solution)\n";
     return out;
   }
-  out += "  largest difference of the displacements " +
-         sci(f.precision.displacements) +
-         " (of the largest displacement of its kind)\n";
-  out += "  largest difference of the end forces     " +
-         sci(f.precision.end_forces) +
-         " (of the largest end force of its kind)\n";
-  if (f.precision.displacements > kPrecisionTolerance ||
-      f.precision.end_forces > kPrecisionTolerance)
-    out +=
-        "  WARNING: single precision has lost digits: a difference is above " +
-        sci(kPrecisionTolerance) + "\n";
+  out += "  displacements: " + deviation_line(f.precision.displacements, true) +
+         "\n";
+  out += "  end forces:    " + deviation_line(f.precision.end_forces, false) +
+         "\n";
+  if (!f.precision.ok())
+    out += "  WARNING: single precision leaves only " +
+           digits_words(f.precision.digits()) +
+           " of the printed results to trust (" +
+           std::to_string(PrecisionCheck::kTrustedDigits) + " wanted)\n";
   else
-    out += "  within " + sci(kPrecisionTolerance) + "\n";
+    out += "  at least " + std::to_string(PrecisionCheck::kTrustedDigits) +
+           " significant digits of every printed value to trust\n";
+  return out;
+}
+
+std::string errors_text(const Findings& f, const std::string& data_file) {
+  std::string out;
+  for (const Finding& e : f.errors)
+    out += data_file + ": error: " + e.message + "\n";
   return out;
 }
 

@@ -1,34 +1,51 @@
 // What the companion prints: support reactions, the equilibrium of the whole
-// frame and the precision of the single-precision results.
+// frame and the precision of the single-precision results, with the
+// checker's own measures; and the checker's errors about the frame (a
+// mechanism), for which nothing is drawn.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "audit/analysis.h"
+#include "audit/findings.h"
+#include "audit/frame_checks.h"
 #include "audit/mechanics.h"
 
 namespace plot {
 
 using namespace audit;
 
-// Equilibrium is accepted while each sum stays below this share of the sum of
-// the magnitudes that went into it.
+// Equilibrium is accepted while each sum stays within this share of every
+// force (or moment, with its lever arm) that went into it, each term of each
+// end force included. Those values are single-precision sums, rounded at
+// 2^-24 (6E-08) a step; the frame's sums gather some hundreds of such
+// roundings at most (the largest model has 120 unknowns), which 1E-04, some
+// 1700 of them, holds with room, while it stays below the 1E-03 that the
+// tables' three trusted digits show. Measured: the clean frames stay below
+// 3E-08 of the scale; an end force 1 % off, as a load that the printed forces
+// miss makes it, comes to some 3E-04 in the smallest frame.
 inline constexpr double kBalanceTolerance = 1e-4;
-// Single precision is trusted while it stays this close to double precision.
-inline constexpr double kPrecisionTolerance = 1e-3;
 
 struct Findings {
+  // The checker's errors about the frame as a whole (a mechanism): where
+  // there is one, nothing else here means anything and nothing is drawn.
+  std::vector<Finding> errors;
   std::vector<Reaction> reactions;
   Balance balance;
-  bool resolved = false;  // the double-precision re-solve succeeded
-  Precision precision;
+  bool resolved = false;  // the double-precision solution exists
+  PrecisionCheck precision;
   std::vector<std::string> warnings;
 };
 
+// Reads analysis.frame, and its printed results where analysis.status is 0;
+// where it is not, only the errors are filled.
 Findings examine(const Analysis& analysis);
 
 // The text for standard output.
 std::string report_text(const Findings& findings);
+
+// The errors, one line each: "DATAFILE: error: MESSAGE".
+std::string errors_text(const Findings& findings, const std::string& data_file);
 
 }  // namespace plot

@@ -73,8 +73,9 @@ TEST(Analysis, CantileverAsPrinted) {
   EXPECT_NEAR(reaction_at(f, 1).value[2], 40, 1e-4);
   EXPECT_TRUE(f.balance.ok(kBalanceTolerance));
   EXPECT_TRUE(f.resolved);
-  EXPECT_LT(f.precision.displacements, 1e-5);
-  EXPECT_LT(f.precision.end_forces, 1e-5);
+  // The golden table's lines are the closed forms to their last digit.
+  EXPECT_EQ(f.precision.digits(), 7);
+  EXPECT_TRUE(f.errors.empty());
   EXPECT_TRUE(f.warnings.empty());
 }
 
@@ -162,15 +163,122 @@ TEST(Analysis, SlenderMemberLosesDigits) {
   const Analysis a = analyse_catching(kSlender).analysis;
   ASSERT_EQ(a.status, 0);
   const Findings f = examine(a);
-  EXPECT_GT(f.precision.displacements, kPrecisionTolerance);
-  ASSERT_FALSE(f.warnings.empty());
-  EXPECT_NE(report_text(f).find("WARNING: single precision has lost digits"),
-            std::string::npos);
+  // Single precision prints NX = .2051E+00 for 0.2: a difference of 2.6E-02
+  // of the largest translation, one digit to trust.
+  EXPECT_EQ(f.precision.displacements.digits, 1);
+  EXPECT_EQ(f.precision.displacements.where, 2);
+  // The printed line (NI -.787, QI .615 for -.8 and .6 by statics) leaves the
+  // clamp's x at .6 x .787 - .8 x .615 = -.020 where the load has none; but
+  // that is the rounding of c dx + s dy at 2E6 per unit stretch, which the
+  // equilibrium measures against: only the precision check warns.
+  EXPECT_TRUE(f.balance.ok(kBalanceTolerance));
+  ASSERT_EQ(f.warnings.size(), 1u);
+  EXPECT_NE(report_text(f).find("WARNING: single precision leaves only 1 "
+                                "significant digit of the printed results"),
+            std::string::npos)
+      << report_text(f);
   // The double solution is the closed form of the cantilever: a unit force
   // down at the tip of a member at 3:4, transverse share 0.6 gives 0.6 L^3/3EI.
   const Solution s = solve(a.frame);
   const double transverse = 0.6 * 125 / 300, axial = 0.8 * 5 / 1e7;
   EXPECT_NEAR(s.displacement[1][0], transverse * 0.8 - axial * 0.6, 1e-10);
+}
+
+// The checker's frames: the clean ones, the real losses and a mechanism.
+const std::string kAuditFrames = PLOT_GOLDEN "/../../audit/tests/frames";
+
+TEST(Analysis, CleanFramesGiveNoWarning) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(kAuditFrames + "/clean"))
+    files.push_back(e.path().string());
+  for (const char* dir : {"/../../examples", "/../frames"})
+    for (const auto& e : fs::directory_iterator(PLOT_GOLDEN + std::string(dir)))
+      if (e.path().extension() == ".DAT") files.push_back(e.path().string());
+  files.push_back(kCantilever);
+  files.push_back(kPortal);
+  files.push_back(kSupports);
+  // Among them the false alarms of old: a precision warning on simply
+  // supported beams whose end moments are zero (noise over noise), an
+  // equilibrium warning where a sum of noise met its own component only.
+  for (const char* name : {"ss_offcentre", "ss_partial_uniform", "ss_rising",
+                           "ss_couple", "inclined_cantilever", "inclined_ssb",
+                           "temperature_cantilever", "cantilever10"})
+    EXPECT_TRUE(fs::exists(kAuditFrames + "/clean/" + name + ".dat")) << name;
+  EXPECT_GE(files.size(), 25u);
+  for (const std::string& file : files) {
+    const Caught c = analyse_catching(file);
+    ASSERT_EQ(c.analysis.status, 0) << file << c.report;
+    const Findings f = examine(c.analysis);
+    EXPECT_TRUE(f.errors.empty()) << file;
+    EXPECT_TRUE(f.warnings.empty()) << file << "\n" << report_text(f);
+    const std::string text = report_text(f);
+    EXPECT_NE(text.find("  in equilibrium"), std::string::npos) << file;
+    EXPECT_NE(text.find("at least 3 significant digits"), std::string::npos)
+        << file;
+  }
+}
+
+TEST(Analysis, FinelyCutCantileverKeepsItsWarning) {
+  // 39 members of 0.25 m, 1 down at the tip: statics gives Q = 1 in every
+  // member; single precision prints shears from 0.982 to 1.017, less than
+  // two digits of the largest force 1. The frame as a whole still balances:
+  // the reaction comes from the first member alone.
+  const Analysis a =
+      analyse_catching(kAuditFrames + "/precision/cantilever39.dat").analysis;
+  ASSERT_EQ(a.status, 0);
+  double worst = 0;
+  for (const Six& p : a.printed) worst = std::max(worst, std::fabs(p[1] - 1));
+  ASSERT_GT(worst, 1e-2);
+  const Findings f = examine(a);
+  EXPECT_EQ(f.precision.end_forces.digits, 1);
+  EXPECT_NEAR(std::fabs(a.printed[f.precision.end_forces.where - 1][1] - 1),
+              worst, 1e-6);  // at the member whose shear is furthest off
+  ASSERT_EQ(f.warnings.size(), 1u) << report_text(f);
+  EXPECT_NE(f.warnings[0].find("single precision leaves only 1 significant"),
+            std::string::npos);
+  EXPECT_TRUE(f.balance.ok(kBalanceTolerance));
+}
+
+TEST(Analysis, MechanismIsTheCheckersError) {
+  // A bar at 3:4 pinned at its base, tip free: it turns about the pin. The
+  // analysis program's last pivot is rounding noise; it prints a rotation of
+  // -1280 rad, with status 0.
+  const std::string file = kAuditFrames + "/mechanism/pinned_bar.dat";
+  const Analysis a = analyse_catching(file).analysis;
+  ASSERT_EQ(a.status, 0);
+  EXPECT_NEAR(a.displacement[1][2], -1280, 1);
+  const Findings f = examine(a);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_EQ(f.errors[0].rule->name, "mechanism");
+  EXPECT_NE(f.errors[0].message.find("joint 2 in x, y and rotation"),
+            std::string::npos)
+      << f.errors[0].message;
+  EXPECT_TRUE(f.warnings.empty());
+  EXPECT_TRUE(f.reactions.empty());
+  EXPECT_EQ(errors_text(f, "BAR.DAT"),
+            "BAR.DAT: error: " + f.errors[0].message + "\n");
+  EXPECT_NE(report_text(f).find("mechanism"), std::string::npos);
+}
+
+TEST(Analysis, ForcesOutOfBalanceAreCaught) {
+  // The cantilever's printed shear 10 made 1 % too large at both ends: the
+  // clamp's reaction no longer returns the load, by 0.1, where the forces
+  // that enter the sum are some hundreds (the load, the reaction, and the
+  // terms of the end forces: 12EI/L^3 x 2.133 = 40 and 6EI/L^2 x 0.8 = 30
+  // for each shear, 4EI/L x 0.8 = 80 and the like for the moments at the
+  // lever arm 4).
+  const Analysis a = analyse_catching(kCantilever).analysis;
+  ASSERT_EQ(a.status, 0);
+  std::vector<Six> printed = a.printed;
+  EXPECT_TRUE(full_balance(a.frame, a.displacement, printed,
+                           reactions(a.frame, printed))
+                  .ok(kBalanceTolerance));
+  printed[0][1] *= 1.01, printed[0][4] *= 1.01;
+  const Balance b = full_balance(a.frame, a.displacement, printed,
+                                 reactions(a.frame, printed));
+  EXPECT_NEAR(b.sum[1], 0.1, 1e-4);
+  EXPECT_LT(b.scale[1], 1000);
+  EXPECT_FALSE(b.ok(kBalanceTolerance));
 }
 
 TEST(Analysis, FaultsGiveTheReport) {
