@@ -51,6 +51,8 @@ constexpr int kSignificantMax = 18;
 }  // namespace
 
 bool parse_integer(const char* text, std::size_t length, std::int32_t& value) {
+  // An empty text has no digit and no sign: it is not an INTEGER.
+  if (length == 0) return false;
   std::size_t p = 0;
   bool negative = false;
   if (p < length && (text[p] == '+' || text[p] == '-'))
@@ -242,11 +244,13 @@ ListReader::Value ListReader::scan_value() {
     }
     if (length_ == 0 && c == '(') {
       scan_parenthesised();
+      kind = Value::kEnclosed;
       break;
     }
     keep(c);
   }
-  // Empty parentheses hold an empty value too: a null.
+  // Only a separator that ends an empty value makes a null; empty
+  // parentheses or apostrophes are an empty value, converted like any other.
   if (kind == Value::kPlain && length_ == 0) kind = Value::kNull;
   if (repeat) {
     repeated_ = kind;

@@ -53,7 +53,8 @@ class ListReader {
 
  private:
   enum class Separator { kBlank, kComma, kSlash };
-  enum class Value { kNull, kPlain, kQuoted };
+  // kEnclosed: written in parentheses, so never a null even when empty.
+  enum class Value { kNull, kPlain, kQuoted, kEnclosed };
 
   Value next_value();
   Value scan_value();
@@ -73,8 +74,8 @@ class ListReader {
 };
 
 // The INTEGER rules: optional sign, then decimal digits or r#digits (r from
-// 2 to 36), magnitude at most 2147483647. A sign alone, or nothing at all,
-// reads 0. False for anything else.
+// 2 to 36), magnitude at most 2147483647. A sign alone reads 0; an empty
+// text, like anything else, is false.
 bool parse_integer(const char* text, std::size_t length, std::int32_t& value);
 
 // The REAL rules, up to the double that is then rounded to single. False for
