@@ -516,12 +516,13 @@ void asterisks(const Layout& L, int statement, const std::vector<int>& indices,
     }
   }
   if (first == nullptr) return;
-  std::string m = first_label + " = " + quoted(first->text) + " prints as " +
+  std::string m = first_label + ": " + quoted(first->text) + " prints as " +
                   std::string(static_cast<std::size_t>(width), '*') + " in " +
                   what;
   if (more > 0) m += ", and so do " + std::to_string(more) + " more";
-  // The smallest power of 10 that brings every value into its field.
-  for (double scale = 10; scale <= 1e12; scale *= 10) {
+  // The smallest change of unit (a power of 1000: mm to m, N to kN) that
+  // brings every value into its field.
+  for (double scale = 1000; !scale_word.empty() && scale <= 1e9; scale *= 1000) {
     bool fits = true;
     for (const double v : values) {
       std::string field;
@@ -548,8 +549,8 @@ void field_overflows(const Layout& L, std::vector<Finding>& out) {
   for (std::size_t s = 0; s < L.groups.size(); ++s)
     if (L.groups[s].number == 8 && L.groups[s].load_type == 8)
       asterisks(L, static_cast<int>(s) + 1, {1, 2, 3}, 7, 2,
-                "the temperature record (F7.2 holds -999.99 to 9999.99)", "",
-                "the temperatures", out);
+                "the temperature record (F7.2 holds -999.99 to 9999.99)", "", "",
+                out);
 }
 
 // Two values written digits,digits with nothing between: a decimal comma.
