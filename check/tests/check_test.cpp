@@ -340,6 +340,30 @@ TEST(CommandLine, WritesNoFile) {
   fs::remove_all(dir);
 }
 
+// The README's example run is what the program prints, run from the root.
+TEST(Readme, ExampleRunAsShown) {
+  const std::string readme = slurp(kRoot / "README.md");
+  const std::string command = "$ pframe-check ";
+  const std::size_t start = readme.find(command + "check/tests/fixtures/");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t words_end = readme.find('\n', start);
+  const std::size_t status_at = readme.find("$ echo $?\n", words_end);
+  ASSERT_NE(status_at, std::string::npos);
+  std::vector<std::string> words;
+  std::istringstream in(readme.substr(start + command.size(), words_end - start - command.size()));
+  for (std::string w; in >> w;) words.push_back((kRoot / w).string());
+  std::string out, err;
+  const int status = check::run(words, out, err);
+  // The program names the files as it was given them: here from the root.
+  const std::string shown = readme.substr(words_end + 1, status_at - words_end - 1);
+  std::string expected;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);)
+    expected += (line.rfind("check/", 0) == 0 ? (kRoot / line).string() : line) + "\n";
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(std::to_string(status), readme.substr(status_at + 10, 1));
+}
+
 // The README's table of checks is the table of rules: one row per rule, in
 // order, with its name, severity, pframe's code and what it checks.
 TEST(Readme, TableOfChecksIsTheTableOfRules) {
