@@ -340,6 +340,31 @@ TEST(CommandLine, WritesNoFile) {
   fs::remove_all(dir);
 }
 
+// The manual page: the version of every program, every check, and a
+// rendering without a warning where man is installed.
+TEST(Manual, VersionChecksAndRendering) {
+  const std::string page = slurp(kRoot / "man" / "pframe-check.1");
+  EXPECT_NE(page.find("\"pframe " PFRAME_VERSION "\""), std::string::npos);
+  for (const audit::Rule& r : audit::rules()) {
+    std::string name;
+    for (const char c : r.name) name += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << r.name;
+  }
+  for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH CHECKS",
+                              ".SH OUTPUT", ".SH EXIT STATUS", ".SH EXAMPLES", ".SH SEE ALSO"})
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man";
+  const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '" +
+                              (kRoot / "man" / "pframe-check.1").string() + "' 2>&1 >/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string warnings;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) warnings.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(warnings, "");
+}
+
 // The README's example run is what the program prints, run from the root.
 TEST(Readme, ExampleRunAsShown) {
   const std::string readme = slurp(kRoot / "README.md");
