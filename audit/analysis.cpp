@@ -9,6 +9,7 @@
 #include "driver/phases.h"
 #include "driver/store.h"
 #include "equations/equations.h"
+#include "equations/skyline.h"
 #include "recio/recio.h"
 #include "recio/wide.h"
 #include "reports/reports.h"
@@ -212,6 +213,12 @@ Analysis analyse(const std::string& data_file, int report_fd,
     a.displacement.clear();
     a.printed.clear();
     read_report(report, a);
+    // The store stays as the fault left it: columns before the one being
+    // reduced are final, so their diagonals are the pivots.
+    if (a.fault_phase == pframe::PHASE_SOLVER)
+      for (int l = 1; l <= a.fault_index && l <= S.N && a.zero_pivot == 0; ++l)
+        if (pframe::skyline::height(S, l) == 0 || S.K(S.A(l)) == 0.0f)
+          a.zero_pivot = l;
   }
 
   watcher = observer;

@@ -25,6 +25,10 @@ struct Analysis {
   int code = 0;
   std::string message;
   int fault_phase = 0, fault_index = 0;
+  // A fault of the solution: the first equation whose pivot is 0 (the
+  // solver meets it while it reduces a later column, so fault_index may lie
+  // beyond it); 0 where none is.
+  int zero_pivot = 0;
 };
 
 // Reads and solves `data_file` with the analysis program's reader and

@@ -383,17 +383,17 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
       return;
     }
   }
-  if (a.fault_phase == kPhaseSolver && a.complete) {
+  if (a.fault_phase == kPhaseSolver && a.complete && a.zero_pivot > 0) {
     int n = 0;
     const auto eq = number_equations(frame, n);
     for (std::size_t j = 0; j < eq.size(); ++j)
       for (int d = 0; d < 3; ++d)
-        if (eq[j][d] == a.fault_index && a.fault_index > 0) {
+        if (eq[j][d] == a.zero_pivot) {
           const int joint = static_cast<int>(j) + 1;
           out.push_back(make(
               "run-fault", place_of(places.joint_codes, joint),
-              "pframe stops solving at equation " +
-                  std::to_string(a.fault_index) + ", joint " +
+              "pframe stops solving: the pivot of equation " +
+                  std::to_string(a.zero_pivot) + ", joint " +
                   std::to_string(joint) + " in " + kDirection[d] +
                   ": the stiffness there is zero, so the frame can move "
                   "without straining a member (pframe: " + words + ")",
