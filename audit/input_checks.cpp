@@ -622,6 +622,22 @@ void dropped_values(const Analysis& a, const Reading& reading,
   out.push_back(make("dropped-value", {first, static_cast<int>(column) + 1}, m));
 }
 
+// A CR alone is a byte of its line: a REAL drops it and reads the digits
+// of two lines as one number.
+void lone_crs(const Reading& reading, const Layout& L, std::vector<Finding>& out) {
+  for (std::size_t s = 0; s < reading.statements.size(); ++s)
+    for (const Item& it : reading.statements[s].items) {
+      if (it.kind != ReadKind::kValue || it.text.find('\r') == std::string::npos) continue;
+      out.push_back(make("lone-cr", it.where,
+                         quoted(it.text) + " for " +
+                             L.describe(L.groups[s].number, it.index, static_cast<int>(s) + 1) +
+                             " reads as " + number(it.value) +
+                             ": a CR alone does not end a line here; save the file with "
+                             "LF or CR LF line ends"));
+      return;  // one is enough: the others have the same cause
+    }
+}
+
 void line_ends(const Lines& lines, std::vector<Finding>& out) {
   int crlf = 0, lf = 0;
   for (const LineEnd e : lines.ending) crlf += e == LineEnd::kCrLf, lf += e == LineEnd::kLf;
@@ -778,6 +794,7 @@ void input_findings(const Analysis& a, const Reading& reading,
     field_overflows(layout, out);
   }
   dropped_values(a, reading, layout, lines, out);
+  lone_crs(reading, layout, out);
   line_ends(lines, out);
 }
 

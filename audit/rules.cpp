@@ -48,6 +48,9 @@ const std::vector<Rule> kRules = {
     {"dropped-value", W, 0,
      "a number left after the last value of a group, or after the last group: "
      "a value the reader drops"},
+    {"lone-cr", W, 0,
+     "a CR alone inside a value that still reads: it ends no line here, so "
+     "the value runs on into the next line (4, CR, 0 reads as 40)"},
     {"field-overflow", W, 0,
      "a coordinate, temperature or end force that prints as asterisks, with "
      "the scale that fits"},

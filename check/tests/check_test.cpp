@@ -74,6 +74,12 @@ const Fixture kFixtures[] = {
   {"empty-repeat.dat", {{"error", 3, 3, "1283", {"repeat count", "'*'", "group 3, member 1, end j"}}}},
   {"byte-order-mark.dat", {{"error", 1, 1, "1274", {"'\\xEF\\xBB\\xBF1'", "byte-order mark"}}}},
   {"lone-cr.dat", {{"error", 1, 9, "1274", {"'0\\x0D0'", "CR alone", "PN"}}}},
+  // X of joint 2 written 4, CR, 0 reads 40; the next line gives Y of joint
+  // 2, so every later group starts a line late and the file ends in group 6.
+  {"lone-cr-in-real.dat", {{"warning", 4, 6, "lone-cr", {"'4\\x0D0'", "X of joint 2", "reads as 40"}},
+                           {"warning", 5, 5, "dropped-value", {"'1E4'", "group 4"}},
+                           {"warning", 6, 5, "dropped-value", {"'-1'", "group 5"}},
+                           {"error", 7, 1, "1298", {"ends inside group 6", "4 are missing"}}}},
   {"letter-o.dat", {{"error", 4, 8, "1236", {"'O'", "letter O or l", "Y of joint 2"}}}},
   {"letter-l.dat", {{"error", 5, 5, "1236", {"'l0000'", "letter O or l", "'10000' would read", "EI of member 1"}}}},
   {"non-ascii.dat", {{"error", 6, 5, "1236", {"'\\xE2\\x88\\x921'", "outside ASCII", "force in y"}}}},
