@@ -23,6 +23,7 @@ constexpr int kCountOutside = 1301, kRestraintOutside = 1302,
               kLoadedJointOutside = 1305, kLoadedMemberOutside = 1306,
               kRowsDiffer = 1307, kSkylineTooLarge = 1308;
 constexpr int kDivideByZero = 2100, kIndefinite = 2136;
+constexpr int kBadName = 1027;
 // Phases as the report's locator numbers them.
 constexpr int kPhaseAssembly = pframe::PHASE_ASSEMBLY,
               kPhaseLoads = pframe::PHASE_LOADS,
@@ -401,7 +402,12 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
           return;
         }
   }
-  out.push_back(make("run-fault", {}, "pframe ends the run: " + words, a.code));
+  std::string m = "pframe ends the run: " + words;
+  // A name pframe refuses before it reads anything.
+  if (a.code == kBadName)
+    m += ": pframe takes no name with a blank, a control character or any of "
+         "\" * + , ; = ?; rename the file";
+  out.push_back(make("run-fault", {}, m, a.code));
 }
 
 // ---------------------------------------------------------------------------

@@ -343,6 +343,13 @@ TEST(CommandLine, WritesNoFile) {
     EXPECT_EQ(entries, 1u) << fx.file;
     fs::remove(dir / fx.file);
   }
+  // A name pframe refuses is its report 1027, and still no file is made.
+  fs::copy_file(kHere / "clean" / "ss-central.dat", dir / "a b.dat");
+  std::string out, err;
+  EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
+  EXPECT_NE(out.find(": error: pframe ends the run: File name error: "), std::string::npos) << out;
+  EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 
