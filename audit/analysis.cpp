@@ -161,8 +161,10 @@ void read_report(const std::string& report, Analysis& a) {
     a.code = std::atoi(report.substr(code + 12, 5).c_str());
   const std::size_t pc = report.find("PC =", message);
   if (pc != std::string::npos && report.size() >= pc + 15) {
-    a.fault_phase = static_cast<int>(std::strtol(report.substr(pc + 4, 5).c_str(), nullptr, 16));
-    a.fault_index = static_cast<int>(std::strtol(report.substr(pc + 10, 5).c_str(), nullptr, 16));
+    a.fault_phase = static_cast<int>(
+        std::strtol(report.substr(pc + 4, 5).c_str(), nullptr, 16));
+    a.fault_index = static_cast<int>(
+        std::strtol(report.substr(pc + 10, 5).c_str(), nullptr, 16));
   }
 }
 
@@ -204,7 +206,8 @@ Analysis analyse(const std::string& data_file, int report_fd,
   a.status = quiet_run(solve_body, report);
   if (report_fd >= 0) {
     for (std::size_t at = 0; at < report.size();) {
-      const ssize_t n = ::write(report_fd, report.data() + at, report.size() - at);
+      const ssize_t n =
+          ::write(report_fd, report.data() + at, report.size() - at);
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
     }

@@ -147,8 +147,9 @@ std::string invisible_causes(const std::string& text, bool integer) {
     std::int32_t i = 0;
     double r = 0;
     const bool reads =
-        integer ? recio::listread::parse_integer(digits.data(), digits.size(), i)
-                : recio::listread::parse_real(digits.data(), digits.size(), r);
+        integer
+            ? recio::listread::parse_integer(digits.data(), digits.size(), i)
+            : recio::listread::parse_real(digits.data(), digits.size(), r);
     if (reads)
       add("a letter O or l stands among the digits (" + quoted(digits) +
           " would read)");
@@ -172,9 +173,10 @@ void reader_failure(const Analysis& a, const Reading& reading,
   }
   const ReadFailure& f = *reading.failure;
   const int st = f.item.statement;
-  const Layout::Group g = st >= 1 && st <= static_cast<int>(layout.groups.size())
-                              ? layout.groups[static_cast<std::size_t>(st - 1)]
-                              : Layout::Group{};
+  const Layout::Group g =
+      st >= 1 && st <= static_cast<int>(layout.groups.size())
+          ? layout.groups[static_cast<std::size_t>(st - 1)]
+          : Layout::Group{};
   const std::string where = layout.describe(g.number, f.item.index, st);
   if (a.code == kEndOfFile) {
     std::string m = "the file ends inside " + where.substr(0, where.find(','));
@@ -194,7 +196,8 @@ void reader_failure(const Analysis& a, const Reading& reading,
   const std::string& text = f.item.text;
   std::string m;
   const char* rule_name = "unreadable-value";
-  if (starts_with_word(text) && invisible_causes(text, f.item.integer).empty()) {
+  if (starts_with_word(text) &&
+      invisible_causes(text, f.item.integer).empty()) {
     rule_name = "comment-inside-group";
     m = "text " + quoted(text) + " stands where pframe reads " + where +
         ": text may only follow the last value of a group";
@@ -202,14 +205,17 @@ void reader_failure(const Analysis& a, const Reading& reading,
     switch (a.code) {
       case kBadInteger:
         m = quoted(text) + " is not a whole number, for " + where;
-        if (text.size() >= recio::listread::kValueMax) m += " (a value holds at most 132 characters)";
+        if (text.size() >= recio::listread::kValueMax)
+          m += " (a value holds at most 132 characters)";
         break;
       case kBadReal:
         m = quoted(text) + " is not a number, for " + where;
-        if (text.size() >= recio::listread::kValueMax) m += " (a value holds at most 132 characters)";
+        if (text.size() >= recio::listread::kValueMax)
+          m += " (a value holds at most 132 characters)";
         break;
       case kStarInParens:
-        m = "an asterisk inside parentheses in " + quoted(text) + ", for " + where;
+        m = "an asterisk inside parentheses in " + quoted(text) + ", for " +
+            where;
         break;
       case kSecondStar:
         m = "two asterisks in one value " + quoted(text) + ", for " + where;
@@ -218,7 +224,8 @@ void reader_failure(const Analysis& a, const Reading& reading,
         if (text.find('*') != std::string::npos)
           m = "the repeat count of " + quoted(text) +
               " is not a whole number (r*value repeats the value r times), "
-              "for " + where;
+              "for " +
+              where;
         else
           m = "a number in apostrophes " + quoted(text) +
               " cannot be read as a REAL, for " + where;
@@ -323,7 +330,8 @@ void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
     out.push_back(make("fixed-end-rows", where,
                        "the member loads need PI = " + std::to_string(rows) +
                            ", one row for each run of records of one member "
-                           "(members " + members + ")"));
+                           "(members " +
+                           members + ")"));
   }
 }
 
@@ -341,8 +349,8 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
                : Location{};
   };
   const std::string words = own_words(a);
-  if (a.fault_phase == kPhaseAssembly && a.code == kIndefinite &&
-      a.complete && a.fault_index >= 1 &&
+  if (a.fault_phase == kPhaseAssembly && a.code == kIndefinite && a.complete &&
+      a.fault_index >= 1 &&
       a.fault_index <= static_cast<int>(frame.members.size())) {
     const int m = a.fault_index;
     const Member& member = frame.member(m);
@@ -369,7 +377,8 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
       out.push_back(make("integer-range", type->where,
                          "member-load record " + std::to_string(r) + ": type " +
                              quoted(type->text) +
-                             " is beyond the INTEGER range (pframe: " + words + ")",
+                             " is beyond the INTEGER range (pframe: " + words +
+                             ")",
                          a.code));
       return;
     }
@@ -379,7 +388,8 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
       out.push_back(make("run-fault", depth->where,
                          "member-load record " + std::to_string(r) +
                              ": a temperature load needs the depth of the "
-                             "section, q, above 0 (pframe: " + words + ")",
+                             "section, q, above 0 (pframe: " +
+                             words + ")",
                          a.code));
       return;
     }
@@ -391,14 +401,15 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
       for (int d = 0; d < 3; ++d)
         if (eq[j][d] == a.zero_pivot) {
           const int joint = static_cast<int>(j) + 1;
-          out.push_back(make(
-              "run-fault", place_of(places.joint_codes, joint),
-              "pframe stops solving: the pivot of equation " +
-                  std::to_string(a.zero_pivot) + ", joint " +
-                  std::to_string(joint) + " in " + kDirection[d] +
-                  ": the stiffness there is zero, so the frame can move "
-                  "without straining a member (pframe: " + words + ")",
-              a.code));
+          out.push_back(
+              make("run-fault", place_of(places.joint_codes, joint),
+                   "pframe stops solving: the pivot of equation " +
+                       std::to_string(a.zero_pivot) + ", joint " +
+                       std::to_string(joint) + " in " + kDirection[d] +
+                       ": the stiffness there is zero, so the frame can move "
+                       "without straining a member (pframe: " +
+                       words + ")",
+                   a.code));
           return;
         }
   }
@@ -420,7 +431,8 @@ std::string null_note(const Item& it) {
   return "";
 }
 
-void value_doubts(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
+void value_doubts(const Analysis& a, const Layout& L,
+                  std::vector<Finding>& out) {
   const Frame& frame = a.frame;
   // EA and EI.
   for (int m = 1; m <= L.MI; ++m)
@@ -430,7 +442,8 @@ void value_doubts(const Analysis& a, const Layout& L, std::vector<Finding>& out)
       out.push_back(make("stiffness-not-positive", it->where,
                          std::string(k == 0 ? "EA" : "EI") + " of member " +
                              std::to_string(m) + " is " + number(it->value) +
-                             null_note(*it) + ": a member needs EA > 0 and EI > 0"));
+                             null_note(*it) +
+                             ": a member needs EA > 0 and EI > 0"));
     }
   // Joint numbers of the joint loads.
   for (int r = 1; r <= L.PJ; ++r) {
@@ -438,7 +451,8 @@ void value_doubts(const Analysis& a, const Layout& L, std::vector<Finding>& out)
     if (it == nullptr || std::trunc(it->value) == it->value) continue;
     out.push_back(make("not-whole", it->where,
                        "joint-load record " + std::to_string(r) + ": joint " +
-                           quoted(it->text) + " is not a whole number; it loads joint " +
+                           quoted(it->text) +
+                           " is not a whole number; it loads joint " +
                            number(std::trunc(it->value))));
   }
   // Member-load records.
@@ -480,15 +494,15 @@ void value_doubts(const Analysis& a, const Layout& L, std::vector<Finding>& out)
     const double tolerance = 1e-6 * length;
     if (pa >= -tolerance && pa <= length + tolerance) continue;
     const bool stretch = acts == 3 || acts == 4 || acts == 6;
-    out.push_back(make(
-        "position-outside-member", a_value->where,
-        record + ": " + (stretch ? "the loaded length" : "the position") +
-            " a = " + quoted(a_value->text) + null_note(*a_value) +
-            (pa < 0 ? " is below 0"
-                    : " is beyond the length of member " + number(*m) +
-                          ", L = " + number(length)) +
-            (stretch ? ": the load runs from end i over length a, 0 to L"
-                     : ": a is measured from end i, 0 to L")));
+    out.push_back(
+        make("position-outside-member", a_value->where,
+             record + ": " + (stretch ? "the loaded length" : "the position") +
+                 " a = " + quoted(a_value->text) + null_note(*a_value) +
+                 (pa < 0 ? " is below 0"
+                         : " is beyond the length of member " + number(*m) +
+                               ", L = " + number(length)) +
+                 (stretch ? ": the load runs from end i over length a, 0 to L"
+                          : ": a is measured from end i, 0 to L")));
   }
 }
 
@@ -510,13 +524,15 @@ void asterisks(const Layout& L, int statement, const std::vector<int>& indices,
     const Item& it = st.items[static_cast<std::size_t>(index - 1)];
     values.push_back(it.value);
     std::string field;
-    recio::render::render_fixed(static_cast<float>(it.value), width, digits, field);
+    recio::render::render_fixed(static_cast<float>(it.value), width, digits,
+                                field);
     if (field.find('*') == std::string::npos) continue;
     largest = std::max(largest, std::fabs(it.value));
     if (first == nullptr) {
       first = &it;
-      first_label = L.describe(L.groups[static_cast<std::size_t>(statement - 1)].number,
-                               index, statement);
+      first_label =
+          L.describe(L.groups[static_cast<std::size_t>(statement - 1)].number,
+                     index, statement);
     } else {
       ++more;
     }
@@ -528,11 +544,13 @@ void asterisks(const Layout& L, int statement, const std::vector<int>& indices,
   if (more > 0) m += ", and so do " + std::to_string(more) + " more";
   // The smallest change of unit (a power of 1000: mm to m, N to kN) that
   // brings every value into its field.
-  for (double scale = 1000; !scale_word.empty() && scale <= 1e9; scale *= 1000) {
+  for (double scale = 1000; !scale_word.empty() && scale <= 1e9;
+       scale *= 1000) {
     bool fits = true;
     for (const double v : values) {
       std::string field;
-      recio::render::render_fixed(static_cast<float>(v / scale), width, digits, field);
+      recio::render::render_fixed(static_cast<float>(v / scale), width, digits,
+                                  field);
       fits = fits && field.find('*') == std::string::npos;
     }
     if (fits) {
@@ -555,8 +573,8 @@ void field_overflows(const Layout& L, std::vector<Finding>& out) {
   for (std::size_t s = 0; s < L.groups.size(); ++s)
     if (L.groups[s].number == 8 && L.groups[s].load_type == 8)
       asterisks(L, static_cast<int>(s) + 1, {1, 2, 3}, 7, 2,
-                "the temperature record (F7.2 holds -999.99 to 9999.99)", "", "",
-                out);
+                "the temperature record (F7.2 holds -999.99 to 9999.99)", "",
+                "", out);
 }
 
 // Two values written digits,digits with nothing between: a decimal comma.
@@ -568,29 +586,33 @@ std::string decimal_comma(const Statement& st, const Lines& lines) {
     if (a.where.line != b.where.line ||
         b.where.column != a.where.column + static_cast<int>(a.text.size()) + 1)
       continue;
-    if (a.where.line < 1 || a.where.line > static_cast<int>(lines.text.size())) continue;
-    const std::string_view line = lines.text[static_cast<std::size_t>(a.where.line - 1)];
+    if (a.where.line < 1 || a.where.line > static_cast<int>(lines.text.size()))
+      continue;
+    const std::string_view line =
+        lines.text[static_cast<std::size_t>(a.where.line - 1)];
     const std::size_t between = static_cast<std::size_t>(b.where.column - 2);
     if (between >= line.size() || line[between] != ',') continue;
     const auto digits = [](const std::string& t) {
-      return !t.empty() && t.find_first_not_of("0123456789+-") == std::string::npos &&
+      return !t.empty() &&
+             t.find_first_not_of("0123456789+-") == std::string::npos &&
              t.find_first_of("0123456789") != std::string::npos;
     };
     if (!digits(a.text) || !digits(b.text)) continue;
     return "; " + quoted(a.text + "," + b.text) + " reads as two values, " +
-           a.text + " and " + b.text + ": a comma separates values, a decimal "
+           a.text + " and " + b.text +
+           ": a comma separates values, a decimal "
            "point is written '.'";
   }
   return "";
 }
 
-void dropped_values(const Analysis& a, const Reading& reading,
-                    const Layout& L, const Lines& lines,
-                    std::vector<Finding>& out) {
+void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
+                    const Lines& lines, std::vector<Finding>& out) {
   int last_line = 0;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
-    for (const Item& it : st.items) last_line = std::max(last_line, it.where.line);
+    for (const Item& it : st.items)
+      last_line = std::max(last_line, it.where.line);
     if (st.skipped.empty()) continue;
     last_line = std::max(last_line, st.skipped_at.line);
     const auto at = number_word(st.skipped);
@@ -612,41 +634,51 @@ void dropped_values(const Analysis& a, const Reading& reading,
   if (!a.complete) return;
   int first = 0, with_numbers = 0;
   std::size_t column = 0;
-  for (std::size_t n = static_cast<std::size_t>(last_line); n < lines.text.size(); ++n) {
+  for (std::size_t n = static_cast<std::size_t>(last_line);
+       n < lines.text.size(); ++n) {
     const auto at = number_word(lines.text[n]);
     if (!at) continue;
     if (++with_numbers == 1) first = static_cast<int>(n) + 1, column = *at;
   }
   if (with_numbers == 0) return;
   const std::string_view line = lines.text[static_cast<std::size_t>(first - 1)];
-  std::string m = "a line after the last group is never read, yet it starts "
-                  "with a number: " + quoted(line.substr(column, 40));
+  std::string m =
+      "a line after the last group is never read, yet it starts "
+      "with a number: " +
+      quoted(line.substr(column, 40));
   if (with_numbers > 1)
     m += " (and " + std::to_string(with_numbers - 1) + " more such lines)";
-  m += "; do the counts of group 1 (PJ = " + std::to_string(L.PJ) + ", PN = " +
-       std::to_string(L.PN) + ") count every record?";
-  out.push_back(make("dropped-value", {first, static_cast<int>(column) + 1}, m));
+  m += "; do the counts of group 1 (PJ = " + std::to_string(L.PJ) +
+       ", PN = " + std::to_string(L.PN) + ") count every record?";
+  out.push_back(
+      make("dropped-value", {first, static_cast<int>(column) + 1}, m));
 }
 
 // A CR alone is a byte of its line: a REAL drops it and reads the digits
 // of two lines as one number.
-void lone_crs(const Reading& reading, const Layout& L, std::vector<Finding>& out) {
+void lone_crs(const Reading& reading, const Layout& L,
+              std::vector<Finding>& out) {
   for (std::size_t s = 0; s < reading.statements.size(); ++s)
     for (const Item& it : reading.statements[s].items) {
-      if (it.kind != ReadKind::kValue || it.text.find('\r') == std::string::npos) continue;
-      out.push_back(make("lone-cr", it.where,
-                         quoted(it.text) + " for " +
-                             L.describe(L.groups[s].number, it.index, static_cast<int>(s) + 1) +
-                             " reads as " + number(it.value) +
-                             ": a CR alone does not end a line here; save the file with "
-                             "LF or CR LF line ends"));
+      if (it.kind != ReadKind::kValue ||
+          it.text.find('\r') == std::string::npos)
+        continue;
+      out.push_back(
+          make("lone-cr", it.where,
+               quoted(it.text) + " for " +
+                   L.describe(L.groups[s].number, it.index,
+                              static_cast<int>(s) + 1) +
+                   " reads as " + number(it.value) +
+                   ": a CR alone does not end a line here; save the file with "
+                   "LF or CR LF line ends"));
       return;  // one is enough: the others have the same cause
     }
 }
 
 void line_ends(const Lines& lines, std::vector<Finding>& out) {
   int crlf = 0, lf = 0;
-  for (const LineEnd e : lines.ending) crlf += e == LineEnd::kCrLf, lf += e == LineEnd::kLf;
+  for (const LineEnd e : lines.ending)
+    crlf += e == LineEnd::kCrLf, lf += e == LineEnd::kLf;
   if (crlf == 0 || lf == 0) return;
   const LineEnd first = lines.ending.front();
   for (std::size_t n = 0; n < lines.ending.size(); ++n) {
@@ -656,8 +688,9 @@ void line_ends(const Lines& lines, std::vector<Finding>& out) {
         {static_cast<int>(n) + 1, static_cast<int>(lines.text[n].size()) + 1},
         "this line ends with " +
             std::string(first == LineEnd::kCrLf ? "LF alone" : "CR LF") +
-            ", line 1 with " + (first == LineEnd::kCrLf ? "CR LF" : "LF alone") +
-            " (" + plural(crlf, "line ends", "lines end") + " with CR LF, " +
+            ", line 1 with " +
+            (first == LineEnd::kCrLf ? "CR LF" : "LF alone") + " (" +
+            plural(crlf, "line ends", "lines end") + " with CR LF, " +
             std::to_string(lf) + " with LF): both end a line"));
     return;
   }
@@ -674,7 +707,9 @@ Layout lay_out(const Reading& reading) {
   if (!sts.empty() && sts[0].items.size() == 5) {
     L.counts_read = true;
     int* counts[] = {&L.MI, &L.MJ, &L.PI, &L.PJ, &L.PN};
-    for (int k = 0; k < 5; ++k) *counts[k] = static_cast<int>(sts[0].items[static_cast<std::size_t>(k)].value);
+    for (int k = 0; k < 5; ++k)
+      *counts[k] =
+          static_cast<int>(sts[0].items[static_cast<std::size_t>(k)].value);
   }
   std::vector<Layout::Group> order;
   for (int g = 1; g <= 5; ++g) order.push_back({g, 0, 0});
@@ -686,14 +721,16 @@ Layout lay_out(const Reading& reading) {
       continue;
     }
     L.groups.push_back(order[s]);
-    if (order[s].number <= 7) L.statement_of[order[s].number] = static_cast<int>(s) + 1;
+    if (order[s].number <= 7)
+      L.statement_of[order[s].number] = static_cast<int>(s) + 1;
     if (order[s].number == 7) {
       // One group 8 for each record of type 7 or 8, in record order.
       const auto& items = sts[s].items;
       for (std::size_t k = 1; k < items.size(); k += 4) {
         const auto t = whole(items[k].value);
         if (t && (*t == 7 || *t == 8))
-          order.push_back({8, static_cast<int>(k / 4) + 1, static_cast<int>(*t)});
+          order.push_back(
+              {8, static_cast<int>(k / 4) + 1, static_cast<int>(*t)});
       }
     }
   }
@@ -702,23 +739,33 @@ Layout lay_out(const Reading& reading) {
 
 const Item* Layout::item(int group, int index) const {
   if (group < 1 || group > 7 || statement_of[group] == 0) return nullptr;
-  const Statement& st = reading->statements[static_cast<std::size_t>(statement_of[group] - 1)];
+  const Statement& st =
+      reading->statements[static_cast<std::size_t>(statement_of[group] - 1)];
   if (index < 1 || index > static_cast<int>(st.items.size())) return nullptr;
   return &st.items[static_cast<std::size_t>(index - 1)];
 }
 
 int Layout::values_needed(int group, int statement) const {
   switch (group) {
-    case 1: return 5;
-    case 2: return 3 * MJ;
-    case 3: return 2 * MI;
-    case 4: return 2 * MJ;
-    case 5: return 2 * MI;
-    case 6: return 4 * PJ;
-    case 7: return 4 * PN;
+    case 1:
+      return 5;
+    case 2:
+      return 3 * MJ;
+    case 3:
+      return 2 * MI;
+    case 4:
+      return 2 * MJ;
+    case 5:
+      return 2 * MI;
+    case 6:
+      return 4 * PJ;
+    case 7:
+      return 4 * PN;
     case 8:
       if (statement >= 1 && statement <= static_cast<int>(groups.size()))
-        return groups[static_cast<std::size_t>(statement - 1)].load_type == 7 ? 6 : 3;
+        return groups[static_cast<std::size_t>(statement - 1)].load_type == 7
+                   ? 6
+                   : 3;
       return 0;
   }
   return 0;
@@ -736,32 +783,40 @@ std::string Layout::describe(int group, int index, int statement) const {
       return g + ", " + (k >= 0 && k < 5 ? names[k] : "a count");
     }
     case 2:
-      return g + ", joint " + std::to_string(k / 3 + 1) + ", restraint code in " +
-             kDirection[k % 3];
+      return g + ", joint " + std::to_string(k / 3 + 1) +
+             ", restraint code in " + kDirection[k % 3];
     case 3:
-      return g + ", member " + std::to_string(k / 2 + 1) + ", end " + (k % 2 == 0 ? "i" : "j");
+      return g + ", member " + std::to_string(k / 2 + 1) + ", end " +
+             (k % 2 == 0 ? "i" : "j");
     case 4:
-      return g + ", " + (k % 2 == 0 ? "X" : "Y") + " of joint " + std::to_string(k / 2 + 1);
+      return g + ", " + (k % 2 == 0 ? "X" : "Y") + " of joint " +
+             std::to_string(k / 2 + 1);
     case 5:
-      return g + ", " + (k % 2 == 0 ? "EA" : "EI") + " of member " + std::to_string(k / 2 + 1);
+      return g + ", " + (k % 2 == 0 ? "EA" : "EI") + " of member " +
+             std::to_string(k / 2 + 1);
     case 6: {
-      static const char* const names[] = {"the joint", "force in x", "force in y", "moment"};
-      return g + ", joint-load record " + std::to_string(k / 4 + 1) + ", " + names[k % 4];
+      static const char* const names[] = {"the joint", "force in x",
+                                          "force in y", "moment"};
+      return g + ", joint-load record " + std::to_string(k / 4 + 1) + ", " +
+             names[k % 4];
     }
     case 7: {
       static const char* const names[] = {"the member", "the type", "a", "q"};
-      return g + ", member-load record " + std::to_string(k / 4 + 1) + ", " + names[k % 4];
+      return g + ", member-load record " + std::to_string(k / 4 + 1) + ", " +
+             names[k % 4];
     }
     case 8: {
-      const Group* of = statement >= 1 && statement <= static_cast<int>(groups.size())
-                            ? &groups[static_cast<std::size_t>(statement - 1)]
-                            : nullptr;
+      const Group* of =
+          statement >= 1 && statement <= static_cast<int>(groups.size())
+              ? &groups[static_cast<std::size_t>(statement - 1)]
+              : nullptr;
       if (of == nullptr) return g;
       static const char* const temperatures[] = {"T1", "T2", "T0"};
       return g + " of member-load record " + std::to_string(of->load_record) +
              (of->load_type == 7
                   ? ", imposed end displacement " + std::to_string(index)
-                  : std::string(", ") + (k >= 0 && k < 3 ? temperatures[k] : "a temperature"));
+                  : std::string(", ") +
+                        (k >= 0 && k < 3 ? temperatures[k] : "a temperature"));
     }
     case 0:
       return "a statement after the last group";
@@ -771,7 +826,8 @@ std::string Layout::describe(int group, int index, int statement) const {
 
 Places places_of(const Layout& L) {
   Places p;
-  const auto fill = [&](std::vector<Location>& v, int group, int count, int stride) {
+  const auto fill = [&](std::vector<Location>& v, int group, int count,
+                        int stride) {
     for (int n = 1; n <= count; ++n) {
       const Item* it = L.item(group, stride * (n - 1) + 1);
       v.push_back(it != nullptr ? it->where : Location{});

@@ -9,9 +9,12 @@ namespace {
 
 const char* severity_word(audit::Severity s) {
   switch (s) {
-    case audit::Severity::kError: return "error";
-    case audit::Severity::kWarning: return "warning";
-    case audit::Severity::kNote: return "note";
+    case audit::Severity::kError:
+      return "error";
+    case audit::Severity::kWarning:
+      return "warning";
+    case audit::Severity::kNote:
+      return "note";
   }
   return "error";
 }
@@ -50,7 +53,8 @@ std::string wrapped(std::string_view text, const std::string& indent,
   while (at < text.size()) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
     const std::string_view word = text.substr(at, end - at);
-    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+    if (!line.empty() &&
+        indent.size() + line.size() + 1 + word.size() > width) {
       out += indent + line + "\n";
       line.clear();
     }
@@ -63,7 +67,8 @@ std::string wrapped(std::string_view text, const std::string& indent,
 }
 
 int usage_error(const std::string& why, std::string& err) {
-  err += "pframe-check: " + why + "\nUsage: pframe-check [--json] DATAFILE...\n"
+  err += "pframe-check: " + why +
+         "\nUsage: pframe-check [--json] DATAFILE...\n"
          "Try 'pframe-check --help'.\n";
   return 2;
 }
@@ -89,10 +94,10 @@ std::string summary_line(const audit::FileCheck& check) {
   const auto counted = [](int n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
   };
-  std::string line = check.path + ": " +
-                     counted(audit::count(check, audit::Severity::kError), "error") +
-                     ", " +
-                     counted(audit::count(check, audit::Severity::kWarning), "warning");
+  std::string line =
+      check.path + ": " +
+      counted(audit::count(check, audit::Severity::kError), "error") + ", " +
+      counted(audit::count(check, audit::Severity::kWarning), "warning");
   if (const int notes = audit::count(check, audit::Severity::kNote))
     line += ", " + counted(notes, "note");
   return line + "\n";
@@ -104,7 +109,8 @@ std::string json_lines(const audit::FileCheck& check) {
     out += "{\"file\":" + json_string(check.path) +
            ",\"line\":" + std::to_string(f.where.line) +
            ",\"column\":" + std::to_string(f.where.column) +
-           ",\"severity\":\"" + severity_word(f.rule->severity) + "\",\"code\":" +
+           ",\"severity\":\"" + severity_word(f.rule->severity) +
+           "\",\"code\":" +
            (f.code != 0 ? std::to_string(f.code) : json_string(f.rule->name)) +
            ",\"message\":" + json_string(f.message) + "}\n";
   }
@@ -120,7 +126,8 @@ std::string help_text() {
       "run silently where their results are needed. Nothing is asked and no\n"
       "file is written.\n"
       "\n"
-      "Output: one line per finding, FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE],\n"
+      "Output: one line per finding, FILE:LINE:COLUMN: SEVERITY: MESSAGE "
+      "[CODE],\n"
       "then one summary line per file. LINE is the line of the data file (LF\n"
       "or CR LF ends one), COLUMN the byte of the value concerned. CODE is\n"
       "pframe's error code where pframe ends the run there, else the name of\n"
@@ -133,7 +140,8 @@ std::string help_text() {
       "\n"
       "Checks:\n";
   for (const audit::Rule& r : audit::rules()) {
-    std::string head = "  " + std::string(r.name) + " (" + severity_word(r.severity);
+    std::string head =
+        "  " + std::string(r.name) + " (" + severity_word(r.severity);
     if (r.code != 0) head += ", " + std::to_string(r.code);
     head += ")";
     text += head + "\n" + wrapped(r.checks, "      ", 76);

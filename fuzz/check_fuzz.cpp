@@ -26,7 +26,8 @@ int pframe_run(std::string_view file, int& code) {
   static const int console = fuzz::memory_file("console");
   static const int reports = fuzz::memory_file("reports");
   fuzz::refill(typed, kTyped);
-  const int status = pframe::pframe_main(fuzz::environment_on(typed, console, console, reports));
+  const int status = pframe::pframe_main(
+      fuzz::environment_on(typed, console, console, reports));
   const std::string report = fuzz::contents(reports);
   fuzz::check_ending(status, report);
   code = fuzz::report_code(report);
@@ -37,14 +38,18 @@ struct Places final : recio::ReadObserver {
   const audit::Lines* lines = nullptr;
   void item(const recio::ReadItem& it) override {
     if (it.kind != recio::ReadKind::kValue) return;
-    fuzz::check(it.record >= 1 && it.record <= static_cast<int>(lines->text.size()),
-                "a value on a line the file does not have");
-    const std::string_view line = lines->text[static_cast<std::size_t>(it.record - 1)];
-    fuzz::check(it.column >= 1 && static_cast<std::size_t>(it.column) <= line.size(),
-                "a value beyond its line");
+    fuzz::check(
+        it.record >= 1 && it.record <= static_cast<int>(lines->text.size()),
+        "a value on a line the file does not have");
+    const std::string_view line =
+        lines->text[static_cast<std::size_t>(it.record - 1)];
+    fuzz::check(
+        it.column >= 1 && static_cast<std::size_t>(it.column) <= line.size(),
+        "a value beyond its line");
     // A text that ran over a record end (in apostrophes or parentheses)
     // holds bytes of two lines.
-    const std::string_view here = line.substr(static_cast<std::size_t>(it.column - 1));
+    const std::string_view here =
+        line.substr(static_cast<std::size_t>(it.column - 1));
     fuzz::check(here.substr(0, it.text.size()) == it.text ||
                     it.text.size() > here.size(),
                 "a value's text is not at its place");
@@ -55,7 +60,8 @@ struct Places final : recio::ReadObserver {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   int code = 0;
   const int status = pframe_run(file, code);
@@ -66,18 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const audit::FileCheck check = audit::check_file(path);
   fuzz::check(fuzz::entry_count() == 1, "the checker made a file");
   fuzz::check(check.opened, "the checker could not open the data file");
-  fuzz::check(check.analysis.status == status, "the checker's analysis ended otherwise than pframe");
+  fuzz::check(check.analysis.status == status,
+              "the checker's analysis ended otherwise than pframe");
   const audit::Lines lines = audit::split_records(file);
   bool error_with_code = false;
   for (const audit::Finding& f : check.findings) {
     fuzz::check(f.rule != nullptr, "a finding without a rule");
-    fuzz::check(f.where.line >= 0 && f.where.line <= static_cast<int>(lines.text.size()) + 1,
+    fuzz::check(f.where.line >= 0 &&
+                    f.where.line <= static_cast<int>(lines.text.size()) + 1,
                 "a finding beyond the end of the file");
     fuzz::check(!f.message.empty(), "a finding without a message");
-    error_with_code = error_with_code ||
-                      (f.rule->severity == audit::Severity::kError && f.code == code);
+    error_with_code =
+        error_with_code ||
+        (f.rule->severity == audit::Severity::kError && f.code == code);
   }
-  if (status == 1) fuzz::check(error_with_code, "pframe's report is not one of the checker's errors");
+  if (status == 1)
+    fuzz::check(error_with_code,
+                "pframe's report is not one of the checker's errors");
 
   Places places;
   places.lines = &lines;

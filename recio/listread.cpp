@@ -427,7 +427,8 @@ class WatchedInput final : public listread::ListInput,
       last_char_ = static_cast<char>(c);
       if (capturing_) append(text_);
       if (skipping_) {
-        if (skip_.empty()) skip_record_ = last_record_, skip_column_ = last_column_;
+        if (skip_.empty())
+          skip_record_ = last_record_, skip_column_ = last_column_;
         skip_.push_back(last_char_);
       }
     }
@@ -551,13 +552,9 @@ void read_begin(int unit) {
   current->begin();
 }
 
-void read_integer(std::int32_t& variable) {
-  current->read_integer(variable);
-}
+void read_integer(std::int32_t& variable) { current->read_integer(variable); }
 
-void read_real(float& variable) {
-  current->read_real(variable);
-}
+void read_real(float& variable) { current->read_real(variable); }
 
 void read_end() { current->end(); }
 

@@ -27,17 +27,20 @@ class Log final : public recio::ReadObserver {
                                                            : "R";
     char value[32];
     std::snprintf(value, sizeof value, "%g", it.value);
-    lines.push_back(std::string(it.integer ? "I " : "R ") + place(it.record, it.column) +
-                    " " + kind + " '" + std::string(it.text) + "' " + value +
-                    " s" + std::to_string(it.statement) + "." + std::to_string(it.index));
+    lines.push_back(
+        std::string(it.integer ? "I " : "R ") + place(it.record, it.column) +
+        " " + kind + " '" + std::string(it.text) + "' " + value + " s" +
+        std::to_string(it.statement) + "." + std::to_string(it.index));
   }
   void skipped(const recio::ReadSkip& s) override {
-    lines.push_back("skip " + place(s.record, s.column) + " '" + std::string(s.text) + "'");
+    lines.push_back("skip " + place(s.record, s.column) + " '" +
+                    std::string(s.text) + "'");
   }
   void failed(const recio::ReadItem& it, int code) override {
-    lines.push_back("fail " + std::to_string(code) + " " + place(it.record, it.column) +
-                    " '" + std::string(it.text) + "' s" + std::to_string(it.statement) +
-                    "." + std::to_string(it.index));
+    lines.push_back("fail " + std::to_string(code) + " " +
+                    place(it.record, it.column) + " '" + std::string(it.text) +
+                    "' s" + std::to_string(it.statement) + "." +
+                    std::to_string(it.index));
   }
 
  private:
@@ -120,8 +123,12 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reader, Observed, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           for (const char* p = info.param.what; *p != '\0';
+                                ++p)
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*p))
+                                     ? *p
+                                     : '_';
                            return name;
                          });
 
@@ -131,7 +138,8 @@ TEST(Observed, GoldenPortalUnchanged) {
   pframe_test::Golden g = pframe_test::load_golden("portal");
   Log log;
   recio::observe_reads(20, &log);
-  const pframe_test::Outcome out = pframe_test::run_frame(g.before, g.typed, g.words);
+  const pframe_test::Outcome out =
+      pframe_test::run_frame(g.before, g.typed, g.words);
   recio::observe_reads(20, nullptr);
   EXPECT_EQ(out.files.at("PORTAL.OUT"), g.after.at("PORTAL.OUT"));
   EXPECT_EQ(out.console, g.console);

@@ -8,9 +8,10 @@
 // 1-based byte of the value in its line; the end of the file is just past its
 // last byte). Codes are pframe's where pframe ends the run there: the tests
 // below run pframe on the same files and find the same codes.
-#include <gtest/gtest.h>
+#include "audit/check.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #include <set>
 #include <sstream>
 
-#include "audit/check.h"
 #include "check/cli.h"
 #include "tests/harness.h"
 
@@ -141,7 +141,8 @@ TEST_P(Fixtures, ExactFindings) {
     EXPECT_EQ(f.where.column, e.column) << shown(f);
     EXPECT_EQ(code_of(f), e.code) << shown(f);
     for (const char* w : e.words)
-      EXPECT_NE(f.message.find(w), std::string::npos) << "no \"" << w << "\" in " << shown(f);
+      EXPECT_NE(f.message.find(w), std::string::npos)
+          << "no \"" << w << "\" in " << shown(f);
   }
 }
 
@@ -149,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Check, Fixtures, ::testing::ValuesIn(kFixtures),
                          [](const ::testing::TestParamInfo<Fixture>& info) {
                            std::string name;
                            for (const char* p = info.param.file; *p != '.'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*p))
+                                     ? *p
+                                     : '_';
                            return name;
                          });
 
@@ -160,7 +164,8 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
     files.insert(e.path().filename().string());
   for (const Fixture& fx : kFixtures) {
     rows.insert(fx.file);
-    for (const audit::Finding& f : audit::check_file(fixture(fx.file).string()).findings)
+    for (const audit::Finding& f :
+         audit::check_file(fixture(fx.file).string()).findings)
       rules_met.insert(std::string(f.rule->name));
   }
   rules_met.insert("cannot-open");  // the command-line test below
@@ -177,7 +182,8 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
 std::vector<fs::path> all_data_files() {
   std::vector<fs::path> files;
   for (const char* dir : {"fixtures", "clean"})
-    for (const auto& e : fs::directory_iterator(kHere / dir)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(kHere / dir))
+      files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -201,9 +207,10 @@ TEST(PframeAgrees, EveryReportIsAnErrorWithItsCode) {
     if (status == 0) continue;
     ++reports;
     ASSERT_NE(code, 0) << p;
-    const bool found = std::any_of(c.findings.begin(), c.findings.end(), [&](const audit::Finding& f) {
-      return f.rule->severity == audit::Severity::kError && f.code == code;
-    });
+    const bool found = std::any_of(
+        c.findings.begin(), c.findings.end(), [&](const audit::Finding& f) {
+          return f.rule->severity == audit::Severity::kError && f.code == code;
+        });
     EXPECT_TRUE(found) << p << ": pframe ends with " << code;
   }
   EXPECT_GE(reports, 20);
@@ -232,8 +239,11 @@ TEST(Places, ValuesStandWhereTheReaderSaysOnEveryFile) {
       const recio::ReadItem& it = keep.items[k];
       ASSERT_GE(it.record, 1) << p;
       ASSERT_LE(it.record, static_cast<int>(lines.text.size())) << p;
-      const std::string_view line = lines.text[static_cast<std::size_t>(it.record - 1)];
-      EXPECT_EQ(line.substr(static_cast<std::size_t>(it.column - 1), keep.texts[k].size()), keep.texts[k])
+      const std::string_view line =
+          lines.text[static_cast<std::size_t>(it.record - 1)];
+      EXPECT_EQ(line.substr(static_cast<std::size_t>(it.column - 1),
+                            keep.texts[k].size()),
+                keep.texts[k])
           << p << " line " << it.record;
     }
   }
@@ -242,12 +252,14 @@ TEST(Places, ValuesStandWhereTheReaderSaysOnEveryFile) {
 // No false alarm: sound frames give no finding from the input rules.
 TEST(Clean, SoundFramesGiveNoFinding) {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(kHere / "clean")) files.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(kHere / "clean"))
+    files.push_back(e.path());
   for (const char* bundled :
        {"examples/PORTAL.DAT", "tests/golden/cantilever/before/CANT.DAT",
         "tests/golden/portal/before/PORTAL.DAT",
-        "tests/golden/names-from-command-line/before/IN.DAT", "tests/frames/BEAMS.DAT",
-        "tests/frames/COLUMN.DAT", "tests/frames/HINGE.DAT", "tests/frames/IMPOSED.DAT",
+        "tests/golden/names-from-command-line/before/IN.DAT",
+        "tests/frames/BEAMS.DAT", "tests/frames/COLUMN.DAT",
+        "tests/frames/HINGE.DAT", "tests/frames/IMPOSED.DAT",
         "tests/frames/PORTAL2.DAT", "plot/tests/data/supports.dat",
         "plot/tests/data/slender.dat", "bench/models/FRAME40.DAT"})
     files.push_back(kRoot / bundled);
@@ -287,29 +299,41 @@ TEST(CommandLine, StatusesAndOutput) {
   EXPECT_EQ(r.out.substr(0, warned.size() + 10), warned + ":4:6: warn");
   r = run({clean, bad});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(bad + ":1:3: error: 41 joints, at most 40"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(bad + ": 1 error, 0 warnings\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(bad + ":1:3: error: 41 joints, at most 40"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(bad + ": 1 error, 0 warnings\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find(" [1301]\n"), std::string::npos) << r.out;
 
   r = run({"no-such-file.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            "no-such-file.dat: error: cannot open the data file: No such file or directory "
+            "no-such-file.dat: error: cannot open the data file: No such file "
+            "or directory "
             "[cannot-open]\nno-such-file.dat: 1 error, 0 warnings\n");
 
   // JSON Lines: one object per finding, the code a number or a name.
   r = run({"--json", fixture("rows-differ.dat").string()});
   EXPECT_EQ(r.status, 1);
   const std::string file = fixture("rows-differ.dat").string();
-  EXPECT_EQ(r.out,
-            "{\"file\":\"" + file + "\",\"line\":1,\"column\":5,\"severity\":\"error\",\"code\":1307,"
-            "\"message\":\"PI = 1, but the member loads fill 3 rows (group 1, PI, the number of "
-            "fixed-end rows)\"}\n"
-            "{\"file\":\"" + file + "\",\"line\":1,\"column\":5,\"severity\":\"note\",\"code\":"
-            "\"fixed-end-rows\",\"message\":\"the member loads need PI = 3, one row for each run of "
-            "records of one member (members 1, 2, 1)\"}\n");
+  EXPECT_EQ(
+      r.out,
+      "{\"file\":\"" + file +
+          "\",\"line\":1,\"column\":5,\"severity\":\"error\",\"code\":1307,"
+          "\"message\":\"PI = 1, but the member loads fill 3 rows (group 1, "
+          "PI, the number of "
+          "fixed-end rows)\"}\n"
+          "{\"file\":\"" +
+          file +
+          "\",\"line\":1,\"column\":5,\"severity\":\"note\",\"code\":"
+          "\"fixed-end-rows\",\"message\":\"the member loads need PI = 3, one "
+          "row for each run of "
+          "records of one member (members 1, 2, 1)\"}\n");
   r = run({"--json", fixture("non-ascii.dat").string()});
-  EXPECT_NE(r.out.find("\"message\":\"'\\\\xE2\\\\x88\\\\x921' is not a number"), std::string::npos)
+  EXPECT_NE(
+      r.out.find("\"message\":\"'\\\\xE2\\\\x88\\\\x921' is not a number"),
+      std::string::npos)
       << r.out;
 
   // Usage errors.
@@ -325,21 +349,28 @@ TEST(CommandLine, StatusesAndOutput) {
   r = run({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const audit::Rule& rule : audit::rules())
-    EXPECT_NE(r.out.find("  " + std::string(rule.name) + " ("), std::string::npos) << rule.name;
+    EXPECT_NE(r.out.find("  " + std::string(rule.name) + " ("),
+              std::string::npos)
+        << rule.name;
   EXPECT_NE(r.out.find("Exit status: 0"), std::string::npos);
 }
 
 // The checker writes no file: a folder holding one data file holds just it
 // afterwards, whatever the file's findings.
 TEST(CommandLine, WritesNoFile) {
-  const fs::path dir = fs::temp_directory_path() / ("pframe-check-" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   for (const Fixture& fx : kFixtures) {
-    fs::copy_file(fixture(fx.file), dir / fx.file, fs::copy_options::overwrite_existing);
+    fs::copy_file(fixture(fx.file), dir / fx.file,
+                  fs::copy_options::overwrite_existing);
     std::string out, err;
     check::run({(dir / fx.file).string()}, out, err);
     std::size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(dir)) { (void)e; ++entries; }
+    for (const auto& e : fs::directory_iterator(dir)) {
+      (void)e;
+      ++entries;
+    }
     EXPECT_EQ(entries, 1u) << fx.file;
     fs::remove(dir / fx.file);
   }
@@ -347,9 +378,12 @@ TEST(CommandLine, WritesNoFile) {
   fs::copy_file(kHere / "clean" / "ss-central.dat", dir / "a b.dat");
   std::string out, err;
   EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
-  EXPECT_NE(out.find(": error: pframe ends the run: File name error: "), std::string::npos) << out;
+  EXPECT_NE(out.find(": error: pframe ends the run: File name error: "),
+            std::string::npos)
+      << out;
   EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 
@@ -360,20 +394,25 @@ TEST(Manual, VersionChecksAndRendering) {
   EXPECT_NE(page.find("\"pframe " PFRAME_VERSION "\""), std::string::npos);
   for (const audit::Rule& r : audit::rules()) {
     std::string name;
-    for (const char c : r.name) name += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (const char c : r.name)
+      name += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << r.name;
   }
-  for (const char* section : {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH CHECKS",
-                              ".SH OUTPUT", ".SH EXIT STATUS", ".SH EXAMPLES", ".SH SEE ALSO"})
+  for (const char* section :
+       {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH CHECKS",
+        ".SH OUTPUT", ".SH EXIT STATUS", ".SH EXAMPLES", ".SH SEE ALSO"})
     EXPECT_NE(page.find(section), std::string::npos) << section;
-  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man";
+  if (std::system("command -v man >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no man";
   const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '" +
-                              (kRoot / "man" / "pframe-check.1").string() + "' 2>&1 >/dev/null";
+                              (kRoot / "man" / "pframe-check.1").string() +
+                              "' 2>&1 >/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string warnings;
   char buffer[256];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) warnings.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    warnings.append(buffer, n);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(warnings, "");
 }
@@ -388,16 +427,19 @@ TEST(Readme, ExampleRunAsShown) {
   const std::size_t status_at = readme.find("$ echo $?\n", words_end);
   ASSERT_NE(status_at, std::string::npos);
   std::vector<std::string> words;
-  std::istringstream in(readme.substr(start + command.size(), words_end - start - command.size()));
+  std::istringstream in(readme.substr(start + command.size(),
+                                      words_end - start - command.size()));
   for (std::string w; in >> w;) words.push_back((kRoot / w).string());
   std::string out, err;
   const int status = check::run(words, out, err);
   // The program names the files as it was given them: here from the root.
-  const std::string shown = readme.substr(words_end + 1, status_at - words_end - 1);
+  const std::string shown =
+      readme.substr(words_end + 1, status_at - words_end - 1);
   std::string expected;
   std::istringstream lines(shown);
   for (std::string line; std::getline(lines, line);)
-    expected += (line.rfind("check/", 0) == 0 ? (kRoot / line).string() : line) + "\n";
+    expected +=
+        (line.rfind("check/", 0) == 0 ? (kRoot / line).string() : line) + "\n";
   EXPECT_EQ(out, expected);
   EXPECT_EQ(std::to_string(status), readme.substr(status_at + 10, 1));
 }
@@ -406,7 +448,8 @@ TEST(Readme, ExampleRunAsShown) {
 // order, with its name, severity, pframe's code and what it checks.
 TEST(Readme, TableOfChecksIsTheTableOfRules) {
   const std::string readme = slurp(kRoot / "README.md");
-  const std::size_t start = readme.find("| check | severity | code | what it finds |");
+  const std::size_t start =
+      readme.find("| check | severity | code | what it finds |");
   ASSERT_NE(start, std::string::npos);
   std::istringstream rows(readme.substr(start));
   std::string line;
@@ -414,13 +457,15 @@ TEST(Readme, TableOfChecksIsTheTableOfRules) {
   std::getline(rows, line);  // rule
   for (const audit::Rule& r : audit::rules()) {
     ASSERT_TRUE(std::getline(rows, line)) << r.name;
-    const std::string expected = "| `" + std::string(r.name) + "` | " + severity_word(r.severity) +
-                                 " | " + (r.code != 0 ? std::to_string(r.code) : "") + " | " +
-                                 std::string(r.checks) + " |";
+    const std::string expected = "| `" + std::string(r.name) + "` | " +
+                                 severity_word(r.severity) + " | " +
+                                 (r.code != 0 ? std::to_string(r.code) : "") +
+                                 " | " + std::string(r.checks) + " |";
     EXPECT_EQ(line, expected);
   }
   ASSERT_TRUE(std::getline(rows, line));
-  EXPECT_EQ(line.rfind("| ", 0), std::string::npos) << "a row with no rule: " << line;
+  EXPECT_EQ(line.rfind("| ", 0), std::string::npos)
+      << "a row with no rule: " << line;
 }
 
 }  // namespace
