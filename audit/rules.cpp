@@ -28,10 +28,13 @@ const std::vector<Rule> kRules = {
      "counts, restraint codes, member ends, load records and the skyline "
      "outside what the model holds (1301 to 1308)"},
     {"integer-range", E, 2136,
-     "a load type or a member number beyond the INTEGER range"},
+     "a member-load type beyond the INTEGER range (a joint or member number "
+     "that large is outside the model)"},
     {"zero-length-member", E, 2136, "a member whose two ends coincide"},
     {"run-fault", E, 0,
-     "any other fault that ends the analysis program's run, with its code"},
+     "any other fault that ends the analysis program's run, with its code: a "
+     "zero pivot at its joint and direction, a temperature load of depth 0, "
+     "a file name it refuses"},
     {"cannot-open", E, 0, "a data file that cannot be opened"},
     {"mechanism", E, 0,
      "the frame can move without straining any member (also where the "
@@ -57,7 +60,9 @@ const std::vector<Rule> kRules = {
     {"few-digits", W, 0,
      "fewer than 3 significant digits of the printed displacements or end "
      "forces can be trusted"},
-    {"fixed-end-rows", N, 0, "the PI that the member loads need"},
+    {"fixed-end-rows", N, 0,
+     "beside a PI that differs (1307): the PI that the member loads need and "
+     "the members of its rows"},
     {"mixed-line-ends", N, 0, "LF and CR LF line ends in one file"},
 };
 
