@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "driver/phases.h"
 #include "driver/store.h"
 #include "equations/equations.h"
+#include "equations/skyline.h"
 #include "recio/recio.h"
+#include "recio/wide.h"
 #include "reports/reports.h"
 
 namespace audit {
@@ -17,17 +20,28 @@ namespace {
 
 using pframe::S;
 
-// The run body takes no arguments: it works on these.
+// The run bodies take no arguments: they work on these.
 const std::string* data_name = nullptr;
 Analysis* result = nullptr;
+recio::ReadObserver* watcher = nullptr;
 
-void open_data() {
-  recio::open(pframe::UNIT_DATA, data_name->c_str(), data_name->size(), 0,
+void open_units() {
+  using namespace pframe;
+  recio::open(UNIT_DATA, data_name->c_str(), data_name->size(), 0,
               recio::kStatusOld, recio::kAccessSequential,
               recio::kFormFormatted);
+  recio::open(UNIT_RESULT, "/dev/null", 9, 0, recio::kStatusNew,
+              recio::kAccessSequential, recio::kFormFormatted);
 }
 
-int truncated(float value) { return static_cast<int>(std::trunc(value)); }
+// Truncated toward zero as the analysis program takes a number from a REAL;
+// `fallback` where that would be beyond the INTEGER range (the analysis
+// program ends its run there).
+int truncated(float value, int fallback) {
+  const double t = std::trunc(static_cast<double>(value));
+  if (!(t > -2147483649.0 && t < 2147483648.0)) return fallback;
+  return static_cast<int>(t);
+}
 
 // The model as the input phase left it, before numbering replaces the codes.
 void capture_model(Frame& frame) {
@@ -36,15 +50,15 @@ void capture_model(Frame& frame) {
   for (int m = 1; m <= S.MI; ++m)
     frame.members.push_back({S.MN(1, m), S.MN(2, m), S.EA(m), S.EI(m)});
   for (int r = 1; r <= S.PJ; ++r) {
-    const int j = truncated(S.P1(1, r));
+    const int j = truncated(S.P1(1, r), 0);
     if (j >= 1 && j <= S.MJ)
       frame.joint_loads.push_back({j, S.P1(2, r), S.P1(3, r), S.P1(4, r)});
   }
   for (int r = 1; r <= S.PN; ++r) {
     MemberLoad l;
-    l.member = truncated(S.P2(1, r));
+    l.member = truncated(S.P2(1, r), 0);
     if (l.member < 1 || l.member > S.MI) continue;
-    l.type = truncated(S.P2(2, r));
+    l.type = truncated(S.P2(2, r), 0);
     if (l.type < 1 || l.type > 8) l.type = kPointForce;
     l.a = S.P2(3, r);
     l.q = S.P2(4, r);
@@ -52,42 +66,41 @@ void capture_model(Frame& frame) {
   }
 }
 
-// The extra groups of imposed displacements and temperatures are read while
-// the load vector is formed and kept nowhere: read the data file once more,
-// through the same reader, up to them.
-void capture_extra_data(Frame& frame) {
-  bool any = false;
-  for (const MemberLoad& l : frame.member_loads)
-    any = any || l.type == kImposed || l.type == kThermal;
-  if (!any) return;
-  open_data();
-  pframe::clear_store();
-  pframe::input_phase(S);
-  for (MemberLoad& l : frame.member_loads) {
-    if (l.type != kImposed && l.type != kThermal) continue;
+// The extra groups of imposed displacements and temperatures, one group per
+// member-load record of type 7 or 8 in record order, read as the member loads
+// read them: each record's type is taken from its REAL as they take it, so a
+// type beyond the INTEGER range ends this pass where it ends theirs.
+void read_extra_data(Frame& frame) {
+  std::size_t next = 0;  // frame.member_loads follows the records in order
+  for (int r = 1; r <= S.PN; ++r) {
+    recio::locate(pframe::PHASE_LOADS, r);
+    const int type = recio::to_integer(recio::Wide(S.P2(2, r)));
+    MemberLoad* load = next < frame.member_loads.size()
+                           ? &frame.member_loads[next++]
+                           : nullptr;
+    if (type != kImposed && type != kThermal) continue;
     float v[6] = {};
-    const int count = l.type == kImposed ? 6 : 3;
+    const int count = type == kImposed ? 6 : 3;
     recio::read_begin(pframe::UNIT_DATA);
     for (int k = 0; k < count; ++k) recio::read_real(v[k]);
     recio::read_end();
-    if (l.type == kImposed)
-      for (int k = 0; k < 6; ++k) l.imposed[k] = v[k];
+    if (load == nullptr) continue;
+    if (type == kImposed)
+      for (int k = 0; k < 6; ++k) load->imposed[k] = v[k];
     else
-      l.t1 = v[0], l.t2 = v[1], l.t0 = v[2];
+      load->t1 = v[0], load->t2 = v[1], load->t0 = v[2];
   }
 }
 
-void body() {
+// The analysis program's own phases, in its order.
+void solve_body() {
   using namespace pframe;
   Analysis& a = *result;
   clear_store();
   recio::locate(PHASE_DIALOGUE, 0);
-  open_data();
-  recio::open(UNIT_RESULT, "/dev/null", 9, 0, recio::kStatusNew,
-              recio::kAccessSequential, recio::kFormFormatted);
+  open_units();
   recio::locate(PHASE_INPUT, 0);
   input_phase(S);
-  capture_model(a.frame);
   recio::locate(PHASE_NUMBERING, 0);
   number_equations(S);
   recio::locate(PHASE_PROFILE, 0);
@@ -116,29 +129,109 @@ void body() {
   }
   recio::locate(PHASE_END, 0);
   recio::close(UNIT_DATA, 1);
-  capture_extra_data(a.frame);
+}
+
+// Only the reading: groups 1 to 7 with their refusals, then the extra
+// groups, with nothing computed in between that could end the pass first.
+void read_body() {
+  using namespace pframe;
+  Analysis& a = *result;
+  clear_store();
+  recio::locate(PHASE_DIALOGUE, 0);
+  open_units();
+  recio::observe_reads(UNIT_DATA, watcher);
+  recio::locate(PHASE_INPUT, 0);
+  input_phase(S);
+  capture_model(a.frame);
+  read_extra_data(a.frame);
+  recio::observe_reads(UNIT_DATA, nullptr);
   recio::close(UNIT_DATA, 1);
 }
 
-}  // namespace
+// The fields of a report as the record layer lays it out: "? Error: " and
+// the message, "  Error Code" and a 5-character field, then maybe
+// "PC =" and 5-character hexadecimal fields.
+void read_report(const std::string& report, Analysis& a) {
+  const std::size_t message = report.find("? Error: ");
+  if (message == std::string::npos) return;
+  const std::size_t line_end = report.find("\r\n", message);
+  a.message = report.substr(message + 9, line_end - message - 9);
+  const std::size_t code = report.find("  Error Code", message);
+  if (code != std::string::npos)
+    a.code = std::atoi(report.substr(code + 12, 5).c_str());
+  const std::size_t pc = report.find("PC =", message);
+  if (pc != std::string::npos && report.size() >= pc + 15) {
+    a.fault_phase = static_cast<int>(
+        std::strtol(report.substr(pc + 4, 5).c_str(), nullptr, 16));
+    a.fault_index = static_cast<int>(
+        std::strtol(report.substr(pc + 10, 5).c_str(), nullptr, 16));
+  }
+}
 
-Analysis analyse(const std::string& data_file, int report_fd) {
-  Analysis a;
+// One run of the record layer with a quiet console; its report, if any, is
+// returned.
+int quiet_run(void (*body)(), std::string& report) {
   const int quiet_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int quiet_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int catcher[2] = {-1, -1};
+  // A report is at most a few hundred bytes: the pipe holds it whole.
+  if (::pipe2(catcher, O_CLOEXEC) != 0) catcher[0] = catcher[1] = -1;
   recio::Environment environment;
   environment.input_fd = quiet_in;
   environment.output_fd = quiet_out;
   environment.error_fd = quiet_out;
-  environment.report_fd = report_fd;
-  data_name = &data_file;
-  result = &a;
-  a.status = recio::run(environment, body);
-  data_name = nullptr;
-  result = nullptr;
+  environment.report_fd = catcher[1] >= 0 ? catcher[1] : quiet_out;
+  const int status = recio::run(environment, body);
+  report.clear();
+  if (catcher[1] >= 0) {
+    ::close(catcher[1]);
+    char buffer[512];
+    for (ssize_t n; (n = ::read(catcher[0], buffer, sizeof buffer)) > 0;)
+      report.append(buffer, static_cast<std::size_t>(n));
+    ::close(catcher[0]);
+  }
   ::close(quiet_in);
   ::close(quiet_out);
-  if (a.status != 0) a = Analysis{a.status, false, {}, {}, {}};
+  return status;
+}
+
+}  // namespace
+
+Analysis analyse(const std::string& data_file, int report_fd,
+                 recio::ReadObserver* observer) {
+  Analysis a;
+  data_name = &data_file;
+  result = &a;
+  std::string report;
+  a.status = quiet_run(solve_body, report);
+  if (report_fd >= 0) {
+    for (std::size_t at = 0; at < report.size();) {
+      const ssize_t n =
+          ::write(report_fd, report.data() + at, report.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+  }
+  if (a.status != 0) {
+    a.displacement.clear();
+    a.printed.clear();
+    read_report(report, a);
+    // The store stays as the fault left it: columns before the one being
+    // reduced are final, so their diagonals are the pivots.
+    if (a.fault_phase == pframe::PHASE_SOLVER)
+      for (int l = 1; l <= a.fault_index && l <= S.N && a.zero_pivot == 0; ++l)
+        if (pframe::skyline::height(S, l) == 0 || S.K(S.A(l)) == 0.0f)
+          a.zero_pivot = l;
+  }
+
+  watcher = observer;
+  std::string ignored;
+  a.complete = quiet_run(read_body, ignored) == 0;
+  watcher = nullptr;
+  recio::observe_reads(pframe::UNIT_DATA, nullptr);
+  if (!a.complete) a.frame = Frame{};
+  data_name = nullptr;
+  result = nullptr;
   return a;
 }
 

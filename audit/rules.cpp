@@ -28,10 +28,13 @@ const std::vector<Rule> kRules = {
      "counts, restraint codes, member ends, load records and the skyline "
      "outside what the model holds (1301 to 1308)"},
     {"integer-range", E, 2136,
-     "a load type or a member number beyond the INTEGER range"},
+     "a member-load type beyond the INTEGER range (a joint or member number "
+     "that large is outside the model)"},
     {"zero-length-member", E, 2136, "a member whose two ends coincide"},
     {"run-fault", E, 0,
-     "any other fault that ends the analysis program's run, with its code"},
+     "any other fault that ends the analysis program's run, with its code: a "
+     "zero pivot at its joint and direction, a temperature load of depth 0, "
+     "a file name it refuses"},
     {"cannot-open", E, 0, "a data file that cannot be opened"},
     {"mechanism", E, 0,
      "the frame can move without straining any member (its stiffness in "
@@ -50,6 +53,9 @@ const std::vector<Rule> kRules = {
     {"dropped-value", W, 0,
      "a number left after the last value of a group, or after the last group: "
      "a value the reader drops"},
+    {"lone-cr", W, 0,
+     "a CR alone inside a value that still reads: it ends no line here, so "
+     "the value runs on into the next line (4, CR, 0 reads as 40)"},
     {"field-overflow", W, 0,
      "a coordinate, temperature or end force that prints as asterisks, with "
      "the scale that fits"},
@@ -58,7 +64,9 @@ const std::vector<Rule> kRules = {
      "forces can be trusted: each against a double-precision solution, a "
      "difference beyond the printed field measured against the frame's "
      "largest force, moment, translation or rotation"},
-    {"fixed-end-rows", N, 0, "the PI that the member loads need"},
+    {"fixed-end-rows", N, 0,
+     "beside a PI that differs (1307): the PI that the member loads need and "
+     "the members of its rows"},
     {"mixed-line-ends", N, 0, "LF and CR LF line ends in one file"},
 };
 

@@ -3,7 +3,10 @@
 // values, and the INTEGER and REAL conversions.
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
+#include "recio/fault.h"
 #include "recio/internal.h"
 #include "recio/listread_reader.h"
 #include "recio/recio.h"
@@ -51,6 +54,8 @@ constexpr int kSignificantMax = 18;
 }  // namespace
 
 bool parse_integer(const char* text, std::size_t length, std::int32_t& value) {
+  // An empty text has no digit and no sign: it is not an INTEGER.
+  if (length == 0) return false;
   std::size_t p = 0;
   bool negative = false;
   if (p < length && (text[p] == '+' || text[p] == '-'))
@@ -166,9 +171,15 @@ bool parse_real(const char* text, std::size_t length, double& value) {
 }
 
 // ---------------------------------------------------------------------------
-// Statements.
+// Statements. A watch, where there is one, hears of each value; every test of
+// watch_ is per value or per statement, never per character.
 
 void ListReader::begin() {
+  reset();
+  if (watch_ != nullptr) watch_->statement_begins();
+}
+
+void ListReader::reset() {
   length_ = 0;
   separator_ = Separator::kComma;
   repeated_ = Value::kNull;
@@ -177,22 +188,30 @@ void ListReader::begin() {
   at_record_end_ = false;
 }
 
+void ListReader::fail(int error_class, int code) {
+  if (watch_ != nullptr) watch_->failed(code, integer_);
+  input_.fail(error_class, code);
+  std::abort();  // a ListInput whose fail returns is a defect
+}
+
 // A value longer than 132 characters is refused as soon as it is, as a value
 // of the item's type: a file that never ends a value must not be read on for
 // ever.
 void ListReader::keep(int c) {
-  if (length_ == kValueMax) input_.fail(kDataFormat, long_value_code_);
+  if (length_ == kValueMax) fail(kDataFormat, long_value_code_);
   text_[length_++] = static_cast<char>(c);
 }
 
 // A repeat owed is used first; after a slash every item is null; otherwise
 // the next value is read.
 ListReader::Value ListReader::next_value() {
+  from_repeat_ = true;
   if (repeat_to_end_) return repeated_;
   if (repeats_owed_ > 0) {
     --repeats_owed_;
     return repeated_;
   }
+  from_repeat_ = false;
   if (separator_ == Separator::kSlash) return Value::kNull;
   return scan_value();
 }
@@ -203,11 +222,20 @@ ListReader::Value ListReader::next_value() {
 ListReader::Value ListReader::scan_value() {
   length_ = 0;
   bool repeat = false;
+  bool started = false;  // a character of the value's text has been read
   std::int32_t count = 0;
   Value kind = Value::kPlain;
+  // The text starts at the character just read, unless it has already.
+  const auto start = [&] {
+    if (started) return false;
+    started = true;
+    if (watch_ != nullptr) watch_->text_starts();
+    return true;
+  };
+  bool with_last = false;
   for (;;) {
     const int c = input_.next_char();
-    if (c == kEndOfFile) input_.fail(kOperation, kCodeEndOfFile);
+    if (c == kEndOfFile) fail(kOperation, kCodeEndOfFile);
     at_record_end_ = c == kEndOfRecord;
     if (c == kEndOfRecord || c == ' ' || c == '\t') {
       if (length_ == 0 && !repeat) continue;
@@ -220,17 +248,20 @@ ListReader::Value ListReader::scan_value() {
         separator_ = Separator::kComma;
         continue;
       }
+      with_last = start();
       separator_ = Separator::kComma;
       break;
     }
     if (c == '/') {
+      with_last = start();
       separator_ = Separator::kSlash;
       break;
     }
+    start();
     if (c == '*') {
-      if (repeat) input_.fail(kListDirected, kCodeSecondStar);
+      if (repeat) fail(kListDirected, kCodeSecondStar);
       if (!parse_integer(text_, length_, count))
-        input_.fail(kListDirected, kCodeBadRepeat);
+        fail(kListDirected, kCodeBadRepeat);
       repeat = true;
       length_ = 0;
       continue;
@@ -242,13 +273,18 @@ ListReader::Value ListReader::scan_value() {
     }
     if (length_ == 0 && c == '(') {
       scan_parenthesised();
+      kind = Value::kEnclosed;
+      with_last = true;
       break;
     }
     keep(c);
   }
-  // Empty parentheses hold an empty value too: a null.
+  if (watch_ != nullptr) watch_->text_ends(with_last);
+  // Only a separator that ends an empty value makes a null; empty
+  // parentheses or apostrophes are an empty value, converted like any other.
   if (kind == Value::kPlain && length_ == 0) kind = Value::kNull;
   if (repeat) {
+    from_repeat_ = true;
     repeated_ = kind;
     if (count <= 0)
       repeat_to_end_ = true;
@@ -264,7 +300,7 @@ ListReader::Value ListReader::scan_value() {
 void ListReader::scan_quoted() {
   for (;;) {
     int c = input_.next_char();
-    if (c == kEndOfFile) input_.fail(kOperation, kCodeEndOfFile);
+    if (c == kEndOfFile) fail(kOperation, kCodeEndOfFile);
     if (c == kEndOfRecord) continue;
     if (c == '\'') {
       c = input_.next_char();
@@ -290,9 +326,9 @@ void ListReader::scan_quoted() {
 void ListReader::scan_parenthesised() {
   for (;;) {
     const int c = input_.next_char();
-    if (c == kEndOfFile) input_.fail(kOperation, kCodeEndOfFile);
+    if (c == kEndOfFile) fail(kOperation, kCodeEndOfFile);
     if (c == ')') break;
-    if (c == '*') input_.fail(kListDirected, kCodeStarInParens);
+    if (c == '*') fail(kListDirected, kCodeStarInParens);
     if (c == kEndOfRecord || c == ' ' || c == '\t') continue;
     keep(c);
   }
@@ -300,37 +336,58 @@ void ListReader::scan_parenthesised() {
   separator_ = Separator::kBlank;
 }
 
+void ListReader::tell(ListWatch::Item kind, bool integer, double value) {
+  // A null that no text of its own gave came from the slash before it.
+  const bool after_slash = kind == ListWatch::Item::kNull &&
+                           separator_ == Separator::kSlash && !from_repeat_;
+  if (from_repeat_) kind = ListWatch::Item::kRepeat;
+  watch_->item(kind, repeated_ == Value::kNull, integer, value, after_slash);
+}
+
 void ListReader::read_integer(std::int32_t& variable) {
   long_value_code_ = kCodeBadInteger;
+  integer_ = true;
   const Value value = next_value();
-  if (value == Value::kNull) return;
-  std::int32_t result = 0;
-  if (!parse_integer(text_, length_, result))
-    input_.fail(kDataFormat, kCodeBadInteger);
-  variable = result;
+  if (value != Value::kNull) {
+    std::int32_t result = 0;
+    if (!parse_integer(text_, length_, result))
+      fail(kDataFormat, kCodeBadInteger);
+    variable = result;
+  }
+  if (watch_ != nullptr)
+    tell(value == Value::kNull ? ListWatch::Item::kNull
+                               : ListWatch::Item::kValue,
+         true, variable);
 }
 
 void ListReader::read_real(float& variable) {
   long_value_code_ = kCodeBadReal;
+  integer_ = false;
   const Value value = next_value();
-  if (value == Value::kNull) return;
-  if (value == Value::kQuoted) input_.fail(kListDirected, kCodeBadRepeat);
-  double result = 0.0;
-  if (!parse_real(text_, length_, result))
-    input_.fail(kDataFormat, kCodeBadReal);
-  // Formed in double, then rounded to the nearest single; the range check
-  // leaves only underflow, which passes as a denormal or 0.
-  variable = static_cast<float>(result);
+  if (value != Value::kNull) {
+    if (value == Value::kQuoted) fail(kListDirected, kCodeBadRepeat);
+    double result = 0.0;
+    if (!parse_real(text_, length_, result)) fail(kDataFormat, kCodeBadReal);
+    // Formed in double, then rounded to the nearest single; the range check
+    // leaves only underflow, which passes as a denormal or 0.
+    variable = static_cast<float>(result);
+  }
+  if (watch_ != nullptr)
+    tell(value == Value::kNull ? ListWatch::Item::kNull
+                               : ListWatch::Item::kValue,
+         false, variable);
 }
 
 void ListReader::end() {
   if (!at_record_end_) {
+    if (watch_ != nullptr) watch_->skip_starts();
     for (;;) {
       const int c = input_.next_char();
       if (c == kEndOfRecord || c == kEndOfFile) break;
     }
+    if (watch_ != nullptr) watch_->skip_ends();
   }
-  begin();
+  reset();
 }
 
 }  // namespace listread
@@ -349,25 +406,156 @@ class UnitInput final : public listread::ListInput {
   }
 };
 
+// The unit as a watched statement reads it: the place of every byte, the
+// bytes of each value's text and of the skipped rest of a record.
+class WatchedInput final : public listread::ListInput,
+                           public listread::ListWatch {
+ public:
+  int unit = -1;
+  ReadObserver* observer = nullptr;
+  int statement = 0;
+
+  int next_char() override {
+    const int c = detail::next_char(unit);
+    last_byte_ = c >= 0;
+    if (c == detail::kEndOfRecord) {
+      ++next_record_;
+      column_ = 0;
+    } else if (c >= 0) {
+      last_record_ = next_record_;
+      last_column_ = ++column_;
+      last_char_ = static_cast<char>(c);
+      if (capturing_) append(text_);
+      if (skipping_) {
+        if (skip_.empty())
+          skip_record_ = last_record_, skip_column_ = last_column_;
+        skip_.push_back(last_char_);
+      }
+    }
+    appended_ = capturing_ && last_byte_;
+    return c;
+  }
+  [[noreturn]] void fail(int error_class, int code) override {
+    fail_io(error_class, code, unit);
+  }
+
+  void statement_begins() override {
+    ++statement;
+    index_ = 0;
+    // A statement starts at the beginning of a record.
+    next_record_ = detail::unit_record(unit) + 1;
+    column_ = 0;
+    capturing_ = skipping_ = false;
+    text_.clear();
+  }
+  void text_starts() override {
+    text_.clear();
+    text_record_ = last_record_;
+    text_column_ = last_column_;
+    append(text_);
+    capturing_ = true;
+  }
+  void text_ends(bool with_last) override {
+    capturing_ = false;
+    if (!with_last && appended_ && !text_.empty()) text_.pop_back();
+    if (last_byte_) end_record_ = last_record_, end_column_ = last_column_;
+  }
+  void item(Item kind, bool repeated_null, bool integer, double value,
+            bool after_slash) override {
+    ReadItem it = make_item(integer);
+    it.kind = kind == Item::kValue  ? ReadKind::kValue
+              : kind == Item::kNull ? ReadKind::kNull
+                                    : ReadKind::kRepeat;
+    it.repeated_null = kind == Item::kRepeat && repeated_null;
+    it.value = value;
+    if (after_slash) {
+      it.record = end_record_;
+      it.column = end_column_;
+      it.text = "/";
+    }
+    ++index_;
+    observer->item(it);
+  }
+  void skip_starts() override {
+    skip_.clear();
+    skipping_ = true;
+  }
+  void skip_ends() override {
+    skipping_ = false;
+    if (skip_.empty()) return;
+    ReadSkip skip;
+    skip.statement = statement;
+    skip.record = skip_record_;
+    skip.column = skip_column_;
+    skip.text = skip_;
+    observer->skipped(skip);
+  }
+  void failed(int code, bool integer) override {
+    ReadItem it = make_item(integer);
+    // At the end of the file outside a value nothing of a text was read.
+    if (code == listread::kCodeEndOfFile && !capturing_) {
+      it.text = {};
+      it.record = last_record_;
+      it.column = last_column_;
+    }
+    observer->failed(it, code);
+  }
+
+ private:
+  static constexpr std::size_t kTextMax = 256;
+  void append(std::string& to) {
+    if (to.size() < kTextMax) to.push_back(last_char_);
+  }
+  ReadItem make_item(bool integer) const {
+    ReadItem it;
+    it.statement = statement;
+    it.index = index_ + 1;
+    it.integer = integer;
+    it.record = text_record_;
+    it.column = text_column_;
+    it.text = text_;
+    return it;
+  }
+
+  int next_record_ = 1, column_ = 0;
+  int last_record_ = 0, last_column_ = 0;
+  char last_char_ = 0;
+  bool last_byte_ = false, appended_ = false;
+  bool capturing_ = false, skipping_ = false;
+  std::string text_, skip_;
+  int text_record_ = 0, text_column_ = 0;
+  int end_record_ = 0, end_column_ = 0;
+  int skip_record_ = 0, skip_column_ = 0;
+  int index_ = 0;
+};
+
 UnitInput unit_input;
 listread::ListReader reader(unit_input);
+WatchedInput watched_input;
+listread::ListReader watched_reader(watched_input, &watched_input);
+listread::ListReader* current = &reader;
 
 }  // namespace
+
+void observe_reads(int unit, ReadObserver* observer) {
+  watched_input = WatchedInput();
+  watched_input.unit = unit;
+  watched_input.observer = observer;
+}
 
 void read_begin(int unit) {
   detail::note_statement(unit, detail::kOperationRead);
   unit_input.unit = unit;
-  reader.begin();
+  current = watched_input.observer != nullptr && unit == watched_input.unit
+                ? &watched_reader
+                : &reader;
+  current->begin();
 }
 
-void read_integer(std::int32_t& variable) {
-  reader.read_integer(variable);
-}
+void read_integer(std::int32_t& variable) { current->read_integer(variable); }
 
-void read_real(float& variable) {
-  reader.read_real(variable);
-}
+void read_real(float& variable) { current->read_real(variable); }
 
-void read_end() { reader.end(); }
+void read_end() { current->end(); }
 
 }  // namespace recio

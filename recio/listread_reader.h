@@ -37,11 +37,38 @@ class ListInput {
   ~ListInput() = default;
 };
 
+// What a watched statement tells, at the level of values: a watch sees every
+// character through its own ListInput, so an unwatched reader pays nothing
+// per character.
+class ListWatch {
+ public:
+  enum class Item { kValue, kNull, kRepeat };
+  // The last character read begins the text of the next value.
+  virtual void text_starts() = 0;
+  // The text ends; with_last: the last character read belongs to it (a
+  // comma or slash that is a null's whole text, a closing parenthesis).
+  virtual void text_ends(bool with_last) = 0;
+  // An item received its value (or a null). after_slash: a null that the
+  // slash gave, not the last text.
+  virtual void item(Item kind, bool repeated_null, bool integer, double value,
+                    bool after_slash) = 0;
+  // end(): the characters read from now on are skipped, up to skip_ends.
+  virtual void skip_starts() = 0;
+  virtual void skip_ends() = 0;
+  virtual void statement_begins() = 0;
+  // The statement is about to fail with `code`.
+  virtual void failed(int code, bool integer) = 0;
+
+ protected:
+  ~ListWatch() = default;
+};
+
 // One free-format input statement at a time. Holds no memory beyond its
 // fixed value buffer.
 class ListReader {
  public:
-  explicit ListReader(ListInput& input) : input_(input) {}
+  explicit ListReader(ListInput& input, ListWatch* watch = nullptr)
+      : input_(input), watch_(watch) {}
 
   void begin();
   // A null leaves the variable unchanged.
@@ -53,15 +80,22 @@ class ListReader {
 
  private:
   enum class Separator { kBlank, kComma, kSlash };
-  enum class Value { kNull, kPlain, kQuoted };
+  // kEnclosed: written in parentheses, so never a null even when empty.
+  enum class Value { kNull, kPlain, kQuoted, kEnclosed };
 
+  void reset();
   Value next_value();
   Value scan_value();
   void scan_quoted();
   void scan_parenthesised();
   void keep(int c);
+  [[noreturn]] void fail(int error_class, int code);
+  void tell(ListWatch::Item kind, bool integer, double value);
 
   ListInput& input_;
+  ListWatch* watch_;
+  bool from_repeat_ = false;  // the last next_value served a repeat count
+  bool integer_ = false;      // the item being read is an INTEGER
   char text_[kValueMax];
   std::size_t length_ = 0;
   int long_value_code_ = 0;  // the item's "Data format" code
@@ -73,8 +107,8 @@ class ListReader {
 };
 
 // The INTEGER rules: optional sign, then decimal digits or r#digits (r from
-// 2 to 36), magnitude at most 2147483647. A sign alone, or nothing at all,
-// reads 0. False for anything else.
+// 2 to 36), magnitude at most 2147483647. A sign alone reads 0; an empty
+// text, like anything else, is false.
 bool parse_integer(const char* text, std::size_t length, std::int32_t& value);
 
 // The REAL rules, up to the double that is then rounded to single. False for

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace recio {
@@ -50,6 +51,47 @@ void read_begin(int unit);
 void read_integer(std::int32_t& variable);
 void read_real(float& variable);
 void read_end();
+
+// Watching the free-format input statements, for a program that reports
+// where each value stands. Nobody watches a run of the analysis program; a
+// watched statement reads exactly what an unwatched one reads.
+//
+// record: the unit's record, 1-based; column: the 1-based byte of the record.
+enum class ReadKind { kValue, kNull, kRepeat };
+struct ReadItem {
+  int statement = 0;   // statements on the unit since observe_reads, 1-based
+  int index = 0;       // the item within its statement, 1-based
+  bool integer = false;  // an INTEGER item, else REAL
+  ReadKind kind = ReadKind::kValue;
+  bool repeated_null = false;  // kRepeat: the repeat count serves a null
+  int record = 0, column = 0;  // where `text` starts
+  // The bytes that supplied the item as the file holds them (record ends
+  // inside are left out): the value, the repeat count with its value, or the
+  // comma or slash that made a null. Valid during the call only.
+  std::string_view text;
+  double value = 0;  // the variable after the item (unchanged by a null)
+};
+// The rest of a record that the end of a statement skips (never empty).
+struct ReadSkip {
+  int statement = 0;
+  int record = 0, column = 0;
+  std::string_view text;
+};
+class ReadObserver {
+ public:
+  virtual void item(const ReadItem& item) = 0;
+  virtual void skipped(const ReadSkip& skip) = 0;
+  // The statement fails with `code` on this item, which receives nothing;
+  // `text` holds what had been read of its value (empty at the end of the
+  // file, where record and column are those of the last byte read, 0 if none).
+  virtual void failed(const ReadItem& item, int code) = 0;
+
+ protected:
+  ~ReadObserver() = default;
+};
+// From the next statement on, every free-format statement on `unit` is told
+// to `observer`; nullptr ends the watch.
+void observe_reads(int unit, ReadObserver* observer);
 
 // Units. Status: low 4 bits 1 = existing file (never created, first
 // direction input), 0 = new file (created or emptied, first direction output).

@@ -242,9 +242,16 @@ const Case kRepeats[] = {
   {"repeat of apostrophe value", "3*'7'\r\n", "III", {7, 7, 7}},
   {"repeat of parenthesised", "2*(5) 6\r\n", "III", {5, 5, 6}},
   {"2*/", "2*/ 9\r\n", "III", {N, N, N}},
-  // Nothing before the asterisk reads 0 by the INTEGER rules, as a sign
-  // alone does: a count of 0.
-  {"asterisk alone serves all", "*5\r\n", "III", {5, 5, 5}},
+  // A sign alone is a count of 0; nothing at all is no INTEGER, so an empty
+  // count is malformed, whatever follows the asterisk.
+  {"plus asterisk serves all", "+*5\r\n", "III", {5, 5, 5}},
+  {"minus asterisk serves all", "-*5 9\r\n", "III", {5, 5, 5}},
+  {"asterisk alone", "*5\r\n", "III", {}, 1283},
+  {"asterisk after a value", "1 *5\r\n", "III", {1}, 1283},
+  {"asterisk then blank", "* 5\r\n", "II", {}, 1283},
+  {"asterisk between commas", "1,*,2\r\n", "III", {1}, 1283},
+  {"asterisk then slash", "*/\r\n", "II", {}, 1283},
+  {"asterisk at line end", "*\r\n5\r\n", "II", {}, 1283},
   {"two asterisks", "2*3*4\r\n", "II", {}, 1282},
   {"two asterisks adjacent", "2**4\r\n", "II", {}, 1282},
   {"asterisk in parentheses", "(2*3)\r\n", "I", {}, 1281},
@@ -269,10 +276,20 @@ const Case kEnclosed[] = {
   {"line end inside apostrophes", "'1\r\n2' 3\r\n", "II", {12, 3}},
   {"apostrophes for REAL", "'5'\r\n", "R", {}, 1283},
   {"file ends in apostrophes", "'12\r\n", "I", {}, 1298},
-  // Empty apostrophes are a value, converted from the empty text (0, as a
-  // sign alone); empty parentheses leave an empty value, a null.
-  {"empty apostrophes", "'' 5\r\n", "II", {0, 5}},
-  {"empty parentheses", "() 5\r\n", "II", {N, 5}},
+  // Empty apostrophes and empty parentheses are values, converted from the
+  // empty text: never a null, whatever separator follows. The empty text is
+  // no INTEGER; as a REAL it has no digit and reads 0 (apostrophes stay
+  // refused for a REAL).
+  {"empty apostrophes", "'' 5\r\n", "II", {}, 1274},
+  {"empty apostrophes comma", "'',5\r\n", "II", {}, 1274},
+  {"empty apostrophes slash", "''/\r\n", "II", {}, 1274},
+  {"empty apostrophes REAL", "'' 5\r\n", "RR", {}, 1283},
+  {"empty parentheses", "() 5\r\n", "II", {}, 1274},
+  {"empty parentheses REAL", "() 5\r\n", "RR", {0.0f, 5.0f}},
+  {"empty parentheses comma REAL", "(),5\r\n", "RR", {0.0f, 5.0f}},
+  {"blank in parentheses REAL", "( ) 5\r\n", "RR", {0.0f, 5.0f}},
+  {"empty parentheses slash REAL", "()/\r\n", "RR", {0.0f, N}},
+  {"repeated empty parentheses", "2*() 5\r\n", "RRR", {0.0f, 0.0f, 5.0f}},
   {"parentheses", "(12) 3\r\n", "II", {12, 3}},
   // Blanks inside are dropped; ")" ends the value like a blank, so the
   // comma after it joins.
@@ -437,6 +454,10 @@ const RunCase kRuns[] = {
    "? Error: Data format error in file BAD.DAT\n  Error Code 1274, Status  000E\n"},
   {"bad repeat count", "x*1 2 0 1 0\r\n",
    "? Error: List directed error in file BAD.DAT\n  Error Code 1283, Status  0011\n"},
+  {"empty repeat count", "1 *5\r\n",
+   "? Error: List directed error in file BAD.DAT\n  Error Code 1283, Status  0011\n"},
+  {"INTEGER count in apostrophes empty", "'' 2 0 1 0\r\n",
+   "? Error: Data format error in file BAD.DAT\n  Error Code 1274, Status  000E\n"},
   // One member, two joints; the fourth coordinate is beyond the single range.
   {"coordinate 1E39", "1 2 0 0 0\r\n0 0 0 1 1 1\r\n1 2\r\n0 0 4 1E39\r\n",
    "? Error: Data format error in file BAD.DAT\n  Error Code 1236, Status  000E\n"},
@@ -445,6 +466,92 @@ const RunCase kRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ReaderRun, ::testing::ValuesIn(kRuns),
                          name_of<RunCase>);
+
+// Group 3 written "1 *5": the empty repeat count ends the run after the echo
+// of groups 1 and 2, which the result file keeps. The echo lines follow from
+// the echo formats by hand: I3 counts, then the label, the 8X spacing record
+// and six codes in I6 (a record that is not full ends the echo).
+TEST(ReaderWholeRun, EmptyRepeatCountEndsAfterTheEchoOfGroup2) {
+  const pframe_test::Outcome out = pframe_test::run_frame(
+      {{"BAD.DAT", "1 2 0 0 0\r\n0 0 0 1 1 1\r\n1 *5\r\n0 0 4 0\r\n1 1\r\n"}},
+      "BAD.DAT\r\nOUT.TXT\r\n");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.console.find("Error Code 1283, Status  0011"), std::string::npos);
+  ASSERT_EQ(out.files.count("OUT.TXT"), 1u);
+  EXPECT_EQ(out.files.at("OUT.TXT"),
+            pframe_test::crlf(" Program name: PFRAME---2004.4.2\n"
+                              " Data file name: BAD.DAT     \n"
+                              " Result file name: OUT.TXT     \n"
+                              " MI=  1  MJ=  2  PI=  0  PJ=  0  PN=  0\n"
+                              " R(i,j)=\n"
+                              "        \n"
+                              "      0     0     0     1     1     1\n"));
+}
+
+// Empty parentheses in a group 8 are 0.0, not the value the previous type-7
+// group left. Bar 1-2-3 along x, 1 m members, EA = EI = 1000, joints 1 and 3
+// fixed, joint 2 free in x only (one equation). Member 1 has imposed end
+// displacements (.001, 0, 0, 0, 0, 0), member 2 "() 0 0 0 0 0", all zero.
+// By hand: member 1's fixed-end forces are KM D = (EA d/L, 0, 0, -EA d/L, 0,
+// 0) = (1, 0, 0, -1, 0, 0) (1000 times the single nearest .001 rounds to 1);
+// its end j, joint 2, receives +1 in x; member 2 adds nothing. The
+// stiffness in x at joint 2 is EA/L + EA/L = 2000, so u2 = 1/2000 = .0005.
+// End forces KM d + FF: member 1 (-.5 + 1, 0, 0, .5 - 1, 0, 0), member 2
+// (.5, 0, 0, -.5, 0, 0); printed with NI, MI, QJ, MJ negated: -.500 and
+// -.500 for both (the bar is compressed). Had the () kept .001, member 2
+// would give -1 at joint 2 and u2 = 0.
+TEST(ReaderWholeRun, EmptyParenthesesInGroup8ReadZero) {
+  const std::string data =
+      "2 3 2 0 2\r\n0 0 0  1 0 0  0 0 0\r\n1 2  2 3\r\n0 0  1 0  2 0\r\n"
+      "1000 1000  1000 1000\r\n1 7 0 0\r\n2 7 0 0\r\n"
+      ".001 0 0 0 0 0\r\n() 0 0 0 0 0\r\n";
+  const pframe_test::Outcome out =
+      pframe_test::run_frame({{"BAR.DAT", data}}, "BAR.DAT\r\nOUT.TXT\r\n");
+  EXPECT_EQ(out.status, 0);
+  ASSERT_EQ(out.files.count("OUT.TXT"), 1u);
+  const std::string zero6 =
+      "     .000E+00    .000E+00    .000E+00    .000E+00    .000E+00    .000E+00\n";
+  EXPECT_EQ(
+      out.files.at("OUT.TXT"),
+      pframe_test::crlf(
+          " Program name: PFRAME---2004.4.2\n"
+          " Data file name: BAR.DAT     \n"
+          " Result file name: OUT.TXT     \n"
+          " MI=  2  MJ=  3  PI=  2  PJ=  0  PN=  2\n"
+          " R(i,j)=\n"
+          "        \n"
+          "      0     0     0     1     0     0     0     0     0\n"
+          " MN(i,j)=\n"
+          "        \n"
+          "      1     2     2     3\n"
+          " X(i)--Y(i)=\n"
+          " \n"
+          "    .000   .000  1.000   .000  2.000   .000\n"
+          " EA(i)--EI(i)=\n"
+          " \n"
+          "     .100E+04    .100E+04    .100E+04    .100E+04\n"
+          " P2(i,j)=\n"
+          " \n"
+          "  1.0     .700E+01     .000E+00     .000E+00\n"
+          "  2.0     .700E+01     .000E+00     .000E+00\n"
+          " \n"
+          " CN(  1)=\n"
+          " \n"
+          "     .100E-02    .000E+00    .000E+00    .000E+00    .000E+00    .000E+00\n"
+          " \n"
+          " CN(  2)=\n"
+          " \n" + zero6 +
+          " \n"
+          "       I       NX             NY             NF\n"
+          " \n"
+          "       1    .0000E+00    .0000E+00    .0000E+00\n"
+          "       2    .5000E-03    .0000E+00    .0000E+00\n"
+          "       3    .0000E+00    .0000E+00    .0000E+00\n"
+          "   I      NI          QI          MI           NJ          QJ          MJ\n"
+          " \n"
+          "  1       -.500        .000        .000       -.500        .000        .000\n"
+          "  2       -.500        .000        .000       -.500        .000        .000\n"));
+}
 
 // This platform's text files end their lines with LF alone: the cantilever
 // data file with its CR LF turned into LF must read the same values, so the

@@ -307,7 +307,11 @@ TEST(Analysis, FaultsGiveTheReport) {
     const Caught c = analyse_catching(r.file);
     EXPECT_EQ(c.analysis.status, 1) << r.file;
     EXPECT_NE(c.report.find(r.expected), std::string::npos) << c.report;
-    EXPECT_TRUE(c.analysis.frame.members.empty());  // nothing to draw
+    // Nothing to draw: no results; the model stays only where the whole
+    // file read (the singular frame).
+    EXPECT_TRUE(c.analysis.printed.empty());
+    EXPECT_EQ(c.analysis.complete, r.file.ends_with("SING.DAT")) << r.file;
+    EXPECT_EQ(c.analysis.frame.members.empty(), !c.analysis.complete);
   }
   fs::remove_all(dir);
 }

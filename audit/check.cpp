@@ -1,0 +1,189 @@
+#include "audit/check.h"
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "audit/input_checks.h"
+#include "driver/store.h"
+#include "recio/recio.h"
+
+namespace audit {
+
+namespace {
+
+// Everything the watched reading pass tells, kept.
+class Recorder final : public recio::ReadObserver {
+ public:
+  explicit Recorder(Reading& reading) : reading_(reading) {}
+  void item(const recio::ReadItem& it) override {
+    statement(it.statement).items.push_back(copy(it));
+  }
+  void skipped(const recio::ReadSkip& s) override {
+    Statement& st = statement(s.statement);
+    st.skipped = std::string(s.text);
+    st.skipped_at = {s.record, s.column};
+  }
+  void failed(const recio::ReadItem& it, int code) override {
+    statement(it.statement);
+    reading_.failure = ReadFailure{copy(it), code};
+  }
+
+ private:
+  static Item copy(const recio::ReadItem& it) {
+    Item item;
+    item.statement = it.statement;
+    item.index = it.index;
+    item.integer = it.integer;
+    item.kind = it.kind;
+    item.repeated_null = it.repeated_null;
+    item.where = {it.record, it.column};
+    item.text = std::string(it.text);
+    item.value = it.value;
+    return item;
+  }
+  Statement& statement(int number) {
+    while (static_cast<int>(reading_.statements.size()) < number)
+      reading_.statements.emplace_back();
+    return reading_.statements[static_cast<std::size_t>(number - 1)];
+  }
+  Reading& reading_;
+};
+
+// The whole file as bytes, or why it cannot be had. Only a plain file is
+// read: a pipe or a device could wait for ever.
+bool read_bytes(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
+    ::close(fd);
+    return false;
+  }
+  char buffer[1 << 15];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      out += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "'";
+}
+
+Lines split_records(std::string_view bytes) {
+  Lines lines;
+  // The byte 1A ends the file: what follows is never read.
+  const std::size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  std::size_t start = 0;
+  for (std::size_t p = 0; p < end; ++p) {
+    if (bytes[p] != '\n') continue;
+    const bool crlf = p > start && bytes[p - 1] == '\r';
+    lines.text.push_back(bytes.substr(start, p - start - (crlf ? 1 : 0)));
+    lines.ending.push_back(crlf ? LineEnd::kCrLf : LineEnd::kLf);
+    start = p + 1;
+  }
+  if (start < end) {
+    lines.text.push_back(bytes.substr(start, end - start));
+    lines.ending.push_back(LineEnd::kNone);
+  }
+  // Just past the last byte read: the start of the line after a last line
+  // end, else after the last byte of the last line.
+  if (lines.text.empty())
+    lines.past_end = {1, 1};
+  else if (lines.ending.back() == LineEnd::kNone)
+    lines.past_end = {static_cast<int>(lines.text.size()),
+                      static_cast<int>(lines.text.back().size()) + 1};
+  else
+    lines.past_end = {static_cast<int>(lines.text.size()) + 1, 1};
+  return lines;
+}
+
+namespace {
+
+// A zero pivot is pframe's solver meeting the mechanism that the frame rules
+// find: one error says both, at the mechanism's place, with pframe's code.
+void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
+                      std::vector<Finding>& frame) {
+  if (analysis.zero_pivot == 0) return;
+  const auto is_pivot = [](const Finding& f) {
+    return f.rule->name == "run-fault" && f.code != 0 &&
+           f.message.rfind("pframe stops solving", 0) == 0;
+  };
+  const auto pivot = std::find_if(input.begin(), input.end(), is_pivot);
+  const auto mechanism =
+      std::find_if(frame.begin(), frame.end(),
+                   [](const Finding& f) { return f.rule->name == "mechanism"; });
+  if (pivot == input.end() || mechanism == frame.end()) return;
+  mechanism->code = pivot->code;
+  mechanism->message += "; " + pivot->message;
+  input.erase(pivot);
+}
+
+}  // namespace
+
+FileCheck check_file(const std::string& path) {
+  FileCheck check;
+  check.path = path;
+  std::string bytes, why;
+  if (!read_bytes(path, bytes, why)) {
+    Finding f;
+    f.rule = &rule("cannot-open");
+    f.message = "cannot open the data file: " + why;
+    check.findings.push_back(f);
+    return check;
+  }
+  check.opened = true;
+  Reading reading;
+  Recorder recorder(reading);
+  check.analysis = analyse(path, -1, &recorder);
+  const Lines lines = split_records(bytes);
+  const Layout layout = lay_out(reading);
+  check.places = places_of(layout);
+
+  input_findings(check.analysis, reading, layout, lines, check.findings);
+  std::vector<Finding> frame = frame_findings(check.analysis, check.places);
+  merge_zero_pivot(check.analysis, check.findings, frame);
+  check.findings.insert(check.findings.end(), frame.begin(), frame.end());
+  sort_by_place(check.findings);
+  return check;
+}
+
+int count(const FileCheck& check, Severity severity) {
+  int n = 0;
+  for (const Finding& f : check.findings) n += f.rule->severity == severity;
+  return n;
+}
+
+}  // namespace audit

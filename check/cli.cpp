@@ -1,0 +1,193 @@
+#include "check/cli.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace check {
+
+namespace {
+
+const char* severity_word(audit::Severity s) {
+  switch (s) {
+    case audit::Severity::kError:
+      return "error";
+    case audit::Severity::kWarning:
+      return "warning";
+    case audit::Severity::kNote:
+      return "note";
+  }
+  return "error";
+}
+
+// What --json calls the code: the analysis program's number, else the
+// rule's name.
+std::string code_of(const audit::Finding& f) {
+  return f.code != 0 ? std::to_string(f.code) : std::string(f.rule->name);
+}
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      // A byte of a file name outside ASCII, taken as a code point: the line
+      // stays valid JSON whatever the name's bytes.
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", c);
+      out += escape;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+// Words filled into lines of at most `width` characters after `indent`.
+std::string wrapped(std::string_view text, const std::string& indent,
+                    std::size_t width) {
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!line.empty() &&
+        indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
+}
+
+int usage_error(const std::string& why, std::string& err) {
+  err += "pframe-check: " + why +
+         "\nUsage: pframe-check [--json] DATAFILE...\n"
+         "Try 'pframe-check --help'.\n";
+  return 2;
+}
+
+}  // namespace
+
+std::string text_lines(const audit::FileCheck& check) {
+  std::string out;
+  for (const audit::Finding& f : check.findings) {
+    out += check.path;
+    if (f.where.line > 0) {
+      out += ":" + std::to_string(f.where.line);
+      if (f.where.column > 0) out += ":" + std::to_string(f.where.column);
+    }
+    out += ": ";
+    out += severity_word(f.rule->severity);
+    out += ": " + f.message + " [" + code_of(f) + "]\n";
+  }
+  return out;
+}
+
+std::string summary_line(const audit::FileCheck& check) {
+  const auto counted = [](int n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+  };
+  std::string line =
+      check.path + ": " +
+      counted(audit::count(check, audit::Severity::kError), "error") + ", " +
+      counted(audit::count(check, audit::Severity::kWarning), "warning");
+  if (const int notes = audit::count(check, audit::Severity::kNote))
+    line += ", " + counted(notes, "note");
+  return line + "\n";
+}
+
+std::string json_lines(const audit::FileCheck& check) {
+  std::string out;
+  for (const audit::Finding& f : check.findings) {
+    out += "{\"file\":" + json_string(check.path) +
+           ",\"line\":" + std::to_string(f.where.line) +
+           ",\"column\":" + std::to_string(f.where.column) +
+           ",\"severity\":\"" + severity_word(f.rule->severity) +
+           "\",\"code\":" +
+           (f.code != 0 ? std::to_string(f.code) : json_string(f.rule->name)) +
+           ",\"message\":" + json_string(f.message) + "}\n";
+  }
+  return out;
+}
+
+std::string help_text() {
+  std::string text =
+      "Usage: pframe-check [--json] DATAFILE...\n"
+      "\n"
+      "Finds the mistakes in pframe data files and says where they are. Each\n"
+      "file is read with pframe's own reader and rules, and pframe's phases\n"
+      "run silently where their results are needed. Nothing is asked and no\n"
+      "file is written.\n"
+      "\n"
+      "Output: one line per finding, FILE:LINE:COLUMN: SEVERITY: MESSAGE "
+      "[CODE],\n"
+      "then one summary line per file. LINE is the line of the data file (LF\n"
+      "or CR LF ends one), COLUMN the byte of the value concerned. CODE is\n"
+      "pframe's error code where pframe ends the run there, else the name of\n"
+      "the check.\n"
+      "\n"
+      "  --json      JSON Lines instead: one object per finding with file,\n"
+      "              line, column, severity, code and message\n"
+      "  --help      this text\n"
+      "  --version   the version\n"
+      "\n"
+      "Checks:\n";
+  for (const audit::Rule& r : audit::rules()) {
+    std::string head =
+        "  " + std::string(r.name) + " (" + severity_word(r.severity);
+    if (r.code != 0) head += ", " + std::to_string(r.code);
+    head += ")";
+    text += head + "\n" + wrapped(r.checks, "      ", 76);
+  }
+  text +=
+      "\n"
+      "Exit status: 0 no file has an error (warnings and notes allowed), 1 a\n"
+      "file has an error or cannot be opened, 2 a usage error.\n";
+  return text;
+}
+
+int run(const std::vector<std::string>& words, std::string& out,
+        std::string& err) {
+  bool json = false;
+  bool options = true;
+  std::vector<std::string> files;
+  for (const std::string& w : words) {
+    if (options && w == "--") {
+      options = false;
+    } else if (options && (w == "--help" || w == "-h")) {
+      out += help_text();
+      return 0;
+    } else if (options && w == "--version") {
+      out += "pframe-check " PFRAME_VERSION "\n";
+      return 0;
+    } else if (options && w == "--json") {
+      json = true;
+    } else if (options && w.size() > 1 && w[0] == '-') {
+      return usage_error("unknown option " + w, err);
+    } else {
+      files.push_back(w);
+    }
+  }
+  if (files.empty()) return usage_error("no data file", err);
+  int status = 0;
+  for (const std::string& file : files) {
+    const audit::FileCheck check = audit::check_file(file);
+    if (json) {
+      out += json_lines(check);
+    } else {
+      out += text_lines(check);
+      out += summary_line(check);
+    }
+    if (audit::count(check, audit::Severity::kError) > 0) status = 1;
+  }
+  return status;
+}
+
+}  // namespace check

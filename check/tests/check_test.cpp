@@ -1,0 +1,473 @@
+// pframe-check on small data files, one per check: the exact findings
+// (severity, line, column, code, the words that matter); pframe itself on
+// every one, whose report must be one of the checker's errors; clean frames
+// that must give no finding; the command line; and the README's table of
+// checks against the table of rules.
+//
+// Lines and columns are counted by hand on the fixture bytes (a column is the
+// 1-based byte of the value in its line; the end of the file is just past its
+// last byte). Codes are pframe's where pframe ends the run there: the tests
+// below run pframe on the same files and find the same codes.
+#include "audit/check.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "check/cli.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kHere = CHECK_TESTS;
+const fs::path kRoot = PFRAME_SOURCE;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* severity_word(audit::Severity s) {
+  return s == audit::Severity::kError     ? "error"
+         : s == audit::Severity::kWarning ? "warning"
+                                          : "note";
+}
+
+std::string code_of(const audit::Finding& f) {
+  return f.code != 0 ? std::to_string(f.code) : std::string(f.rule->name);
+}
+
+struct Expected {
+  const char* severity;
+  int line, column;
+  const char* code;
+  std::vector<const char*> words;
+};
+
+struct Fixture {
+  const char* file;
+  std::vector<Expected> findings;
+};
+
+std::string shown(const audit::Finding& f) {
+  return std::string(severity_word(f.rule->severity)) + " " +
+         std::to_string(f.where.line) + ":" + std::to_string(f.where.column) +
+         " [" + code_of(f) + "] " + f.message;
+}
+
+// clang-format off
+const Fixture kFixtures[] = {
+  // The reader's failures, with the text that failed and what hides in it.
+  {"bad-integer.dat", {{"error", 1, 1, "1274", {"'1.5'", "whole number", "group 1", "MI"}}}},
+  {"bad-real.dat", {{"error", 4, 6, "1236", {"'4x'", "not a number", "group 4", "X of joint 2"}}}},
+  {"star-in-parens.dat", {{"error", 3, 1, "1281", {"asterisk inside parentheses", "group 3, member 1, end i"}}}},
+  {"second-star.dat", {{"error", 4, 6, "1282", {"two asterisks", "'2**'"}}}},
+  {"empty-repeat.dat", {{"error", 3, 3, "1283", {"repeat count", "'*'", "group 3, member 1, end j"}}}},
+  {"byte-order-mark.dat", {{"error", 1, 1, "1274", {"'\\xEF\\xBB\\xBF1'", "byte-order mark"}}}},
+  {"lone-cr.dat", {{"error", 1, 9, "1274", {"'0\\x0D0'", "CR alone", "PN"}}}},
+  // X of joint 2 written 4, CR, 0 reads 40; the next line gives Y of joint
+  // 2, so every later group starts a line late and the file ends in group 6.
+  {"lone-cr-in-real.dat", {{"warning", 4, 6, "lone-cr", {"'4\\x0D0'", "X of joint 2", "reads as 40"}},
+                           {"warning", 5, 5, "dropped-value", {"'1E4'", "group 4"}},
+                           {"warning", 6, 5, "dropped-value", {"'-1'", "group 5"}},
+                           {"error", 7, 1, "1298", {"ends inside group 6", "4 are missing"}}}},
+  {"letter-o.dat", {{"error", 4, 8, "1236", {"'O'", "letter O or l", "Y of joint 2"}}}},
+  {"letter-l.dat", {{"error", 5, 5, "1236", {"'l0000'", "letter O or l", "'10000' would read", "EI of member 1"}}}},
+  {"non-ascii.dat", {{"error", 6, 5, "1236", {"'\\xE2\\x88\\x921'", "outside ASCII", "force in y"}}}},
+  // Comments where the reader wants a value.
+  {"comment-in-group.dat", {{"error", 2, 10, "1274", {"'joint'", "group 2, joint 2", "may only follow the last value of a group"}}}},
+  {"comment-first.dat", {{"error", 1, 1, "1274", {"'Cantilever'", "group 1", "may only follow the last value"}}}},
+  // Group 5 of one member needs EA and EI; the file ends after EA, with CR LF.
+  {"end-of-file.dat", {{"error", 6, 1, "1298", {"ends inside group 5", "needs 2 values", "1 is missing"}}}},
+  // Refusals, in pframe's words, at the value refused.
+  {"count-outside.dat", {{"error", 1, 3, "1301", {"41 joints, at most 40", "MJ"}}}},
+  {"restraint-outside.dat", {{"error", 2, 10, "1302", {"restraint code 3 at joint 2", "code in y"}}}},
+  {"member-end-outside.dat", {{"error", 3, 3, "1303", {"member 1 end j: joint 3, outside 1..2"}}}},
+  {"loaded-joint-outside.dat", {{"error", 6, 1, "1305", {"joint-load record 1: joint 3, outside 1..2"}}}},
+  {"loaded-member-outside.dat", {{"error", 6, 1, "1306", {"member-load record 1: member 2, outside 1..1"}}}},
+  // Records of members 1, 2, 1 fill three rows.
+  {"rows-differ.dat", {{"error", 1, 5, "1307", {"PI = 1", "fill 3 rows"}},
+                       {"note", 1, 5, "fixed-end-rows", {"need PI = 3", "members 1, 2, 1"}}}},
+  // 39 members from joint 1 to each other joint, joint 40 clamped: 117
+  // equations, every column reaches up to equation 1, 117 * 118 / 2 = 6903
+  // entries.
+  {"skyline-too-large.dat", {{"error", 3, 1, "1308", {"skyline of 6903 entries, at most 4000", "number the joints"}}}},
+  // Faults of the later phases, at the value or member behind them.
+  {"type-beyond-integer.dat", {{"error", 6, 3, "2136", {"member-load record 1", "'3E9'", "INTEGER range"}}}},
+  {"zero-length.dat", {{"error", 3, 1, "2136", {"member 1 has zero length", "joints 1 and 2", "(0, 0)"}}}},
+  // Joint 3 is free and no member reaches it: its x is equation 4. pframe's
+  // zero pivot and the mechanism are one error.
+  {"zero-pivot.dat", {{"error", 2, 15, "2136", {"mechanism", "no member stiffens it", "equation 4", "joint 3 in x"}}}},
+  {"depth-zero.dat", {{"error", 6, 12, "2100", {"temperature load", "depth", "divide by zero"}}}},
+  // Doubts about values that read.
+  {"stiffness-not-positive.dat", {{"warning", 5, 5, "stiffness-not-positive", {"EI of member 1 is 0"}}}},
+  {"load-type-unknown.dat", {{"warning", 6, 3, "load-type-unknown", {"type '9'", "acts as type 1"}}}},
+  {"not-whole.dat", {{"warning", 6, 1, "not-whole", {"joint '2.5'", "loads joint 2"}},
+                     {"warning", 7, 3, "not-whole", {"type '2.7'", "acts as type 2"}}}},
+  {"position-outside.dat", {{"warning", 6, 5, "position-outside-member", {"a = '12'", "L = 10"}},
+                            {"warning", 7, 5, "position-outside-member", {"loaded length", "'-1'", "below 0"}}}},
+  {"decimal-comma.dat", {{"warning", 6, 9, "dropped-value", {"'-10'", "group 7", "'5,5' reads as two values"}}}},
+  {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
+  {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
+  {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
+  // Line 3 ends with LF alone, the others with CR LF.
+  {"mixed-line-ends.dat", {{"note", 3, 4, "mixed-line-ends", {"LF alone", "5 lines end with CR LF, 1 with LF"}}}},
+};
+// clang-format on
+
+fs::path fixture(const char* name) { return kHere / "fixtures" / name; }
+
+class Fixtures : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(Fixtures, ExactFindings) {
+  const Fixture& fx = GetParam();
+  const audit::FileCheck c = audit::check_file(fixture(fx.file).string());
+  ASSERT_TRUE(c.opened);
+  std::string all;
+  for (const audit::Finding& f : c.findings) all += shown(f) + "\n";
+  ASSERT_EQ(c.findings.size(), fx.findings.size()) << all;
+  for (std::size_t k = 0; k < fx.findings.size(); ++k) {
+    const audit::Finding& f = c.findings[k];
+    const Expected& e = fx.findings[k];
+    EXPECT_STREQ(severity_word(f.rule->severity), e.severity) << shown(f);
+    EXPECT_EQ(f.where.line, e.line) << shown(f);
+    EXPECT_EQ(f.where.column, e.column) << shown(f);
+    EXPECT_EQ(code_of(f), e.code) << shown(f);
+    for (const char* w : e.words)
+      EXPECT_NE(f.message.find(w), std::string::npos)
+          << "no \"" << w << "\" in " << shown(f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, Fixtures, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<Fixture>& info) {
+                           std::string name;
+                           for (const char* p = info.param.file; *p != '.'; ++p)
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*p))
+                                     ? *p
+                                     : '_';
+                           return name;
+                         });
+
+// Every fixture has a row, and every rule of the input side a fixture.
+TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
+  std::set<std::string> files, rows, rules_met;
+  for (const auto& e : fs::directory_iterator(kHere / "fixtures"))
+    files.insert(e.path().filename().string());
+  for (const Fixture& fx : kFixtures) {
+    rows.insert(fx.file);
+    for (const audit::Finding& f :
+         audit::check_file(fixture(fx.file).string()).findings)
+      rules_met.insert(std::string(f.rule->name));
+  }
+  rules_met.insert("cannot-open");  // the command-line test below
+  EXPECT_EQ(files, rows);
+  for (const audit::Rule& r : audit::rules()) {
+    // The frame as a whole is checked, and has its fixtures, elsewhere.
+    if (r.name == "mechanism" || r.name == "few-digits") continue;
+    EXPECT_EQ(rules_met.count(std::string(r.name)), 1u) << r.name;
+  }
+}
+
+// pframe itself on each fixture: wherever it ends with a report, the checker
+// has an error with that code.
+std::vector<fs::path> all_data_files() {
+  std::vector<fs::path> files;
+  for (const char* dir : {"fixtures", "clean"})
+    for (const auto& e : fs::directory_iterator(kHere / dir))
+      files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int pframe_code(const std::string& data, int& status) {
+  const pframe_test::Outcome out =
+      pframe_test::run_frame({{"D.DAT", data}}, "D.DAT\r\nR.OUT\r\n");
+  status = out.status;
+  const std::size_t at = out.console.find("\r\n  Error Code");
+  if (at == std::string::npos) return 0;
+  return std::atoi(out.console.substr(at + 14, 5).c_str());
+}
+
+TEST(PframeAgrees, EveryReportIsAnErrorWithItsCode) {
+  int reports = 0;
+  for (const fs::path& p : all_data_files()) {
+    int status = -1;
+    const int code = pframe_code(slurp(p), status);
+    const audit::FileCheck c = audit::check_file(p.string());
+    EXPECT_EQ(c.analysis.status, status) << p;
+    if (status == 0) continue;
+    ++reports;
+    ASSERT_NE(code, 0) << p;
+    const bool found = std::any_of(
+        c.findings.begin(), c.findings.end(), [&](const audit::Finding& f) {
+          return f.rule->severity == audit::Severity::kError && f.code == code;
+        });
+    EXPECT_TRUE(found) << p << ": pframe ends with " << code;
+  }
+  EXPECT_GE(reports, 20);
+}
+
+// The places the reader gives are the bytes of the file's lines as split
+// for quoting: the text of every value stands at its line and column.
+TEST(Places, ValuesStandWhereTheReaderSaysOnEveryFile) {
+  for (const fs::path& p : all_data_files()) {
+    const std::string bytes = slurp(p);
+    const audit::Lines lines = audit::split_records(bytes);
+    audit::Reading reading;
+    struct Keep final : recio::ReadObserver {
+      std::vector<recio::ReadItem> items;
+      std::vector<std::string> texts;
+      void item(const recio::ReadItem& it) override {
+        if (it.kind != recio::ReadKind::kValue) return;
+        items.push_back(it);
+        texts.emplace_back(it.text);
+      }
+      void skipped(const recio::ReadSkip&) override {}
+      void failed(const recio::ReadItem&, int) override {}
+    } keep;
+    audit::analyse(p.string(), -1, &keep);
+    for (std::size_t k = 0; k < keep.items.size(); ++k) {
+      const recio::ReadItem& it = keep.items[k];
+      ASSERT_GE(it.record, 1) << p;
+      ASSERT_LE(it.record, static_cast<int>(lines.text.size())) << p;
+      const std::string_view line =
+          lines.text[static_cast<std::size_t>(it.record - 1)];
+      EXPECT_EQ(line.substr(static_cast<std::size_t>(it.column - 1),
+                            keep.texts[k].size()),
+                keep.texts[k])
+          << p << " line " << it.record;
+    }
+  }
+}
+
+// No false alarm: sound frames give no finding from the input rules.
+TEST(Clean, SoundFramesGiveNoFinding) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(kHere / "clean"))
+    files.push_back(e.path());
+  for (const char* bundled :
+       {"examples/PORTAL.DAT", "tests/golden/cantilever/before/CANT.DAT",
+        "tests/golden/portal/before/PORTAL.DAT",
+        "tests/golden/names-from-command-line/before/IN.DAT",
+        "tests/frames/BEAMS.DAT", "tests/frames/COLUMN.DAT",
+        "tests/frames/HINGE.DAT", "tests/frames/IMPOSED.DAT",
+        "tests/frames/PORTAL2.DAT", "plot/tests/data/supports.dat",
+        "plot/tests/data/slender.dat", "bench/models/FRAME40.DAT"})
+    files.push_back(kRoot / bundled);
+  EXPECT_GE(files.size(), 30u);
+  for (const fs::path& p : files) {
+    const audit::FileCheck c = audit::check_file(p.string());
+    EXPECT_EQ(c.analysis.status, 0) << p;
+    EXPECT_TRUE(c.analysis.complete) << p;
+    for (const audit::Finding& f : c.findings) {
+      if (f.rule->name == "mechanism" || f.rule->name == "few-digits") continue;
+      ADD_FAILURE() << p << ": " << shown(f);
+    }
+  }
+}
+
+// The whole program in-process.
+struct Program {
+  int status;
+  std::string out, err;
+};
+Program run(std::vector<std::string> words) {
+  Program r;
+  r.status = check::run(words, r.out, r.err);
+  return r;
+}
+
+TEST(CommandLine, StatusesAndOutput) {
+  const std::string clean = (kHere / "clean" / "ss-central.dat").string();
+  const std::string warned = fixture("millimetres.dat").string();
+  const std::string bad = fixture("count-outside.dat").string();
+
+  Program r = run({clean});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, clean + ": 0 errors, 0 warnings\n");
+  r = run({warned});
+  EXPECT_EQ(r.status, 0);  // warnings allowed
+  EXPECT_EQ(r.out.substr(0, warned.size() + 10), warned + ":4:6: warn");
+  r = run({clean, bad});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(bad + ":1:3: error: 41 joints, at most 40"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(bad + ": 1 error, 0 warnings\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" [1301]\n"), std::string::npos) << r.out;
+
+  r = run({"no-such-file.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "no-such-file.dat: error: cannot open the data file: No such file "
+            "or directory "
+            "[cannot-open]\nno-such-file.dat: 1 error, 0 warnings\n");
+
+  // JSON Lines: one object per finding, the code a number or a name.
+  r = run({"--json", fixture("rows-differ.dat").string()});
+  EXPECT_EQ(r.status, 1);
+  const std::string file = fixture("rows-differ.dat").string();
+  EXPECT_EQ(
+      r.out,
+      "{\"file\":\"" + file +
+          "\",\"line\":1,\"column\":5,\"severity\":\"error\",\"code\":1307,"
+          "\"message\":\"PI = 1, but the member loads fill 3 rows (group 1, "
+          "PI, the number of "
+          "fixed-end rows)\"}\n"
+          "{\"file\":\"" +
+          file +
+          "\",\"line\":1,\"column\":5,\"severity\":\"note\",\"code\":"
+          "\"fixed-end-rows\",\"message\":\"the member loads need PI = 3, one "
+          "row for each run of "
+          "records of one member (members 1, 2, 1)\"}\n");
+  r = run({"--json", fixture("non-ascii.dat").string()});
+  EXPECT_NE(
+      r.out.find("\"message\":\"'\\\\xE2\\\\x88\\\\x921' is not a number"),
+      std::string::npos)
+      << r.out;
+
+  // Usage errors.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, {"--frobnicate", clean}, {"--json"}}) {
+    r = run(words);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage: pframe-check"), std::string::npos);
+  }
+  r = run({"--version"});
+  EXPECT_EQ(r.out, "pframe-check " PFRAME_VERSION "\n");
+  r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const audit::Rule& rule : audit::rules())
+    EXPECT_NE(r.out.find("  " + std::string(rule.name) + " ("),
+              std::string::npos)
+        << rule.name;
+  EXPECT_NE(r.out.find("Exit status: 0"), std::string::npos);
+}
+
+// The checker writes no file: a folder holding one data file holds just it
+// afterwards, whatever the file's findings.
+TEST(CommandLine, WritesNoFile) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const Fixture& fx : kFixtures) {
+    fs::copy_file(fixture(fx.file), dir / fx.file,
+                  fs::copy_options::overwrite_existing);
+    std::string out, err;
+    check::run({(dir / fx.file).string()}, out, err);
+    std::size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      (void)e;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << fx.file;
+    fs::remove(dir / fx.file);
+  }
+  // A name pframe refuses is its report 1027, and still no file is made.
+  fs::copy_file(kHere / "clean" / "ss-central.dat", dir / "a b.dat");
+  std::string out, err;
+  EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
+  EXPECT_NE(out.find(": error: pframe ends the run: File name error: "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+// The manual page: the version of every program, every check, and a
+// rendering without a warning where man is installed.
+TEST(Manual, VersionChecksAndRendering) {
+  const std::string page = slurp(kRoot / "man" / "pframe-check.1");
+  EXPECT_NE(page.find("\"pframe " PFRAME_VERSION "\""), std::string::npos);
+  for (const audit::Rule& r : audit::rules()) {
+    std::string name;
+    for (const char c : r.name)
+      name += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << r.name;
+  }
+  for (const char* section :
+       {".SH NAME", ".SH SYNOPSIS", ".SH DESCRIPTION", ".SH CHECKS",
+        ".SH OUTPUT", ".SH EXIT STATUS", ".SH EXAMPLES", ".SH SEE ALSO"})
+    EXPECT_NE(page.find(section), std::string::npos) << section;
+  if (std::system("command -v man >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no man";
+  const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '" +
+                              (kRoot / "man" / "pframe-check.1").string() +
+                              "' 2>&1 >/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string warnings;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    warnings.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(warnings, "");
+}
+
+// The README's example run is what the program prints, run from the root.
+TEST(Readme, ExampleRunAsShown) {
+  const std::string readme = slurp(kRoot / "README.md");
+  const std::string command = "$ pframe-check ";
+  const std::size_t start = readme.find(command + "check/tests/fixtures/");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t words_end = readme.find('\n', start);
+  const std::size_t status_at = readme.find("$ echo $?\n", words_end);
+  ASSERT_NE(status_at, std::string::npos);
+  std::vector<std::string> words;
+  std::istringstream in(readme.substr(start + command.size(),
+                                      words_end - start - command.size()));
+  for (std::string w; in >> w;) words.push_back((kRoot / w).string());
+  std::string out, err;
+  const int status = check::run(words, out, err);
+  // The program names the files as it was given them: here from the root.
+  const std::string shown =
+      readme.substr(words_end + 1, status_at - words_end - 1);
+  std::string expected;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);)
+    expected +=
+        (line.rfind("check/", 0) == 0 ? (kRoot / line).string() : line) + "\n";
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(std::to_string(status), readme.substr(status_at + 10, 1));
+}
+
+// The README's table of checks is the table of rules: one row per rule, in
+// order, with its name, severity, pframe's code and what it checks.
+TEST(Readme, TableOfChecksIsTheTableOfRules) {
+  const std::string readme = slurp(kRoot / "README.md");
+  const std::size_t start =
+      readme.find("| check | severity | code | what it finds |");
+  ASSERT_NE(start, std::string::npos);
+  std::istringstream rows(readme.substr(start));
+  std::string line;
+  std::getline(rows, line);  // header
+  std::getline(rows, line);  // rule
+  for (const audit::Rule& r : audit::rules()) {
+    ASSERT_TRUE(std::getline(rows, line)) << r.name;
+    const std::string expected = "| `" + std::string(r.name) + "` | " +
+                                 severity_word(r.severity) + " | " +
+                                 (r.code != 0 ? std::to_string(r.code) : "") +
+                                 " | " + std::string(r.checks) + " |";
+    EXPECT_EQ(line, expected);
+  }
+  ASSERT_TRUE(std::getline(rows, line));
+  EXPECT_EQ(line.rfind("| ", 0), std::string::npos)
+      << "a row with no rule: " << line;
+}
+
+}  // namespace
