@@ -44,6 +44,15 @@ struct Finding {
   std::string message;  // an engineer's words; file text already quoted
 };
 
+// "error", "warning", "note".
+const char* severity_word(Severity severity);
+
+// One finding as compilers write theirs, with its line end:
+// "FILE:LINE:COLUMN: error: MESSAGE [CODE]", CODE the analysis program's
+// number or the rule's name; no LINE for the file as a whole, no COLUMN for a
+// line as a whole.
+std::string finding_line(const std::string& path, const Finding& finding);
+
 // Findings in the order a reader meets them: by line, then column; the file
 // as a whole first.
 void sort_by_place(std::vector<Finding>& findings);

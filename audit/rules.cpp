@@ -80,6 +80,32 @@ const Rule& rule(std::string_view name) {
   std::abort();  // a rule the table does not have is a defect of the caller
 }
 
+const char* severity_word(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
+  }
+  return "error";
+}
+
+std::string finding_line(const std::string& path, const Finding& f) {
+  std::string out = path;
+  if (f.where.line > 0) {
+    out += ":" + std::to_string(f.where.line);
+    if (f.where.column > 0) out += ":" + std::to_string(f.where.column);
+  }
+  out += ": ";
+  out += severity_word(f.rule->severity);
+  out += ": " + f.message + " [" +
+         (f.code != 0 ? std::to_string(f.code) : std::string(f.rule->name)) +
+         "]\n";
+  return out;
+}
+
 void sort_by_place(std::vector<Finding>& findings) {
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) {

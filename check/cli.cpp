@@ -7,24 +7,6 @@ namespace check {
 
 namespace {
 
-const char* severity_word(audit::Severity s) {
-  switch (s) {
-    case audit::Severity::kError:
-      return "error";
-    case audit::Severity::kWarning:
-      return "warning";
-    case audit::Severity::kNote:
-      return "note";
-  }
-  return "error";
-}
-
-// What --json calls the code: the analysis program's number, else the
-// rule's name.
-std::string code_of(const audit::Finding& f) {
-  return f.code != 0 ? std::to_string(f.code) : std::string(f.rule->name);
-}
-
 std::string json_string(std::string_view text) {
   std::string out = "\"";
   for (const char ch : text) {
@@ -77,16 +59,8 @@ int usage_error(const std::string& why, std::string& err) {
 
 std::string text_lines(const audit::FileCheck& check) {
   std::string out;
-  for (const audit::Finding& f : check.findings) {
-    out += check.path;
-    if (f.where.line > 0) {
-      out += ":" + std::to_string(f.where.line);
-      if (f.where.column > 0) out += ":" + std::to_string(f.where.column);
-    }
-    out += ": ";
-    out += severity_word(f.rule->severity);
-    out += ": " + f.message + " [" + code_of(f) + "]\n";
-  }
+  for (const audit::Finding& f : check.findings)
+    out += audit::finding_line(check.path, f);
   return out;
 }
 
@@ -109,7 +83,7 @@ std::string json_lines(const audit::FileCheck& check) {
     out += "{\"file\":" + json_string(check.path) +
            ",\"line\":" + std::to_string(f.where.line) +
            ",\"column\":" + std::to_string(f.where.column) +
-           ",\"severity\":\"" + severity_word(f.rule->severity) +
+           ",\"severity\":\"" + audit::severity_word(f.rule->severity) +
            "\",\"code\":" +
            (f.code != 0 ? std::to_string(f.code) : json_string(f.rule->name)) +
            ",\"message\":" + json_string(f.message) + "}\n";

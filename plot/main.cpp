@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audit/analysis.h"
+#include "audit/check.h"
 #include "audit/mechanics.h"
 #include "plot/output.h"
 #include "plot/report.h"
@@ -35,7 +36,8 @@ const char kUsage[] =
     "\n"
     "Exit status:\n"
     "  0  the diagram is written\n"
-    "  1  the data could not be analysed (the report says why), or the\n"
+    "  1  the data could not be analysed, or the frame is a mechanism\n"
+    "     (pframe's report and the checker's findings say why), or the\n"
     "     diagram could not be written\n"
     "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
     "     (nothing is printed or written)\n";
@@ -46,6 +48,17 @@ std::string default_output(const std::string& data) {
   const bool has_extension = dot != std::string::npos &&
                              (slash == std::string::npos || dot > slash + 1);
   return (has_extension ? data.substr(0, dot) : data) + ".svg";
+}
+
+// A file that the analysis program refuses, or a frame that is a mechanism:
+// the checker says what is wrong and where, and nothing is drawn.
+int not_drawn(const std::string& data, std::FILE* words) {
+  const audit::FileCheck check = audit::check_file(data);
+  std::string lines;
+  for (const audit::Finding& f : check.findings)
+    lines += audit::finding_line(data, f);
+  std::fputs(lines.c_str(), words);
+  return 1;
 }
 
 int usage_error(const char* message) {
@@ -101,10 +114,12 @@ int main(int argc, char** argv) {
 
   std::fflush(stdout);
   const audit::Analysis analysis = audit::analyse(data, fileno(words));
-  if (analysis.status != 0) return 1;  // the report is printed
+  // pframe's report is printed; the checker's findings follow it.
+  if (analysis.status != 0) return not_drawn(data, words);
 
   try {
     const plot::Findings findings = plot::examine(analysis);
+    if (!findings.errors.empty()) return not_drawn(data, words);
     std::fputs(plot::report_text(findings).c_str(), words);
     std::fflush(words);
 

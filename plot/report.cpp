@@ -121,11 +121,4 @@ std::string report_text(const Findings& f) {
   return out;
 }
 
-std::string errors_text(const Findings& f, const std::string& data_file) {
-  std::string out;
-  for (const Finding& e : f.errors)
-    out += data_file + ": error: " + e.message + "\n";
-  return out;
-}
-
 }  // namespace plot

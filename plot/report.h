@@ -45,7 +45,4 @@ Findings examine(const Analysis& analysis);
 // The text for standard output.
 std::string report_text(const Findings& findings);
 
-// The errors, one line each: "DATAFILE: error: MESSAGE".
-std::string errors_text(const Findings& findings, const std::string& data_file);
-
 }  // namespace plot

@@ -36,7 +36,7 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-const char* severity_word(audit::Severity s) {
+const char* severity_name(audit::Severity s) {
   return s == audit::Severity::kError     ? "error"
          : s == audit::Severity::kWarning ? "warning"
                                           : "note";
@@ -59,7 +59,7 @@ struct Fixture {
 };
 
 std::string shown(const audit::Finding& f) {
-  return std::string(severity_word(f.rule->severity)) + " " +
+  return std::string(severity_name(f.rule->severity)) + " " +
          std::to_string(f.where.line) + ":" + std::to_string(f.where.column) +
          " [" + code_of(f) + "] " + f.message;
 }
@@ -138,7 +138,7 @@ TEST_P(Fixtures, ExactFindings) {
   for (std::size_t k = 0; k < fx.findings.size(); ++k) {
     const audit::Finding& f = c.findings[k];
     const Expected& e = fx.findings[k];
-    EXPECT_STREQ(severity_word(f.rule->severity), e.severity) << shown(f);
+    EXPECT_STREQ(severity_name(f.rule->severity), e.severity) << shown(f);
     EXPECT_EQ(f.where.line, e.line) << shown(f);
     EXPECT_EQ(f.where.column, e.column) << shown(f);
     EXPECT_EQ(code_of(f), e.code) << shown(f);
@@ -460,7 +460,7 @@ TEST(Readme, TableOfChecksIsTheTableOfRules) {
   for (const audit::Rule& r : audit::rules()) {
     ASSERT_TRUE(std::getline(rows, line)) << r.name;
     const std::string expected = "| `" + std::string(r.name) + "` | " +
-                                 severity_word(r.severity) + " | " +
+                                 severity_name(r.severity) + " | " +
                                  (r.code != 0 ? std::to_string(r.code) : "") +
                                  " | " + std::string(r.checks) + " |";
     EXPECT_EQ(line, expected);

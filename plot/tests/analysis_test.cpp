@@ -255,8 +255,6 @@ TEST(Analysis, MechanismIsTheCheckersError) {
       << f.errors[0].message;
   EXPECT_TRUE(f.warnings.empty());
   EXPECT_TRUE(f.reactions.empty());
-  EXPECT_EQ(errors_text(f, "BAR.DAT"),
-            "BAR.DAT: error: " + f.errors[0].message + "\n");
   EXPECT_NE(report_text(f).find("mechanism"), std::string::npos);
 }
 
@@ -404,7 +402,28 @@ TEST_F(CommandLine, BadDataGetsTheAnalysisProgramsReport) {
     console.append(buffer, n);
   EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
   ASSERT_NE(console_report(console), "");
-  EXPECT_EQ(console_report(plot.out), console_report(console));
+  // pframe's report to the letter, then the checker's finding: the x stands
+  // on line 4 at byte 8, where pframe reads joint 2's Y as a REAL (1236).
+  const std::string report = console_report(console);
+  const std::string after = console_report(plot.out);
+  ASSERT_EQ(after.substr(0, report.size()), report) << plot.out;
+  const std::string finding = after.substr(report.size());
+  EXPECT_EQ(finding.rfind("BAD.DAT:4:8: error: ", 0), 0u) << finding;
+  EXPECT_NE(finding.find(" [1236]\n"), std::string::npos) << finding;
+}
+
+TEST_F(CommandLine, MechanismIsNotDrawn) {
+  // The bar at 3:4 pinned at its base with its tip free, for which pframe
+  // prints a rotation of -1280 rad with status 0: joint 1 turns about the
+  // pin, and joint 1's codes stand at the start of line 2.
+  fs::copy_file(kAuditFrames + "/mechanism/pinned_bar.dat", dir / "BAR.DAT");
+  const ChildRun run = run_plot(dir, "BAR.DAT");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.out.rfind("BAR.DAT:2:1: error: the frame is a mechanism", 0),
+            0u)
+      << run.out;
+  EXPECT_NE(run.out.find("[mechanism]"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(dir / "BAR.svg"));
 }
 
 // The output: never a file the companion did not draw, never half a file.
