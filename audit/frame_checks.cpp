@@ -294,9 +294,13 @@ Scales scales(const Frame& frame, const Solution& solution) {
   return s;
 }
 
+double place_rounding(const Frame& frame) {
+  return kRoundingOfPlace * frame_size(frame);
+}
+
 bool nothing_moves(const Frame& frame,
                    const std::vector<std::array<double, 3>>& displacement) {
-  const double size = frame_size(frame), limit = kRoundingOfPlace * size;
+  const double size = frame_size(frame), limit = place_rounding(frame);
   for (const auto& d : displacement)
     if (std::fabs(d[0]) > limit || std::fabs(d[1]) > limit ||
         std::fabs(d[2]) * size > limit)

@@ -66,8 +66,12 @@ struct Scales {
 // one: the scale must not grow with the noise it measures).
 Scales scales(const Frame& frame, const Solution& solution);
 
+// The rounding of a place: kRoundingOfPlace times the frame's size. A
+// translation within it is no movement.
+double place_rounding(const Frame& frame);
+
 // Nothing moves beyond the rounding of a place: every translation, and every
-// rotation times the frame's size, within kRoundingOfPlace of the size.
+// rotation times the frame's size, within place_rounding.
 bool nothing_moves(const Frame& frame,
                    const std::vector<std::array<double, 3>>& displacement);
 

@@ -3,19 +3,17 @@
 // nothing, is a scatter of tiny values, and drawing it to scale draws noise.
 #pragma once
 
+#include "audit/frame_checks.h"
 #include "audit/mechanics.h"
 
 namespace plot {
 
 using namespace audit;
 
-// The larger side of the bounding box of the joints (1 for a single point).
-double frame_size(const Frame& frame);
-
-// Displacements at or below this are rounding: single precision's relative
-// rounding (2^-23) of the largest strain a frame's material holds (1E-3)
-// over the frame's size. A frame that truly moves moves far more.
-double displacement_rounding(const Frame& frame);
+// The size the drawing is scaled to: the frame's size, and 1 for a frame
+// that stands on one point. A displacement is rounding where the checker
+// says so (audit::place_rounding).
+double drawing_size(const Frame& frame);
 
 // The largest force the loads put on the frame: joint forces, and the
 // fixed-end forces of every member load (couples as forces over the frame's

@@ -623,7 +623,7 @@ std::string deformed(Svg& svg, Panel& p, const Context& c) {
       largest = std::max(largest, std::hypot(s.u, s.v));
   }
   if (largest == 0) return "No displacement: the deformed shape is the frame itself";
-  if (largest <= displacement_rounding(c.frame))
+  if (largest <= place_rounding(c.frame))
     return "Nothing moves beyond rounding (largest displacement " +
            sci(largest, 1) + "): the frame is drawn undeformed";
   const double scale = 0.1 * c.size / largest;
@@ -898,7 +898,7 @@ std::string render_svg(const Picture& picture) {
     c.xmin = std::min(c.xmin, j.x), c.xmax = std::max(c.xmax, j.x);
     c.ymin = std::min(c.ymin, j.y), c.ymax = std::max(c.ymax, j.y);
   }
-  c.size = frame_size(frame);
+  c.size = drawing_size(frame);
   int unknowns = 0;
   c.eq = number_equations(frame, unknowns);
 
