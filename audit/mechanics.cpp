@@ -354,69 +354,20 @@ Six to_local(const Axis& a, const Six& g) {
 }
 
 Solution solve(const Frame& frame) {
-  int n = 0;
-  const auto eq = number_equations(frame, n);
-  std::vector<std::vector<double>> K(n, std::vector<double>(n, 0.0));
-  std::vector<double> P(n, 0.0);
-
-  auto location = [&](const Member& m) {
-    std::array<int, 6> lv{};
-    for (int d = 0; d < 3; ++d) {
-      lv[d] = eq[m.i - 1][d];
-      lv[d + 3] = eq[m.j - 1][d];
-    }
-    return lv;
-  };
-  // T for one member; global = T' local.
-  auto transform = [](const Axis& a) {
-    Matrix6 t{};
-    for (int e = 0; e < 2; ++e) {
-      const int o = 3 * e;
-      t[o][o] = a.c, t[o][o + 1] = a.s;
-      t[o + 1][o] = -a.s, t[o + 1][o + 1] = a.c;
-      t[o + 2][o + 2] = 1;
-    }
-    return t;
-  };
-
-  for (const JointLoad& l : frame.joint_loads) {
-    const double load[3] = {l.fx, l.fy, l.m};
-    for (int d = 0; d < 3; ++d)
-      if (int e = eq.at(l.joint - 1)[d]) P[e - 1] += load[d];
-  }
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Member& mem = frame.member(m);
-    const Axis a = axis(frame, m);
-    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei),
-                  t = transform(a);
-    const auto lv = location(mem);
-    const Six fef = fixed_end_forces(beam(frame, m));
-    for (int r = 0; r < 6; ++r) {
-      if (lv[r] == 0) continue;
-      for (int c = 0; c < 6; ++c) {
-        if (lv[c] == 0) continue;
-        double kg = 0;  // (T' k T)(r,c)
-        for (int p = 0; p < 6; ++p)
-          for (int q = 0; q < 6; ++q) kg += t[p][r] * k[p][q] * t[q][c];
-        K[lv[r] - 1][lv[c] - 1] += kg;
-      }
-      double fg = 0;
-      for (int p = 0; p < 6; ++p) fg += t[p][r] * fef[p];
-      P[lv[r] - 1] -= fg;
-    }
-  }
+  const Equations e = assemble(frame);
+  const int n = e.count;
+  std::vector<std::vector<double>> K = e.k;
+  std::vector<double> x = e.p;
 
   // Gaussian elimination with partial pivoting.
   double largest = 0;
   for (const auto& row : K)
     for (double v : row) largest = std::max(largest, std::fabs(v));
-  std::vector<double> x = P;
-  Solution out;
   for (int c = 0; c < n; ++c) {
     int p = c;
     for (int r = c + 1; r < n; ++r)
       if (std::fabs(K[r][c]) > std::fabs(K[p][c])) p = r;
-    if (!(std::fabs(K[p][c]) > 1e-13 * largest)) return out;
+    if (!(std::fabs(K[p][c]) > 1e-13 * largest)) return Solution{};
     std::swap(K[p], K[c]);
     std::swap(x[p], x[c]);
     for (int r = c + 1; r < n; ++r) {
@@ -431,26 +382,7 @@ Solution solve(const Frame& frame) {
     for (int j = r + 1; j < n; ++j) s -= K[r][j] * x[j];
     x[r] = s / K[r][r];
   }
-
-  out.solved = true;
-  for (const auto& e : eq) {
-    std::array<double, 3> d{};
-    for (int k = 0; k < 3; ++k) d[k] = e[k] ? x[e[k] - 1] : 0.0;
-    out.displacement.push_back(d);
-  }
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Member& mem = frame.member(m);
-    const Axis a = axis(frame, m);
-    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
-    const auto& di = out.displacement[mem.i - 1];
-    const auto& dj = out.displacement[mem.j - 1];
-    const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
-    Six f = fixed_end_forces(beam(frame, m));
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) f[r] += k[r][c] * dl[c];
-    out.printed.push_back(printed_from_local(f));
-  }
-  return out;
+  return solution_from(frame, e, x);
 }
 
 std::vector<Reaction> reactions(const Frame& frame,
