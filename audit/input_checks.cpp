@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "driver/store.h"
@@ -424,6 +425,41 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
 // ---------------------------------------------------------------------------
 // Values that read but are not what a user meant.
 
+// Half a unit of the last digit a number is written with: 0.00005 for
+// 6.3246, 500 for 6.32E4, 0 where the text is no plain number (a null).
+double half_unit(const std::string& text) {
+  std::string_view t = text;
+  if (const std::size_t star = t.find('*'); star != std::string_view::npos)
+    t.remove_prefix(star + 1);
+  std::size_t k = 0;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+  int decimals = 0, digits = 0;
+  bool point = false;
+  for (; k < t.size(); ++k) {
+    const char c = t[k];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return 0;
+  long exponent = 0;
+  if (k < t.size()) {
+    if (std::string_view("EeDdQq").find(t[k]) != std::string_view::npos) ++k;
+    const std::string rest(t.substr(k));
+    char* end = nullptr;
+    exponent = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '\0' || exponent < -60 ||
+        exponent > 60)
+      return 0;
+  }
+  return 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+}
+
 std::string null_note(const Item& it) {
   if (it.kind == ReadKind::kNull ||
       (it.kind == ReadKind::kRepeat && it.repeated_null))
@@ -493,6 +529,13 @@ void value_doubts(const Analysis& a, const Layout& L,
     const double pa = a_value->value;
     const double tolerance = 1e-6 * length;
     if (pa >= -tolerance && pa <= length + tolerance) continue;
+    // L as a user writes it: sqrt(40) = 6.32455532 as 6.3246 is 6.3246
+    // within half a unit of its last digit, and a load that reaches 7E-06
+    // of L beyond the end changes no printed digit. Rounding is excused up
+    // to 1E-04 of L, below the four digits the tables print; 7.1 for
+    // sqrt(50) = 7.0711 is 4E-03 beyond and still a doubt.
+    const double rounding = std::min(half_unit(a_value->text), 1e-4 * length);
+    if (pa > length && pa - length <= rounding) continue;
     const bool stretch = acts == 3 || acts == 4 || acts == 6;
     out.push_back(
         make("position-outside-member", a_value->where,

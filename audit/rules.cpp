@@ -49,7 +49,8 @@ const std::vector<Rule> kRules = {
      "a load type, joint or member number that is not a whole number (2.7 "
      "acts as 2)"},
     {"position-outside-member", W, 0,
-     "a position or loaded length outside 0 to L (types 1 to 6)"},
+     "a position or loaded length outside 0 to L (types 1 to 6); L rounded up "
+     "in the last digit written, by at most 1E-04 of L, is L"},
     {"dropped-value", W, 0,
      "a number left after the last value of a group, or after the last group: "
      "a value the reader drops"},

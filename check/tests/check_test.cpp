@@ -115,6 +115,12 @@ const Fixture kFixtures[] = {
                      {"warning", 7, 3, "not-whole", {"type '2.7'", "acts as type 2"}}}},
   {"position-outside.dat", {{"warning", 6, 5, "position-outside-member", {"a = '12'", "L = 10"}},
                             {"warning", 7, 5, "position-outside-member", {"loaded length", "'-1'", "below 0"}}}},
+  // Member 1 is 5 by 5, L = sqrt(50) = 7.0710678. 7.0711 and 70711E-4 are L
+  // rounded up in their last digit (3.2E-05 beyond, half a unit 5E-05): no
+  // doubt. 7.1 is 2.9E-02 beyond, within half its unit (0.05) but above
+  // 1E-04 of L (7.1E-04); 7.08 is 8.9E-03 beyond, more than half its unit.
+  {"position-rounded.dat", {{"warning", 7, 5, "position-outside-member", {"a = '7.1'", "L = 7.071068"}},
+                            {"warning", 8, 5, "position-outside-member", {"a = '7.08'", "L = 7.071068"}}}},
   {"decimal-comma.dat", {{"warning", 6, 9, "dropped-value", {"'-10'", "group 7", "'5,5' reads as two values"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
