@@ -97,6 +97,18 @@ std::optional<std::size_t> number_word(std::string_view text) {
   return first;
 }
 
+// Whether a word, not a number, follows the number at `at`: `20 kN down at
+// joint 2` is a comment that starts with a number. A number alone, or one
+// followed by more numbers, is a value the reader drops.
+bool word_follows(std::string_view text, std::size_t at) {
+  const std::size_t word_end = text.find_first_of(" \t,/", at);
+  if (word_end == std::string_view::npos) return false;
+  const std::size_t next = text.find_first_not_of(" \t", word_end);
+  if (next == std::string_view::npos || text[next] == ',' || text[next] == '/')
+    return false;
+  return !number_word(text.substr(next));
+}
+
 Finding make(const char* rule_name, Location where, std::string message,
              int code = 0) {
   Finding f;
@@ -660,6 +672,9 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     last_line = std::max(last_line, st.skipped_at.line);
     const auto at = number_word(st.skipped);
     if (!at) continue;
+    // A decimal comma pushes a value off its line whatever follows it.
+    const std::string comma = decimal_comma(st, lines);
+    if (comma.empty() && word_follows(st.skipped, *at)) continue;
     const int group = L.groups[s].number;
     const std::size_t end = st.skipped.find_first_of(" \t,/", *at);
     const std::string word = st.skipped.substr(*at, end - *at);
@@ -670,7 +685,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     const int needed = L.values_needed(group, static_cast<int>(s) + 1);
     if (needed > 0)
       m += " (the group holds " + plural(needed, "value", "values") + ")";
-    m += decimal_comma(st, lines);
+    m += comma;
     out.push_back(make("dropped-value", where, m));
   }
   // The lines after the last group, which nothing reads.
@@ -680,7 +695,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
   for (std::size_t n = static_cast<std::size_t>(last_line);
        n < lines.text.size(); ++n) {
     const auto at = number_word(lines.text[n]);
-    if (!at) continue;
+    if (!at || word_follows(lines.text[n], *at)) continue;
     if (++with_numbers == 1) first = static_cast<int>(n) + 1, column = *at;
   }
   if (with_numbers == 0) return;

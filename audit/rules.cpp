@@ -53,7 +53,8 @@ const std::vector<Rule> kRules = {
      "in the last digit written, by at most 1E-04 of L, is L"},
     {"dropped-value", W, 0,
      "a number left after the last value of a group, or after the last group: "
-     "a value the reader drops"},
+     "a value the reader drops (a number with a word after it, 20 kN, starts "
+     "a comment)"},
     {"lone-cr", W, 0,
      "a CR alone inside a value that still reads: it ends no line here, so "
      "the value runs on into the next line (4, CR, 0 reads as 40)"},

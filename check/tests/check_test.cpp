@@ -122,6 +122,12 @@ const Fixture kFixtures[] = {
   {"position-rounded.dat", {{"warning", 7, 5, "position-outside-member", {"a = '7.1'", "L = 7.071068"}},
                             {"warning", 8, 5, "position-outside-member", {"a = '7.08'", "L = 7.071068"}}}},
   {"decimal-comma.dat", {{"warning", 6, 9, "dropped-value", {"'-10'", "group 7", "'5,5' reads as two values"}}}},
+  // Comments that start with a number and go on with a word give nothing
+  // (line 5 '2 values', line 8 '12 Jan'); two zeros too many on line 6 are
+  // values (the first at column 10, after '2 0 -1 0 '); a decimal comma
+  // drops -10 whatever follows it.
+  {"number-then-word.dat", {{"warning", 6, 10, "dropped-value", {"'0'", "group 6", "holds 4 values"}},
+                            {"warning", 7, 9, "dropped-value", {"'-10'", "'5,5' reads as two values"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
