@@ -1,9 +1,12 @@
 #include "audit/input_checks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "driver/store.h"
@@ -170,6 +173,44 @@ std::string invisible_causes(const std::string& text, bool integer) {
   return causes;
 }
 
+// A number that is well written but too large for its item: a REAL beyond
+// the single-precision range, an INTEGER beyond 32 bits. "" where the text
+// is no plain number.
+std::string too_large(const std::string& text, bool integer) {
+  std::string t = text;
+  if (const std::size_t star = t.find('*'); star != std::string::npos)
+    t.erase(0, star + 1);
+  if (t.empty() || t.find_first_not_of("0123456789+-.EeDdQq") !=
+                       std::string::npos)
+    return "";
+  if (integer) {
+    if (t.find_first_not_of("0123456789", t[0] == '+' || t[0] == '-') !=
+        std::string::npos)
+      return "";
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (*end != '\0' || (errno == 0 && v >= INT32_MIN && v <= INT32_MAX))
+      return "";
+    return " (it is beyond the INTEGER range, -2147483648 to 2147483647)";
+  }
+  // The exponent letters the reader takes, and the exponent that follows a
+  // mantissa with its sign alone (1.0+39), as the C library writes them.
+  for (char& c : t)
+    if (c == 'D' || c == 'd' || c == 'Q' || c == 'q') c = 'E';
+  if (t.find_first_of("Ee") == std::string::npos)
+    if (const std::size_t sign = t.find_first_of("+-", 1);
+        sign != std::string::npos)
+      t.insert(sign, "E");
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' ||
+      !(std::fabs(v) > std::numeric_limits<float>::max()))
+    return "";
+  return " (it is beyond the single-precision range: a REAL holds at most "
+         "3.4E+38 in size)";
+}
+
 bool starts_with_word(const std::string& text) {
   if (text.empty()) return false;
   const char c = text[0];
@@ -217,12 +258,16 @@ void reader_failure(const Analysis& a, const Reading& reading,
   } else {
     switch (a.code) {
       case kBadInteger:
-        m = quoted(text) + " is not a whole number, for " + where;
-        if (text.size() >= recio::listread::kValueMax)
-          m += " (a value holds at most 132 characters)";
-        break;
       case kBadReal:
-        m = quoted(text) + " is not a number, for " + where;
+        if (const std::string large = too_large(text, a.code == kBadInteger);
+            !large.empty() && text.size() < recio::listread::kValueMax) {
+          m = quoted(text) + " is too large, for " + where + large;
+          break;
+        }
+        m = quoted(text) +
+            (a.code == kBadInteger ? " is not a whole number, for "
+                                   : " is not a number, for ") +
+            where;
         if (text.size() >= recio::listread::kValueMax)
           m += " (a value holds at most 132 characters)";
         break;

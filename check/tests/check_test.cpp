@@ -80,6 +80,9 @@ const Fixture kFixtures[] = {
                            {"warning", 5, 5, "dropped-value", {"'1E4'", "group 4"}},
                            {"warning", 6, 5, "dropped-value", {"'-1'", "group 5"}},
                            {"error", 7, 1, "1298", {"ends inside group 6", "4 are missing"}}}},
+  // Well written, too large: beyond the single range (3.4E+38), beyond 32 bits.
+  {"real-too-large.dat", {{"error", 6, 7, "1236", {"'-1E39'", "too large", "q", "single-precision range"}}}},
+  {"integer-too-large.dat", {{"error", 1, 3, "1274", {"'3000000000'", "too large", "MJ", "INTEGER range"}}}},
   {"letter-o.dat", {{"error", 4, 8, "1236", {"'O'", "letter O or l", "Y of joint 2"}}}},
   {"letter-l.dat", {{"error", 5, 5, "1236", {"'l0000'", "letter O or l", "'10000' would read", "EI of member 1"}}}},
   {"non-ascii.dat", {{"error", 6, 5, "1236", {"'\\xE2\\x88\\x921'", "outside ASCII", "force in y"}}}},
