@@ -709,6 +709,7 @@ std::string decimal_comma(const Statement& st, const Lines& lines) {
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
                     const Lines& lines, std::vector<Finding>& out) {
   int last_line = 0;
+  bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
     for (const Item& it : st.items)
@@ -731,6 +732,23 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     if (needed > 0)
       m += " (the group holds " + plural(needed, "value", "values") + ")";
     m += comma;
+    // A group that reaches this line for its last values, and leaves some
+    // of it, has often lost a value on a line before: the rest of the file
+    // then reads a group late. Only the first dropped value can say so:
+    // the later ones follow from it.
+    if (!hinted && !st.items.empty() &&
+        st.items.front().where.line < where.line) {
+      int here = 0;
+      for (const Item& it : st.items) here += it.where.line == where.line;
+      if (here > 0) {
+        m += "; group " + std::to_string(group) + " takes its last " +
+             (here == 1 ? std::string("value")
+                        : plural(here, "value", "values")) +
+             " from this line: if this line belongs to the next group, a "
+             "value is missing on a line before it";
+      }
+    }
+    hinted = true;
     out.push_back(make("dropped-value", where, m));
   }
   // The lines after the last group, which nothing reads.

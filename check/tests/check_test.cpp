@@ -131,6 +131,13 @@ const Fixture kFixtures[] = {
   // drops -10 whatever follows it.
   {"number-then-word.dat", {{"warning", 6, 10, "dropped-value", {"'0'", "group 6", "holds 4 values"}},
                             {"warning", 7, 9, "dropped-value", {"'-10'", "'5,5' reads as two values"}}}},
+  // Y of joint 2 is missing: group 4 takes 1E6 from line 5 as that Y and
+  // drops 1E4 (column 5); group 5 then reads 1 1 from line 6 and drops
+  // 5 -10, and the file ends where group 7 begins. The first dropped value
+  // says that a value is missing above it.
+  {"missing-value.dat", {{"warning", 5, 5, "dropped-value", {"'1E4'", "group 4 takes its last value from this line", "a value is missing"}},
+                         {"warning", 6, 5, "dropped-value", {"'5'", "after the last value of group 5"}},
+                         {"error", 7, 1, "1298", {"ends inside group 7", "4 are missing"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
