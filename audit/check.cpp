@@ -132,6 +132,9 @@ Lines split_records(std::string_view bytes) {
 
 namespace {
 
+// pframe's report on a name it refuses.
+constexpr int kBadName = 1027;
+
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
 // find: one error says both, at the mechanism's place, with pframe's code.
 void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
@@ -168,13 +171,37 @@ FileCheck check_file(const std::string& path) {
   Reading reading;
   Recorder recorder(reading);
   check.analysis = analyse(path, -1, &recorder);
+  // A name pframe refuses (a blank in it, say) is its error, but the
+  // content is checked all the same, read through a name it takes: the
+  // user renames the file and meets the content's faults next.
+  Analysis content;
+  const Analysis* read = &check.analysis;
+  if (check.analysis.status != 0 && check.analysis.code == kBadName) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      Reading again;
+      Recorder watch(again);
+      content =
+          analyse("/proc/self/fd/" + std::to_string(fd), -1, &watch);
+      ::close(fd);
+      if (content.status == 0 || content.fault_phase != pframe::PHASE_DIALOGUE) {
+        reading = std::move(again);
+        read = &content;
+        input_findings(check.analysis, Reading{}, lay_out(Reading{}), Lines{},
+                       check.findings);
+        for (Finding& f : check.findings)
+          if (f.code == kBadName)
+            f.message += " (its content is checked all the same)";
+      }
+    }
+  }
   const Lines lines = split_records(bytes);
   const Layout layout = lay_out(reading);
   check.places = places_of(layout);
 
-  input_findings(check.analysis, reading, layout, lines, check.findings);
-  std::vector<Finding> frame = frame_findings(check.analysis, check.places);
-  merge_zero_pivot(check.analysis, check.findings, frame);
+  input_findings(*read, reading, layout, lines, check.findings);
+  std::vector<Finding> frame = frame_findings(*read, check.places);
+  merge_zero_pivot(*read, check.findings, frame);
   check.findings.insert(check.findings.end(), frame.begin(), frame.end());
   sort_by_place(check.findings);
   return check;

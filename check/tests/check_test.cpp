@@ -406,6 +406,21 @@ TEST(CommandLine, WritesNoFile) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(": 1 error, 0 warnings\n"), std::string::npos) << out;
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  // Its content is checked all the same: the decimal comma of its fixture
+  // (line 6, column 9) beside the name's error.
+  fs::remove(dir / "a b.dat");
+  fs::copy_file(fixture("decimal-comma.dat"), dir / "a b.dat");
+  out.clear();
+  EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
+  EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a b.dat:6:9: warning: '-10' after the last value of "
+                     "group 7"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(": 1 error, 1 warning\n"), std::string::npos) << out;
   EXPECT_EQ(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
