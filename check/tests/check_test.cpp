@@ -426,6 +426,32 @@ TEST(CommandLine, WritesNoFile) {
   fs::remove_all(dir);
 }
 
+// A file name in UTF-8 stays that name in JSON (an engineer's Tr\u00e4ger.dat
+// is found again by a tool that reads it); a byte that starts no character
+// (FF; C3 with no byte after it) is escaped as its code point, so the line
+// stays valid JSON.
+TEST(CommandLine, JsonKeepsAUtf8Name) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-utf8-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const struct {
+    std::string name, in_json;
+  } names[] = {{"Tr\xC3\xA4" "ger.dat", "Tr\xC3\xA4" "ger.dat"},
+               {"a\xE2\x80\x93" "b.dat", "a\xE2\x80\x93" "b.dat"},  // an en dash
+               {"x\xC3.dat", "x\\u00C3.dat"},
+               {"y\xED\xA0\x80.dat", "y\\u00ED\\u00A0\\u0080.dat"}};
+  for (const auto& n : names) {
+    fs::copy_file(fixture("decimal-comma.dat"), dir / n.name);
+    std::string out, err;
+    check::run({"--json", (dir / n.name).string()}, out, err);
+    EXPECT_NE(out.find("{\"file\":\"" + (dir / "").string() + n.in_json +
+                       "\",\"line\":6,\"column\":9,"),
+              std::string::npos)
+        << out;
+  }
+  fs::remove_all(dir);
+}
+
 // The manual page: the version of every program, every check, and a
 // rendering without a warning where man is installed.
 TEST(Manual, VersionChecksAndRendering) {
