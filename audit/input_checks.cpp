@@ -388,8 +388,9 @@ void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
     out.push_back(make("fixed-end-rows", where,
                        "the member loads need PI = " + std::to_string(rows) +
                            ", one row for each run of records of one member "
-                           "(members " +
-                           members + ")"));
+                           "(" +
+                           (rows == 1 ? "member " : "members ") + members +
+                           ")"));
   }
 }
 

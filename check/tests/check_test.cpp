@@ -100,6 +100,9 @@ const Fixture kFixtures[] = {
   // Records of members 1, 2, 1 fill three rows.
   {"rows-differ.dat", {{"error", 1, 5, "1307", {"PI = 1", "fill 3 rows"}},
                        {"note", 1, 5, "fixed-end-rows", {"need PI = 3", "members 1, 2, 1"}}}},
+  // Two records of member 1 in a row fill one row.
+  {"rows-one.dat", {{"error", 1, 5, "1307", {"PI = 2", "fill 1 row"}},
+                    {"note", 1, 5, "fixed-end-rows", {"need PI = 1", "(member 1)"}}}},
   // 39 members from joint 1 to each other joint, joint 40 clamped: 117
   // equations, every column reaches up to equation 1, 117 * 118 / 2 = 6903
   // entries.
