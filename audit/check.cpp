@@ -59,14 +59,21 @@ class Recorder final : public recio::ReadObserver {
 
 // The whole file as bytes, or why it cannot be had. Only a plain file is
 // read: a pipe or a device could wait for ever.
-bool read_bytes(const std::string& path, std::string& bytes, std::string& why) {
+// `ask_pframe`: the failure is one that pframe meets at once too (no such
+// file, a folder, no access), so its report can be had without waiting.
+bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
+                bool& ask_pframe) {
+  ask_pframe = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
+    ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
+                 errno == EISDIR || errno == ENAMETOOLONG || errno == ELOOP;
     why = std::strerror(errno);
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ask_pframe = S_ISDIR(st.st_mode);
     why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
     ::close(fd);
     return false;
@@ -160,10 +167,23 @@ FileCheck check_file(const std::string& path) {
   FileCheck check;
   check.path = path;
   std::string bytes, why;
-  if (!read_bytes(path, bytes, why)) {
+  bool ask_pframe = false;
+  if (!read_bytes(path, bytes, why, ask_pframe)) {
     Finding f;
     f.rule = &rule("cannot-open");
     f.message = "cannot open the data file: " + why;
+    // pframe's own report on it, with its code (1032 no such file, 1051 a
+    // folder), as every report of pframe is an error with its code.
+    if (ask_pframe) {
+      check.analysis = analyse(path, -1);
+      if (check.analysis.status != 0 && check.analysis.code != 0) {
+        f.code = check.analysis.code;
+        std::string words = check.analysis.message;
+        const std::size_t in_file = words.rfind(" in file ");
+        if (in_file != std::string::npos) words.erase(in_file);
+        f.message += " (pframe: " + words + ")";
+      }
+    }
     check.findings.push_back(f);
     return check;
   }

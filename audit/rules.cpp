@@ -35,7 +35,9 @@ const std::vector<Rule> kRules = {
      "any other fault that ends the analysis program's run, with its code: a "
      "zero pivot at its joint and direction, a temperature load of depth 0, "
      "a file name it refuses"},
-    {"cannot-open", E, 0, "a data file that cannot be opened"},
+    {"cannot-open", E, 0,
+     "a data file that cannot be opened, with pframe's code where it reports "
+     "one (1032 no such file, 1051 a folder)"},
     {"mechanism", E, 0,
      "the frame can move without straining any member (its stiffness in "
      "double precision, scaled to a unit diagonal, keeps no pivot above "

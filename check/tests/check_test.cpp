@@ -333,12 +333,21 @@ TEST(CommandLine, StatusesAndOutput) {
       << r.out;
   EXPECT_NE(r.out.find(" [1301]\n"), std::string::npos) << r.out;
 
+  // pframe's own reports on files it cannot open: 1032, File not found;
+  // a folder, 1051 (the platform's EISDIR, 21, after 1030).
   r = run({"no-such-file.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "no-such-file.dat: error: cannot open the data file: No such file "
-            "or directory "
-            "[cannot-open]\nno-such-file.dat: 1 error, 0 warnings\n");
+            "or directory (pframe: File not found error) "
+            "[1032]\nno-such-file.dat: 1 error, 0 warnings\n");
+  const std::string folder = (kHere / "clean").string();
+  r = run({folder});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, folder +
+                       ": error: cannot open the data file: it is a folder "
+                       "(pframe: File system error) [1051]\n" +
+                       folder + ": 1 error, 0 warnings\n");
 
   // JSON Lines: one object per finding, the code a number or a name.
   r = run({"--json", fixture("rows-differ.dat").string()});
