@@ -59,14 +59,21 @@ class Recorder final : public recio::ReadObserver {
 
 // The whole file as bytes, or why it cannot be had. Only a plain file is
 // read: a pipe or a device could wait for ever.
-bool read_bytes(const std::string& path, std::string& bytes, std::string& why) {
+// `ask_pframe`: the failure is one that pframe meets at once too (no such
+// file, a folder, no access), so its report can be had without waiting.
+bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
+                bool& ask_pframe) {
+  ask_pframe = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
+    ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
+                 errno == EISDIR || errno == ENAMETOOLONG || errno == ELOOP;
     why = std::strerror(errno);
     return false;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ask_pframe = S_ISDIR(st.st_mode);
     why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
     ::close(fd);
     return false;
@@ -132,6 +139,9 @@ Lines split_records(std::string_view bytes) {
 
 namespace {
 
+// pframe's report on a name it refuses.
+constexpr int kBadName = 1027;
+
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
 // find: one error says both, at the mechanism's place, with pframe's code.
 void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
@@ -157,10 +167,23 @@ FileCheck check_file(const std::string& path) {
   FileCheck check;
   check.path = path;
   std::string bytes, why;
-  if (!read_bytes(path, bytes, why)) {
+  bool ask_pframe = false;
+  if (!read_bytes(path, bytes, why, ask_pframe)) {
     Finding f;
     f.rule = &rule("cannot-open");
     f.message = "cannot open the data file: " + why;
+    // pframe's own report on it, with its code (1032 no such file, 1051 a
+    // folder), as every report of pframe is an error with its code.
+    if (ask_pframe) {
+      check.analysis = analyse(path, -1);
+      if (check.analysis.status != 0 && check.analysis.code != 0) {
+        f.code = check.analysis.code;
+        std::string words = check.analysis.message;
+        const std::size_t in_file = words.rfind(" in file ");
+        if (in_file != std::string::npos) words.erase(in_file);
+        f.message += " (pframe: " + words + ")";
+      }
+    }
     check.findings.push_back(f);
     return check;
   }
@@ -168,13 +191,37 @@ FileCheck check_file(const std::string& path) {
   Reading reading;
   Recorder recorder(reading);
   check.analysis = analyse(path, -1, &recorder);
+  // A name pframe refuses (a blank in it, say) is its error, but the
+  // content is checked all the same, read through a name it takes: the
+  // user renames the file and meets the content's faults next.
+  Analysis content;
+  const Analysis* read = &check.analysis;
+  if (check.analysis.status != 0 && check.analysis.code == kBadName) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      Reading again;
+      Recorder watch(again);
+      content =
+          analyse("/proc/self/fd/" + std::to_string(fd), -1, &watch);
+      ::close(fd);
+      if (content.status == 0 || content.fault_phase != pframe::PHASE_DIALOGUE) {
+        reading = std::move(again);
+        read = &content;
+        input_findings(check.analysis, Reading{}, lay_out(Reading{}), Lines{},
+                       check.findings);
+        for (Finding& f : check.findings)
+          if (f.code == kBadName)
+            f.message += " (its content is checked all the same)";
+      }
+    }
+  }
   const Lines lines = split_records(bytes);
   const Layout layout = lay_out(reading);
   check.places = places_of(layout);
 
-  input_findings(check.analysis, reading, layout, lines, check.findings);
-  std::vector<Finding> frame = frame_findings(check.analysis, check.places);
-  merge_zero_pivot(check.analysis, check.findings, frame);
+  input_findings(*read, reading, layout, lines, check.findings);
+  std::vector<Finding> frame = frame_findings(*read, check.places);
+  merge_zero_pivot(*read, check.findings, frame);
   check.findings.insert(check.findings.end(), frame.begin(), frame.end());
   sort_by_place(check.findings);
   return check;

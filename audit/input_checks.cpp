@@ -1,8 +1,12 @@
 #include "audit/input_checks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "driver/store.h"
@@ -96,6 +100,18 @@ std::optional<std::size_t> number_word(std::string_view text) {
   return first;
 }
 
+// Whether a word, not a number, follows the number at `at`: `20 kN down at
+// joint 2` is a comment that starts with a number. A number alone, or one
+// followed by more numbers, is a value the reader drops.
+bool word_follows(std::string_view text, std::size_t at) {
+  const std::size_t word_end = text.find_first_of(" \t,/", at);
+  if (word_end == std::string_view::npos) return false;
+  const std::size_t next = text.find_first_not_of(" \t", word_end);
+  if (next == std::string_view::npos || text[next] == ',' || text[next] == '/')
+    return false;
+  return !number_word(text.substr(next));
+}
+
 Finding make(const char* rule_name, Location where, std::string message,
              int code = 0) {
   Finding f;
@@ -157,6 +173,44 @@ std::string invisible_causes(const std::string& text, bool integer) {
   return causes;
 }
 
+// A number that is well written but too large for its item: a REAL beyond
+// the single-precision range, an INTEGER beyond 32 bits. "" where the text
+// is no plain number.
+std::string too_large(const std::string& text, bool integer) {
+  std::string t = text;
+  if (const std::size_t star = t.find('*'); star != std::string::npos)
+    t.erase(0, star + 1);
+  if (t.empty() || t.find_first_not_of("0123456789+-.EeDdQq") !=
+                       std::string::npos)
+    return "";
+  if (integer) {
+    if (t.find_first_not_of("0123456789", t[0] == '+' || t[0] == '-') !=
+        std::string::npos)
+      return "";
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (*end != '\0' || (errno == 0 && v >= INT32_MIN && v <= INT32_MAX))
+      return "";
+    return " (it is beyond the INTEGER range, -2147483648 to 2147483647)";
+  }
+  // The exponent letters the reader takes, and the exponent that follows a
+  // mantissa with its sign alone (1.0+39), as the C library writes them.
+  for (char& c : t)
+    if (c == 'D' || c == 'd' || c == 'Q' || c == 'q') c = 'E';
+  if (t.find_first_of("Ee") == std::string::npos)
+    if (const std::size_t sign = t.find_first_of("+-", 1);
+        sign != std::string::npos)
+      t.insert(sign, "E");
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' ||
+      !(std::fabs(v) > std::numeric_limits<float>::max()))
+    return "";
+  return " (it is beyond the single-precision range: a REAL holds at most "
+         "3.4E+38 in size)";
+}
+
 bool starts_with_word(const std::string& text) {
   if (text.empty()) return false;
   const char c = text[0];
@@ -204,12 +258,16 @@ void reader_failure(const Analysis& a, const Reading& reading,
   } else {
     switch (a.code) {
       case kBadInteger:
-        m = quoted(text) + " is not a whole number, for " + where;
-        if (text.size() >= recio::listread::kValueMax)
-          m += " (a value holds at most 132 characters)";
-        break;
       case kBadReal:
-        m = quoted(text) + " is not a number, for " + where;
+        if (const std::string large = too_large(text, a.code == kBadInteger);
+            !large.empty() && text.size() < recio::listread::kValueMax) {
+          m = quoted(text) + " is too large, for " + where + large;
+          break;
+        }
+        m = quoted(text) +
+            (a.code == kBadInteger ? " is not a whole number, for "
+                                   : " is not a number, for ") +
+            where;
         if (text.size() >= recio::listread::kValueMax)
           m += " (a value holds at most 132 characters)";
         break;
@@ -330,8 +388,9 @@ void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
     out.push_back(make("fixed-end-rows", where,
                        "the member loads need PI = " + std::to_string(rows) +
                            ", one row for each run of records of one member "
-                           "(members " +
-                           members + ")"));
+                           "(" +
+                           (rows == 1 ? "member " : "members ") + members +
+                           ")"));
   }
 }
 
@@ -424,6 +483,41 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
 // ---------------------------------------------------------------------------
 // Values that read but are not what a user meant.
 
+// Half a unit of the last digit a number is written with: 0.00005 for
+// 6.3246, 500 for 6.32E4, 0 where the text is no plain number (a null).
+double half_unit(const std::string& text) {
+  std::string_view t = text;
+  if (const std::size_t star = t.find('*'); star != std::string_view::npos)
+    t.remove_prefix(star + 1);
+  std::size_t k = 0;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+  int decimals = 0, digits = 0;
+  bool point = false;
+  for (; k < t.size(); ++k) {
+    const char c = t[k];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return 0;
+  long exponent = 0;
+  if (k < t.size()) {
+    if (std::string_view("EeDdQq").find(t[k]) != std::string_view::npos) ++k;
+    const std::string rest(t.substr(k));
+    char* end = nullptr;
+    exponent = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '\0' || exponent < -60 ||
+        exponent > 60)
+      return 0;
+  }
+  return 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+}
+
 std::string null_note(const Item& it) {
   if (it.kind == ReadKind::kNull ||
       (it.kind == ReadKind::kRepeat && it.repeated_null))
@@ -493,6 +587,13 @@ void value_doubts(const Analysis& a, const Layout& L,
     const double pa = a_value->value;
     const double tolerance = 1e-6 * length;
     if (pa >= -tolerance && pa <= length + tolerance) continue;
+    // L as a user writes it: sqrt(40) = 6.32455532 as 6.3246 is 6.3246
+    // within half a unit of its last digit, and a load that reaches 7E-06
+    // of L beyond the end changes no printed digit. Rounding is excused up
+    // to 1E-04 of L, below the four digits the tables print; 7.1 for
+    // sqrt(50) = 7.0711 is 4E-03 beyond and still a doubt.
+    const double rounding = std::min(half_unit(a_value->text), 1e-4 * length);
+    if (pa > length && pa - length <= rounding) continue;
     const bool stretch = acts == 3 || acts == 4 || acts == 6;
     out.push_back(
         make("position-outside-member", a_value->where,
@@ -609,6 +710,7 @@ std::string decimal_comma(const Statement& st, const Lines& lines) {
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
                     const Lines& lines, std::vector<Finding>& out) {
   int last_line = 0;
+  bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
     for (const Item& it : st.items)
@@ -617,6 +719,9 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     last_line = std::max(last_line, st.skipped_at.line);
     const auto at = number_word(st.skipped);
     if (!at) continue;
+    // A decimal comma pushes a value off its line whatever follows it.
+    const std::string comma = decimal_comma(st, lines);
+    if (comma.empty() && word_follows(st.skipped, *at)) continue;
     const int group = L.groups[s].number;
     const std::size_t end = st.skipped.find_first_of(" \t,/", *at);
     const std::string word = st.skipped.substr(*at, end - *at);
@@ -627,7 +732,24 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     const int needed = L.values_needed(group, static_cast<int>(s) + 1);
     if (needed > 0)
       m += " (the group holds " + plural(needed, "value", "values") + ")";
-    m += decimal_comma(st, lines);
+    m += comma;
+    // A group that reaches this line for its last values, and leaves some
+    // of it, has often lost a value on a line before: the rest of the file
+    // then reads a group late. Only the first dropped value can say so:
+    // the later ones follow from it.
+    if (!hinted && !st.items.empty() &&
+        st.items.front().where.line < where.line) {
+      int here = 0;
+      for (const Item& it : st.items) here += it.where.line == where.line;
+      if (here > 0) {
+        m += "; group " + std::to_string(group) + " takes its last " +
+             (here == 1 ? std::string("value")
+                        : plural(here, "value", "values")) +
+             " from this line: if this line belongs to the next group, a "
+             "value is missing on a line before it";
+      }
+    }
+    hinted = true;
     out.push_back(make("dropped-value", where, m));
   }
   // The lines after the last group, which nothing reads.
@@ -637,7 +759,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
   for (std::size_t n = static_cast<std::size_t>(last_line);
        n < lines.text.size(); ++n) {
     const auto at = number_word(lines.text[n]);
-    if (!at) continue;
+    if (!at || word_follows(lines.text[n], *at)) continue;
     if (++with_numbers == 1) first = static_cast<int>(n) + 1, column = *at;
   }
   if (with_numbers == 0) return;

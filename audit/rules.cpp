@@ -35,7 +35,9 @@ const std::vector<Rule> kRules = {
      "any other fault that ends the analysis program's run, with its code: a "
      "zero pivot at its joint and direction, a temperature load of depth 0, "
      "a file name it refuses"},
-    {"cannot-open", E, 0, "a data file that cannot be opened"},
+    {"cannot-open", E, 0,
+     "a data file that cannot be opened, with pframe's code where it reports "
+     "one (1032 no such file, 1051 a folder)"},
     {"mechanism", E, 0,
      "the frame can move without straining any member (its stiffness in "
      "double precision, scaled to a unit diagonal, keeps no pivot above "
@@ -49,10 +51,12 @@ const std::vector<Rule> kRules = {
      "a load type, joint or member number that is not a whole number (2.7 "
      "acts as 2)"},
     {"position-outside-member", W, 0,
-     "a position or loaded length outside 0 to L (types 1 to 6)"},
+     "a position or loaded length outside 0 to L (types 1 to 6); L rounded up "
+     "in the last digit written, by at most 1E-04 of L, is L"},
     {"dropped-value", W, 0,
      "a number left after the last value of a group, or after the last group: "
-     "a value the reader drops"},
+     "a value the reader drops (a number with a word after it, 20 kN, starts "
+     "a comment)"},
     {"lone-cr", W, 0,
      "a CR alone inside a value that still reads: it ends no line here, so "
      "the value runs on into the next line (4, CR, 0 reads as 40)"},

@@ -80,6 +80,9 @@ const Fixture kFixtures[] = {
                            {"warning", 5, 5, "dropped-value", {"'1E4'", "group 4"}},
                            {"warning", 6, 5, "dropped-value", {"'-1'", "group 5"}},
                            {"error", 7, 1, "1298", {"ends inside group 6", "4 are missing"}}}},
+  // Well written, too large: beyond the single range (3.4E+38), beyond 32 bits.
+  {"real-too-large.dat", {{"error", 6, 7, "1236", {"'-1E39'", "too large", "q", "single-precision range"}}}},
+  {"integer-too-large.dat", {{"error", 1, 3, "1274", {"'3000000000'", "too large", "MJ", "INTEGER range"}}}},
   {"letter-o.dat", {{"error", 4, 8, "1236", {"'O'", "letter O or l", "Y of joint 2"}}}},
   {"letter-l.dat", {{"error", 5, 5, "1236", {"'l0000'", "letter O or l", "'10000' would read", "EI of member 1"}}}},
   {"non-ascii.dat", {{"error", 6, 5, "1236", {"'\\xE2\\x88\\x921'", "outside ASCII", "force in y"}}}},
@@ -97,6 +100,9 @@ const Fixture kFixtures[] = {
   // Records of members 1, 2, 1 fill three rows.
   {"rows-differ.dat", {{"error", 1, 5, "1307", {"PI = 1", "fill 3 rows"}},
                        {"note", 1, 5, "fixed-end-rows", {"need PI = 3", "members 1, 2, 1"}}}},
+  // Two records of member 1 in a row fill one row.
+  {"rows-one.dat", {{"error", 1, 5, "1307", {"PI = 2", "fill 1 row"}},
+                    {"note", 1, 5, "fixed-end-rows", {"need PI = 1", "(member 1)"}}}},
   // 39 members from joint 1 to each other joint, joint 40 clamped: 117
   // equations, every column reaches up to equation 1, 117 * 118 / 2 = 6903
   // entries.
@@ -115,7 +121,26 @@ const Fixture kFixtures[] = {
                      {"warning", 7, 3, "not-whole", {"type '2.7'", "acts as type 2"}}}},
   {"position-outside.dat", {{"warning", 6, 5, "position-outside-member", {"a = '12'", "L = 10"}},
                             {"warning", 7, 5, "position-outside-member", {"loaded length", "'-1'", "below 0"}}}},
+  // Member 1 is 5 by 5, L = sqrt(50) = 7.0710678. 7.0711 and 70711E-4 are L
+  // rounded up in their last digit (3.2E-05 beyond, half a unit 5E-05): no
+  // doubt. 7.1 is 2.9E-02 beyond, within half its unit (0.05) but above
+  // 1E-04 of L (7.1E-04); 7.08 is 8.9E-03 beyond, more than half its unit.
+  {"position-rounded.dat", {{"warning", 7, 5, "position-outside-member", {"a = '7.1'", "L = 7.071068"}},
+                            {"warning", 8, 5, "position-outside-member", {"a = '7.08'", "L = 7.071068"}}}},
   {"decimal-comma.dat", {{"warning", 6, 9, "dropped-value", {"'-10'", "group 7", "'5,5' reads as two values"}}}},
+  // Comments that start with a number and go on with a word give nothing
+  // (line 5 '2 values', line 8 '12 Jan'); two zeros too many on line 6 are
+  // values (the first at column 10, after '2 0 -1 0 '); a decimal comma
+  // drops -10 whatever follows it.
+  {"number-then-word.dat", {{"warning", 6, 10, "dropped-value", {"'0'", "group 6", "holds 4 values"}},
+                            {"warning", 7, 9, "dropped-value", {"'-10'", "'5,5' reads as two values"}}}},
+  // Y of joint 2 is missing: group 4 takes 1E6 from line 5 as that Y and
+  // drops 1E4 (column 5); group 5 then reads 1 1 from line 6 and drops
+  // 5 -10, and the file ends where group 7 begins. The first dropped value
+  // says that a value is missing above it.
+  {"missing-value.dat", {{"warning", 5, 5, "dropped-value", {"'1E4'", "group 4 takes its last value from this line", "a value is missing"}},
+                         {"warning", 6, 5, "dropped-value", {"'5'", "after the last value of group 5"}},
+                         {"error", 7, 1, "1298", {"ends inside group 7", "4 are missing"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
@@ -308,12 +333,21 @@ TEST(CommandLine, StatusesAndOutput) {
       << r.out;
   EXPECT_NE(r.out.find(" [1301]\n"), std::string::npos) << r.out;
 
+  // pframe's own reports on files it cannot open: 1032, File not found;
+  // a folder, 1051 (the platform's EISDIR, 21, after 1030).
   r = run({"no-such-file.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "no-such-file.dat: error: cannot open the data file: No such file "
-            "or directory "
-            "[cannot-open]\nno-such-file.dat: 1 error, 0 warnings\n");
+            "or directory (pframe: File not found error) "
+            "[1032]\nno-such-file.dat: 1 error, 0 warnings\n");
+  const std::string folder = (kHere / "clean").string();
+  r = run({folder});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, folder +
+                       ": error: cannot open the data file: it is a folder "
+                       "(pframe: File system error) [1051]\n" +
+                       folder + ": 1 error, 0 warnings\n");
 
   // JSON Lines: one object per finding, the code a number or a name.
   r = run({"--json", fixture("rows-differ.dat").string()});
@@ -384,8 +418,49 @@ TEST(CommandLine, WritesNoFile) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(": 1 error, 0 warnings\n"), std::string::npos) << out;
   EXPECT_EQ(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  // Its content is checked all the same: the decimal comma of its fixture
+  // (line 6, column 9) beside the name's error.
+  fs::remove(dir / "a b.dat");
+  fs::copy_file(fixture("decimal-comma.dat"), dir / "a b.dat");
+  out.clear();
+  EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
+  EXPECT_NE(out.find("[1027]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a b.dat:6:9: warning: '-10' after the last value of "
+                     "group 7"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(": 1 error, 1 warning\n"), std::string::npos) << out;
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+// A file name in UTF-8 stays that name in JSON (an engineer's Tr\u00e4ger.dat
+// is found again by a tool that reads it); a byte that starts no character
+// (FF; C3 with no byte after it) is escaped as its code point, so the line
+// stays valid JSON.
+TEST(CommandLine, JsonKeepsAUtf8Name) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-utf8-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const struct {
+    std::string name, in_json;
+  } names[] = {{"Tr\xC3\xA4" "ger.dat", "Tr\xC3\xA4" "ger.dat"},
+               {"a\xE2\x80\x93" "b.dat", "a\xE2\x80\x93" "b.dat"},  // an en dash
+               {"x\xC3.dat", "x\\u00C3.dat"},
+               {"y\xED\xA0\x80.dat", "y\\u00ED\\u00A0\\u0080.dat"}};
+  for (const auto& n : names) {
+    fs::copy_file(fixture("decimal-comma.dat"), dir / n.name);
+    std::string out, err;
+    check::run({"--json", (dir / n.name).string()}, out, err);
+    EXPECT_NE(out.find("{\"file\":\"" + (dir / "").string() + n.in_json +
+                       "\",\"line\":6,\"column\":9,"),
+              std::string::npos)
+        << out;
+  }
   fs::remove_all(dir);
 }
 
