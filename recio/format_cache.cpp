@@ -26,18 +26,23 @@ int FormatCache::find(std::string_view text) {
   entry.length = text.size();
   if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
   entry.start = -1;
+  entry.last_node = -1;
   return entry_count_++;
 }
 
+// Only the text's own nodes are searched, the newest first: a reversion
+// leads back to a recent state.
 int FormatCache::node_of(int entry, const FormatScanner::State& state) {
-  for (int n = 0; n < node_count_; ++n)
-    if (nodes_[n].entry == entry && nodes_[n].state == state) return n;
+  for (int n = entries_[entry].last_node; n >= 0; n = previous_in_entry_[n])
+    if (nodes_[n].node.state == state) return n;
   if (node_count_ == kStates) return -1;
-  Node& node = nodes_[node_count_];
-  node = Node{};
-  node.entry = entry;
-  node.state = state;
-  return node_count_++;
+  const int n = node_count_++;
+  Node* node = std::construct_at(&nodes_[n].node);
+  node->entry = entry;
+  node->state = state;
+  previous_in_entry_[n] = entries_[entry].last_node;
+  entries_[entry].last_node = n;
+  return n;
 }
 
 bool FormatCache::record(const Action& action) {

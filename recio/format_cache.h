@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "recio/format_scanner.h"
@@ -70,7 +71,7 @@ class FormatCache {
   int node_of(int entry, const FormatScanner::State& state);
   void set_start(int entry, int node) { entries_[entry].start = node; }
 
-  Node& node(int index) { return nodes_[index]; }
+  Node& node(int index) { return nodes_[index].node; }
   const Action& action(int index) const { return actions_[index]; }
 
   // Recording a step: actions go after the last kept one; keep() makes
@@ -83,17 +84,28 @@ class FormatCache {
   void clear();
 
  private:
+  // Set in full when made.
   struct Entry {
-    const char* pointer = nullptr;
-    std::size_t length = 0;
+    const char* pointer;
+    std::size_t length;
     char text[kTextMax];
-    int start = -1;
+    int start;
+    int last_node;  // the newest node of the text, -1 for none
+  };
+
+  // Room for a node, made when first used: a cache that is never used costs
+  // nothing, and a static one starts as zero pages, with nothing to run at
+  // the start of the program.
+  union NodeSlot {
+    constexpr NodeSlot() {}
+    Node node;
   };
 
   Entry entries_[kTexts];
   int entry_count_ = 0;
-  Node nodes_[kStates];
+  NodeSlot nodes_[kStates];
   int node_count_ = 0;
+  int previous_in_entry_[kStates];  // the text's node made before, -1 for none
   Action actions_[kActions];
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
