@@ -154,6 +154,53 @@ bool forward_row(const Profile& p, float* P, int i) {
   return true;
 }
 
+// Rows i0 .. i0+R-1 of the forward substitution side by side, in the way
+// of reduce_rows: each row's terms above the block in order, then the rows
+// finish one by one and pass their P(i) to the rows below. False, with the
+// rows' P as they were, when a row needs the checked form: a zero pivot, or
+// a value beyond the single range (which stays beyond it to the row's end).
+template <int R>
+bool forward_rows(const Profile& p, float* P, int i0) {
+  const float* const K = p.K;
+  int start[R];
+  std::int32_t bi[R];
+  Wide d[R];
+  float S[R];
+  float saved[R];
+  int first = i0;
+  for (int r = 0; r < R; ++r) {
+    const int i = i0 + r;
+    if (p.height(i) == 0) return false;
+    d[r] = p.pivot(i);
+    if (d[r] == 0) return false;
+    start[r] = p.top(i);
+    bi[r] = p.base(i);
+    S[r] = 0.0f;
+    saved[r] = P[i - 1];
+    first = std::min(first, start[r]);
+  }
+  for (int j = first; j < i0; ++j) {
+    const float pj = P[j - 1];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r)
+      if (j >= start[r]) S[r] = static_cast<float>((Wide(pj) * K[bi[r] + j]) + S[r]);
+  }
+  bool all_finite = true;
+#pragma GCC unroll 8
+  for (int q = 0; q < R; ++q) {
+    const int i = i0 + q;
+    const float x = static_cast<float>((Wide(P[i - 1]) - S[q]) / d[q]);
+    P[i - 1] = x;
+    all_finite &= finite(x);
+#pragma GCC unroll 8
+    for (int r = q + 1; r < R; ++r)
+      if (i >= start[r]) S[r] = static_cast<float>((Wide(x) * K[bi[r] + i]) + S[r]);
+  }
+  if (all_finite) return true;
+  for (int r = 0; r < R; ++r) P[i0 + r - 1] = saved[r];
+  return false;
+}
+
 // Row i of the backward substitution, P(i) = P(i) - S.
 bool backward_row(const Profile& p, float* P, int N, int i) {
   if (p.height(i) == 0) return false;  // no pivot: the division fault
@@ -209,7 +256,15 @@ void substitute(Store& s) {
   }
   const Profile p{s.K.v, s.A.v};
   float* const P = s.P.v;
-  for (int i = 1; i <= s.N; ++i) {
+  int i = 1;
+  for (; i + kBlock - 1 <= s.N; i += kBlock) {
+    if (forward_rows<kBlock>(p, P, i)) continue;
+    for (int r = 0; r < kBlock; ++r) {
+      recio::locate(PHASE_SOLVER, i + r);
+      forward_row_checked(s, i + r);
+    }
+  }
+  for (; i <= s.N; ++i) {
     recio::locate(PHASE_SOLVER, i);
     if (!forward_row(p, P, i)) forward_row_checked(s, i);
   }
