@@ -1,10 +1,14 @@
 // Every finite float in every REAL field the program writes, rendered by
-// recio and by the slow reference of the rendering test (glibc's exact
-// digits and integer rounding): the opt-in exhaustive form of that test's
-// random cross-check. Prints the count of fields compared and the first
-// differences; exits with 1 if there is one.
+// recio and by the slow reference of the rendering test (exact digits, and
+// the rounding rule applied by integer scaling): the opt-in exhaustive form
+// of that test's random cross-check. The exact digits come from recio's
+// natural number, all of them, which the fields use only below about 1e-37
+// (fast enough for all 2^32 patterns), or with --glibc from glibc's printing
+// of the value, as the test takes them (some ten times slower). Prints the
+// count of fields compared and the first differences; exits with 1 if there
+// is one.
 //
-// Usage: pframe-render-exhaustive [THREADS] [STRIDE]   (defaults: 4, 1)
+// Usage: pframe-render-exhaustive [--glibc] [THREADS] [STRIDE]  (defaults: 4, 1)
 // A STRIDE above 1 takes every STRIDE-th bit pattern, for a quick sample.
 #include <atomic>
 #include <bit>
@@ -32,6 +36,18 @@ constexpr Field kFields[] = {{'F', 4, 1, 0},  {'F', 7, 2, 0},  {'F', 7, 3, 0},
                              {'F', 10, 4, 0}, {'F', 12, 3, 0}, {'E', 12, 3, 2},
                              {'E', 12, 4, 2}, {'E', 13, 3, 2}, {'E', 13, 4, 2}};
 
+bool from_glibc = false;
+
+render_reference::Exact exact(float value) {
+  if (from_glibc) return render_reference::exact_of(value);
+  char digits[recio::render::kExactDigitsMax];
+  render_reference::Exact x;
+  x.negative = std::signbit(value);
+  const int count = recio::render::exact_digits(value, digits, x.exponent);
+  x.digits.assign(digits, static_cast<std::size_t>(count));
+  return x;
+}
+
 std::atomic<std::uint64_t> compared{0};
 std::atomic<int> differences{0};
 std::mutex print_lock;
@@ -42,7 +58,7 @@ void compare_range(std::uint64_t first, std::uint64_t last, std::uint64_t stride
   for (std::uint64_t bits = first; bits < last; bits += stride) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
     if (!std::isfinite(value)) continue;
-    const render_reference::Exact x = render_reference::exact_of(value);
+    const render_reference::Exact x = exact(value);
     for (const Field& f : kFields) {
       ours.clear();
       std::string reference;
@@ -69,10 +85,15 @@ void compare_range(std::uint64_t first, std::uint64_t last, std::uint64_t stride
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int threads = argc > 1 ? std::atoi(argv[1]) : 4;
-  const std::uint64_t stride = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--glibc") {
+    from_glibc = true;
+    first = 2;
+  }
+  const int threads = argc > first ? std::atoi(argv[first]) : 4;
+  const std::uint64_t stride = argc > first + 1 ? std::strtoull(argv[first + 1], nullptr, 10) : 1;
   if (threads < 1 || stride < 1) {
-    std::fprintf(stderr, "usage: %s [THREADS] [STRIDE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--glibc] [THREADS] [STRIDE]\n", argv[0]);
     return 2;
   }
   // Bit patterns in interleaved chunks, so that every thread meets every
@@ -93,8 +114,9 @@ int main(int argc, char** argv) {
     });
   }
   for (std::thread& t : pool) t.join();
-  std::printf("%llu fields of %zu kinds compared, %d differences\n",
+  std::printf("%llu fields of %zu kinds compared with the digits of %s, %d differences\n",
               static_cast<unsigned long long>(compared.load()),
-              sizeof kFields / sizeof kFields[0], differences.load());
+              sizeof kFields / sizeof kFields[0], from_glibc ? "glibc" : "the natural number",
+              differences.load());
   return differences.load() == 0 ? 0 : 1;
 }

@@ -18,7 +18,8 @@ namespace {
 
 // Enough for (2^24 - 1) * 5^149, the largest product: about 2^370.
 constexpr int kWords = 13;
-// Decimal digits of that product: 371 bits give at most 112.
+// Decimal digits of that product: 371 bits give at most 112, in at most 13
+// chunks of nine.
 constexpr int kExactDigits = 128;
 
 class Natural {
@@ -92,11 +93,18 @@ bool is_finite(float value) {
     n.multiply_power_of_five(-binary_exponent);
     fraction_digits = -binary_exponent;
   }
+  // Nine digits a division; the zeros the last one leaves above the
+  // leading digit are dropped.
   char reversed[kExactDigits] = {};
   int total = 0;
-  while (!n.is_zero() && total < kExactDigits) {
-    reversed[total++] = static_cast<char>('0' + n.divide(10));
+  while (!n.is_zero()) {
+    std::uint32_t chunk = n.divide(1000000000);
+    for (int k = 0; k < 9 && total < kExactDigits; ++k) {
+      reversed[total++] = static_cast<char>('0' + chunk % 10);
+      chunk /= 10;
+    }
   }
+  while (reversed[total - 1] == '0') --total;  // mantissa != 0
   x.exponent = total - fraction_digits;
   int lowest = 0;
   while (reversed[lowest] == '0') ++lowest;  // mantissa != 0: a nonzero digit exists
@@ -113,6 +121,16 @@ using U128 = unsigned __int128;
 
 constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
+
+struct PowersOfTen64 {
+  std::uint64_t p[20];
+  constexpr PowersOfTen64() : p() {
+    p[0] = 1;
+    for (int i = 1; i < 20; ++i) p[i] = p[i - 1] * 10;
+  }
+};
+constexpr PowersOfTen64 kPowersOfTen64Table;
+constexpr const std::uint64_t* kPowersOfTen64 = kPowersOfTen64Table.p;
 
 // 5^0 .. 5^55, the largest power below 2^128.
 constexpr int kMaxPowerOfFive = 55;
@@ -308,6 +326,28 @@ void render_fixed(float value, int width, int digits, std::string& out) {
   // count <= exponent + digits, so zeros >= 0.
   const int zeros = r.count > 0 ? r.exponent - r.count + digits : 0;
   char* p = room(out, width);
+  if (r.count + zeros <= 19) {  // the shown number in 64 bits: two digits a step
+    std::uint64_t rest = r.digits * kPowersOfTen64[zeros];
+    int k = digits;
+    for (; k >= 2; k -= 2) {
+      p -= 2;
+      std::memcpy(p, kTwoDigits + 2 * (rest % 100), 2);
+      rest /= 100;
+    }
+    if (k == 1) {
+      *--p = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    *--p = '.';
+    for (k = integer_digits; k >= 2; k -= 2) {
+      p -= 2;
+      std::memcpy(p, kTwoDigits + 2 * (rest % 100), 2);
+      rest /= 100;
+    }
+    if (k == 1) *--p = static_cast<char>('0' + rest % 10);
+    if (negative) *--p = '-';
+    return;
+  }
   std::uint32_t rest = r.digits;
   int left = r.count;
   const int places = integer_digits + digits;
@@ -347,22 +387,54 @@ void render_exponent(float value, int width, int digits, int exponent_digits,
   char* p = room(out, width) - length;
   if (negative) *p++ = '-';
   *p++ = '.';
-  std::uint32_t rest = r.digits;
-  int i = r.count;
-  for (; i >= 2; i -= 2) {
-    std::memcpy(p + i - 2, kTwoDigits + 2 * (rest % 100), 2);
-    rest /= 100;
+  // The kept digits and the zeros after them, as one number of `digits`
+  // digits where it fits in 32 bits (count <= 7, and zero has none).
+  if (digits <= 9) {
+    std::uint32_t rest = r.digits * kPowersOfTen[digits - r.count];
+    int i = digits;
+    for (; i >= 2; i -= 2) {
+      std::memcpy(p + i - 2, kTwoDigits + 2 * (rest % 100), 2);
+      rest /= 100;
+    }
+    if (i == 1) p[0] = static_cast<char>('0' + rest);
+  } else {
+    std::uint32_t rest = r.digits;
+    for (int i = r.count - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    for (int i = r.count; i < digits; ++i) p[i] = '0';
   }
-  if (i == 1) p[0] = static_cast<char>('0' + rest);
-  p += r.count;
-  for (int i = r.count; i < digits; ++i) *p++ = '0';
+  p += digits;
   if (letter) *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
+  if (shown == 2) {  // every exponent of a REAL in the usual two digits
+    std::memcpy(p, kTwoDigits + 2 * magnitude, 2);
+    return;
+  }
   for (int i = needed; i < shown; ++i) *p++ = '0';
   for (int i = needed - 1, rest_exponent = magnitude; i >= 0; --i) {
     p[i] = static_cast<char>('0' + rest_exponent % 10);
     rest_exponent /= 10;
   }
+}
+
+int exact_digits(float value, char* digits, int& exponent) {
+  static_assert(kExactDigitsMax == kExactDigits);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t field = (bits >> 23) & 0xFFu;
+  std::uint32_t mantissa = bits & 0x7FFFFFu;
+  int binary_exponent = -149;
+  if (field != 0) {
+    mantissa |= 0x800000u;
+    binary_exponent = static_cast<int>(field) - 150;
+  }
+  exponent = 0;
+  if (mantissa == 0) return 0;
+  const Decimal d = exact_decimal(mantissa, binary_exponent);
+  std::memcpy(digits, d.digit, static_cast<std::size_t>(d.count));
+  exponent = d.exponent;
+  return d.count;
 }
 
 void render_text(const char* text, std::size_t length, int width, std::string& out) {
