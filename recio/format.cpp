@@ -53,7 +53,7 @@ const DataDescriptor* FormatWriter::next_descriptor() {
   if (n.next.known) {
     replay(n.next);
   } else {
-    scanner_.resume(text_, n.state);
+    scanner_.resume(text_, FormatCache::unpack(n.state));
     start_recording();
     const DataDescriptor* d = scanner_.next_data_descriptor();
     recording_ = false;
@@ -134,7 +134,7 @@ void FormatWriter::end() {
     if (n.end.known) {
       replay(n.end);
     } else {
-      scanner_.resume(text_, n.state);
+      scanner_.resume(text_, FormatCache::unpack(n.state));
       start_recording();
       scanner_.end_statement();
       recording_ = false;

@@ -47,11 +47,20 @@ class FormatCache {
     int action_count = 0;
   };
 
+  // A state of the scanner in a few bytes: every position lies in a text
+  // of at most kTextMax characters, every count and width below 2^16.
+  struct PackedState {
+    std::uint8_t bytes[64];
+    bool operator==(const PackedState&) const = default;
+  };
+  static PackedState pack(const FormatScanner::State& state);
+  static FormatScanner::State unpack(const PackedState& packed);
+
   // A state of the scanner between requests, with no repetition of the
   // current descriptor left, and the steps out of it.
   struct Node {
     int entry = -1;
-    FormatScanner::State state;
+    PackedState state;
     Step next;                    // a request for a descriptor
     bool has_descriptor = false;  // false: the format serves no item
     DataDescriptor descriptor;
