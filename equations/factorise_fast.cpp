@@ -74,20 +74,29 @@ void reduce_rows(const Profile& p, int i, int ti, int j0) {
   std::int32_t bj[R];
   float S[R];
   int first = j0;  // the first term any row of the block takes
+  int every = ti;   // from here on every row takes every term
   for (int r = 0; r < R; ++r) {
     const int j = j0 + r;
     start[r] = std::max(ti, p.top(j));
     bj[r] = p.base(j);
     S[r] = 0.0f;
     first = std::min(first, start[r]);
+    every = std::max(every, start[r]);
   }
+  every = std::min(every, j0);
 
-  for (int l = first; l < j0; ++l) {
+  for (int l = first; l < every; ++l) {
     const float li = K[bi + l];
     const Wide d = p.pivot(l);
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r)
       if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+  }
+  for (int l = every; l < j0; ++l) {
+    const float li = K[bi + l];
+    const Wide d = p.pivot(l);
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
   }
 
 #pragma GCC unroll 8
