@@ -23,7 +23,7 @@ void FormatWriter::begin(std::string_view format) {
   repeats_ = 0;
   recording_ = false;  // a fault may have ended the last statement midway
   entry_ = cache_ != nullptr ? cache_->find(format) : -1;
-  if (entry_ < 0) return scanner_.begin(format);
+  if (entry_ < 0 || cache_->uses(entry_) == 1) return scanner_.begin(format);
   if (cache_->start(entry_) >= 0) {
     node_ = cache_->start(entry_);
     live_ = false;

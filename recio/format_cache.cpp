@@ -17,14 +17,17 @@ int FormatCache::find(std::string_view text) {
   for (int e = 0; e < entry_count_; ++e) {
     const Entry& entry = entries_[e];
     if (entry.pointer == text.data() && entry.length == text.size() &&
-        std::memcmp(entry.text, text.data(), text.size()) == 0)
+        std::memcmp(entry.text, text.data(), text.size()) == 0) {
+      ++entries_[e].uses;
       return e;
+    }
   }
   if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64) clear();
   Entry& entry = entries_[entry_count_];
   entry.pointer = text.data();
   entry.length = text.size();
   if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
+  entry.uses = 1;
   entry.start = -1;
   entry.last_node = -1;
   return entry_count_++;

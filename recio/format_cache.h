@@ -74,6 +74,12 @@ class FormatCache {
   int find(std::string_view text);
   const char* text(int entry) const { return entries_[entry].text; }
 
+  // Statements begun on the text so far, this one included. A text is kept
+  // from its second statement on: most texts the system writes only once
+  // serve one statement each, and keeping their steps would cost more than
+  // scanning them.
+  int uses(int entry) const { return entries_[entry].uses; }
+
   // The node the statement starts from, -1 until a begin has succeeded.
   int start(int entry) const { return entries_[entry].start; }
   // The node of `state` in the entry, made if needed; -1 when full.
@@ -98,6 +104,7 @@ class FormatCache {
     const char* pointer;
     std::size_t length;
     char text[kTextMax];
+    int uses;
     int start;
     int last_node;  // the newest node of the text, -1 for none
   };

@@ -318,19 +318,20 @@ TEST(FormatStatement, OnTheConsole) {
 // The cache of what the scanner did: the same records and faults as a fresh
 // scan, statement after statement.
 
-// The hand-checked rows and faults above, each twice on one cache: the first
-// time the scanner walks and the cache records, the second it replays.
-TEST(FormatCache, HandCheckedCasesTwice) {
+// The hand-checked rows and faults above, each three times on one cache:
+// the first statement on a text is scanned alone, in the second the scanner
+// walks and the cache records, the third replays.
+TEST(FormatCache, HandCheckedCasesThrice) {
   CachedWriter cached;
   for (const Case& c : kCases) {
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
       int code = 0;
       EXPECT_EQ(cached.run(c.format, c.items, code), c.records) << c.what << ", round " << round;
       EXPECT_EQ(code, 0) << c.what;
     }
   }
   for (const FaultCase& c : kFaults) {
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
       int code = 0;
       cached.run(c.format, c.items, code);
       EXPECT_EQ(code, c.code) << c.format << ", round " << round;
@@ -422,18 +423,19 @@ TEST(FormatCache, TextsByTheirContents) {
     EXPECT_EQ(cached_code, fresh_code) << text;
   };
   char buffer[64];
-  for (const char* text : {"(1X,I3,'a')", "(1X,I4,'b')", "(1X,I3,'a')", "(2X,'c',I2)"}) {
+  for (const char* text : {"(1X,I3,'a')", "(1X,I3,'a')", "(1X,I4,'b')", "(1X,I3,'a')",
+                           "(2X,'c',I2)", "(1X,I4,'b')", "(1X,I4,'b')"}) {
     std::snprintf(buffer, sizeof buffer, "%s", text);
     expect_fresh(std::string_view(buffer), integers(1, 3));
   }
   std::vector<std::string> many;
   for (int n = 0; n < 3 * recio::format::FormatCache::kTexts; ++n)
     many.push_back("(1X,'" + std::to_string(n) + "',I" + std::to_string(n % 9 + 1) + ")");
-  for (int round = 0; round < 2; ++round)
+  for (int round = 0; round < 3; ++round)
     for (const std::string& text : many) expect_fresh(text, integers(1, 2));
   const std::string long_text =
       "(1X,'" + std::string(recio::format::FormatCache::kTextMax, 'x') + "',2I3)";
-  for (int round = 0; round < 2; ++round) expect_fresh(long_text, integers(1, 5));
+  for (int round = 0; round < 3; ++round) expect_fresh(long_text, integers(1, 5));
 }
 
 }  // namespace
