@@ -18,7 +18,7 @@ int FormatCache::find(std::string_view text) {
     const Entry& entry = entries_[e];
     if (entry.pointer == text.data() && entry.length == text.size() &&
         std::memcmp(entry.text, text.data(), text.size()) == 0) {
-      ++entries_[e].uses;
+      if (entries_[e].uses < 2) ++entries_[e].uses;  // only "once" or "again" counts
       return e;
     }
   }

@@ -74,7 +74,8 @@ class FormatCache {
   int find(std::string_view text);
   const char* text(int entry) const { return entries_[entry].text; }
 
-  // Statements begun on the text so far, this one included. A text is kept
+  // Statements begun on the text so far, this one included, counted up to
+  // 2. A text is kept
   // from its second statement on: most texts the system writes only once
   // serve one statement each, and keeping their steps would cost more than
   // scanning them.
