@@ -75,10 +75,9 @@ class FormatCache {
   const char* text(int entry) const { return entries_[entry].text; }
 
   // Statements begun on the text so far, this one included, counted up to
-  // 2. A text is kept
-  // from its second statement on: most texts the system writes only once
-  // serve one statement each, and keeping their steps would cost more than
-  // scanning them.
+  // 2. A text is kept from its second statement on: most texts the system
+  // writes serve one statement each, and keeping their steps would cost
+  // more than scanning them.
   int uses(int entry) const { return entries_[entry].uses; }
 
   // The node the statement starts from, -1 until a begin has succeeded.
