@@ -115,7 +115,7 @@ if [ -x "$micro" ]; then
   figure() {
     "$micro" --benchmark_filter="^$1\$" --benchmark_repetitions=5 \
              --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null \
-      | awk -F, -v name="\"$1_median\"" '$1 == name {print $4}'
+      | awk -F, -v name="\"$1_median\"" '$1 == name {print $4}' || true
   }
   restore=$(figure BM_solve_frame40_restore_only)
   solution=$(awk -v a="$(figure BM_solve_frame40)" -v b="$restore" 'BEGIN {printf "%.0f", a - b}')
