@@ -118,11 +118,17 @@ if [ -x "$micro" ]; then
       | awk -F, -v name="\"$1_median\"" '$1 == name {print $4}' || true
   }
   restore=$(figure BM_solve_frame40_restore_only)
-  solution=$(awk -v a="$(figure BM_solve_frame40)" -v b="$restore" 'BEGIN {printf "%.0f", a - b}')
+  solve=$(figure BM_solve_frame40)
   e12=$(figure BM_render_E12_4)
   f12=$(figure BM_render_F12_3)
-  in_process=$(awk -v a="$(figure BM_whole_run_in_process)" 'BEGIN {printf "%.0f", a}')
-  echo "solution ${solution} us, E12.4 ${e12} ns, F12.3 ${f12} ns a field, whole run ${in_process} us"
+  whole=$(figure BM_whole_run_in_process)
+  if [ -n "$restore" ] && [ -n "$solve" ] && [ -n "$e12" ] && [ -n "$f12" ] && [ -n "$whole" ]; then
+    solution=$(awk -v a="$solve" -v b="$restore" 'BEGIN {printf "%.0f", a - b}')
+    in_process=$(awk -v a="$whole" 'BEGIN {printf "%.0f", a}')
+    echo "solution ${solution} us, E12.4 ${e12} ns, F12.3 ${f12} ns a field, whole run ${in_process} us"
+  else
+    echo "a micro-benchmark failed: no in-process figures"
+  fi
 fi
 
 # Before: the figures of the landed main on the benchmark machine.
