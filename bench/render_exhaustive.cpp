@@ -3,8 +3,9 @@
 // the rounding rule applied by integer scaling): the opt-in exhaustive form
 // of that test's random cross-check. The exact digits come from recio's
 // natural number, all of them, which the fields use only below about 1e-37
-// (fast enough for all 2^32 patterns), or with --glibc from glibc's printing
-// of the value, as the test takes them (some ten times slower). Prints the
+// (all 2^32 patterns in half an hour on five threads), or with --glibc from
+// glibc's printing of the value, as the test takes them (about twice as
+// slow). Prints the
 // count of fields compared and the first differences; exits with 1 if there
 // is one.
 //
