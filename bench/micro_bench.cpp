@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "driver/phases.h"
 #include "equations/equations.h"
+#include "equations/factorise.h"
 #include "members/members.h"
 #include "recio/listread_reader.h"
 #include "recio/recio.h"
@@ -242,6 +244,18 @@ BENCHMARK(BM_member_KLOCAL_KGLOB);
 
 pframe::Store assembled;
 
+// Terms of step l of the factorisation of `assembled`: products of stored
+// entries only.
+long factorisation_terms() {
+  const pframe::Store& s = assembled;
+  auto top = [&](int c) { return c - (s.A(c) - (c == 1 ? 0 : s.A(c - 1))) + 1; };
+  long terms = 0;
+  for (int i = 1; i <= s.N; ++i)
+    for (int j = top(i); j <= i; ++j)
+      terms += std::max(0, j - std::max(top(i), top(j)));
+  return terms;
+}
+
 void prepare_equations(benchmark::State&) {
   pframe::Store& s = S;
   recio::read_line(pframe::UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
@@ -258,13 +272,20 @@ void prepare_equations(benchmark::State&) {
   assembled = s;
 }
 
-void BM_solve_frame40(benchmark::State& state) {
+// The store as the load vector leaves it, in S and in `assembled`; false
+// (and the benchmark skipped) when the model does not assemble.
+bool assemble_frame40(benchmark::State& state) {
   Scratch scratch;
   pframe::clear_store();
   if (scratch.run(state, prepare_equations) != 0) {
     state.SkipWithError("the largest model did not assemble");
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_solve_frame40(benchmark::State& state) {
+  if (!assemble_frame40(state)) return;
   for (auto _ : state) {
     std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
     std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
@@ -275,6 +296,42 @@ void BM_solve_frame40(benchmark::State& state) {
   state.counters["entries"] = S.A(S.N);
 }
 BENCHMARK(BM_solve_frame40)->Unit(benchmark::kMicrosecond);
+
+// The two forms of the factorisation alone, and the substitutions alone.
+template <void (*Factorise)(pframe::Store&)>
+void BM_factorise_frame40(benchmark::State& state) {
+  if (!assemble_frame40(state)) return;
+  for (auto _ : state) {
+    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
+    Factorise(S);
+    benchmark::DoNotOptimize(S.K.v[0]);
+  }
+  state.counters["terms"] = static_cast<double>(factorisation_terms());
+}
+BENCHMARK(BM_factorise_frame40<pframe::solver::factorise>)
+    ->Name("BM_factorise_frame40")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_factorise_frame40<pframe::solver::factorise_checked>)
+    ->Name("BM_factorise_frame40_checked")->Unit(benchmark::kMicrosecond);
+
+template <void (*Substitute)(pframe::Store&)>
+void BM_substitutions_frame40(benchmark::State& state) {
+  if (!assemble_frame40(state)) return;
+  std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
+  pframe::solver::factorise(S);
+  for (auto _ : state) {
+    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    Substitute(S);
+    benchmark::DoNotOptimize(S.P.v[0]);
+  }
+}
+void substitute_checked(pframe::Store& s) {
+  pframe::solver::forward(s);
+  pframe::solver::backward(s);
+}
+BENCHMARK(BM_substitutions_frame40<pframe::solver::substitute>)
+    ->Name("BM_substitutions_frame40")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_substitutions_frame40<substitute_checked>)
+    ->Name("BM_substitutions_frame40_checked")->Unit(benchmark::kMicrosecond);
 
 // The copy that restores K and P, to be taken off the solution's time.
 void BM_solve_frame40_restore_only(benchmark::State& state) {

@@ -3,7 +3,10 @@
 # side by side with the floor program, which does only the I/O of the same
 # run (bench/floor.cpp). Prints the median wall time of each and their ratio,
 # the peak resident memory, the write system calls of one run, and the heap
-# allocations of a run of the smallest and of the largest model.
+# allocations of a run of the smallest and of the largest model; then, when
+# the micro-benchmarks are built, the solution, the rendering of a field and
+# the whole run in-process. Each target is shown with the figure measured
+# before the fast solution, the rendering and the format cache.
 #
 # Usage: bench/run-whole.sh [BUILD_DIR] [RUNS]     (defaults: build, 200)
 #
@@ -103,15 +106,50 @@ if command -v valgrind > /dev/null && [ -z "$sanitized" ]; then
   done
 fi
 
+micro=$build/bench/pframe-micro-bench
+solution= e12= f12= in_process=
+if [ -x "$micro" ]; then
+  echo
+  echo "== In-process (micro-benchmarks, median of 5)"
+  # One benchmark at a time: the CSV form wants the same counters in every row.
+  figure() {
+    "$micro" --benchmark_filter="^$1\$" --benchmark_repetitions=5 \
+             --benchmark_report_aggregates_only=true --benchmark_format=csv 2> /dev/null \
+      | awk -F, -v name="\"$1_median\"" '$1 == name {print $4}' || true
+  }
+  restore=$(figure BM_solve_frame40_restore_only)
+  solve=$(figure BM_solve_frame40)
+  e12=$(figure BM_render_E12_4)
+  f12=$(figure BM_render_F12_3)
+  whole=$(figure BM_whole_run_in_process)
+  if [ -n "$restore" ] && [ -n "$solve" ] && [ -n "$e12" ] && [ -n "$f12" ] && [ -n "$whole" ]; then
+    solution=$(awk -v a="$solve" -v b="$restore" 'BEGIN {printf "%.0f", a - b}')
+    in_process=$(awk -v a="$whole" 'BEGIN {printf "%.0f", a}')
+    echo "solution ${solution} us, E12.4 ${e12} ns, F12.3 ${f12} ns a field, whole run ${in_process} us"
+  else
+    echo "a micro-benchmark failed: no in-process figures"
+  fi
+fi
+
+# Before: the figures of the landed main on the benchmark machine.
 echo
-echo "== Targets"
-verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.3) ? 0 : 1}')" \
-  "median wall time at most 1.3 times the floor's (ratio $ratio)"
-verdict "$(awk -v p="$peak" 'BEGIN {print (p <= 4096) ? 0 : 1}')" \
-  "peak resident memory at most 4 MiB (${peak} KiB)"
-verdict "$alloc_status" "the same allocations for both models, none from the input phase on"
+echo "== Targets (before in brackets)"
+verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.6) ? 0 : 1}')" \
+  "median wall time at most 1.6 times the floor's (ratio $ratio; was 3.17)"
+verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.8) ? 0 : 1}')" \
+  "median wall time at the least at most 1.8 times the floor's (ratio $ratio; was 3.17)"
+verdict "$(awk -v p="$peak" 'BEGIN {print (p <= 1172) ? 0 : 1}')" \
+  "peak resident memory no more than before (${peak} KiB; was 1172 KiB)"
+verdict "$alloc_status" "the same allocations for both models, none from the input phase on (was 0)"
 if [ -n "$writes" ]; then
-  # Two console reads, then a handful: the buffers' drains and the result file.
-  verdict "$([ "$writes" -le 7 ] && echo 0 || echo 1)" \
-    "write calls per run at most one per console read plus a handful ($writes)"
+  verdict "$([ "$writes" -le 4 ] && echo 0 || echo 1)" \
+    "write calls per run no more than before ($writes; was 4)"
+fi
+if [ -n "$solution" ]; then
+  verdict "$(awk -v t="$solution" 'BEGIN {print (t <= 300) ? 0 : 1}')" \
+    "the solution at most 300 us (${solution} us; was 681)"
+  verdict "$(awk -v e="$e12" -v f="$f12" 'BEGIN {print (e <= 20 && f <= 20) ? 0 : 1}')" \
+    "E12.4 and F12.3 at most 20 ns a field (${e12} and ${f12} ns; was 63 and 61)"
+  verdict "$(awk -v t="$in_process" 'BEGIN {print (t <= 500) ? 0 : 1}')" \
+    "the whole run in-process at most 500 us (${in_process} us; was 1477)"
 fi

@@ -11,17 +11,95 @@ namespace format {
 
 // The system's longest record is 75 characters; a longer one still goes out
 // whole, the record growing once for it.
-FormatWriter::FormatWriter(RecordSink& sink) : sink_(sink), scanner_(*this) {
+FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache)
+    : sink_(sink), scanner_(*this), cache_(cache) {
   record_.reserve(128);
 }
 
 void FormatWriter::begin(std::string_view format) {
   record_.clear();
-  scanner_.begin(format);
+  text_ = format;
+  live_ = true;
+  repeats_ = 0;
+  recording_ = false;  // a fault may have ended the last statement midway
+  entry_ = cache_ != nullptr ? cache_->find(format) : -1;
+  if (entry_ < 0 || cache_->uses(entry_) == 1) return scanner_.begin(format);
+  if (cache_->start(entry_) >= 0) {
+    node_ = cache_->start(entry_);
+    live_ = false;
+    return;
+  }
+  scanner_.begin(format);  // a text without "(" fails here, and is not kept
+  node_ = cache_->node_of(entry_, scanner_.state());
+  if (node_ < 0) return;
+  cache_->set_start(entry_, node_);
+  live_ = false;
+}
+
+void FormatWriter::start_recording() {
+  cache_->start_recording();
+  recording_ = true;
+  recorded_ok_ = true;
+}
+
+// The scanner's steps, from the cache where it has walked them before.
+const DataDescriptor* FormatWriter::next_descriptor() {
+  if (live_) return scanner_.next_data_descriptor();
+  if (repeats_ > 0) {
+    --repeats_;
+    return &cache_->node(served_).descriptor;
+  }
+  FormatCache::Node& n = cache_->node(node_);
+  if (n.next.known) {
+    replay(n.next);
+  } else {
+    scanner_.resume(text_, FormatCache::unpack(n.state));
+    start_recording();
+    const DataDescriptor* d = scanner_.next_data_descriptor();
+    recording_ = false;
+    FormatScanner::State after = scanner_.state();
+    const int repetitions = after.current_left;
+    after.current_left = 0;
+    const int successor = recorded_ok_ ? cache_->node_of(entry_, after) : -1;
+    if (successor < 0) {  // the scanner goes on alone, where it stands
+      live_ = true;
+      return d;
+    }
+    n.has_descriptor = d != nullptr;
+    if (d != nullptr) n.descriptor = *d;
+    n.repetitions = repetitions;
+    n.successor = successor;
+    cache_->keep(n.next);
+  }
+  repeats_ = n.repetitions;
+  served_ = node_;
+  node_ = n.successor;
+  return n.has_descriptor ? &n.descriptor : nullptr;
+}
+
+void FormatWriter::replay(const FormatCache::Step& step) {
+  const char* text = cache_->text(entry_);
+  for (int a = step.first_action; a < step.first_action + step.action_count; ++a) {
+    const FormatCache::Action& action = cache_->action(a);
+    switch (action.kind) {
+      case FormatCache::Action::kText:
+        place(std::string_view(text + action.offset, action.length));
+        break;
+      case FormatCache::Action::kApostrophe:
+        place("'");
+        break;
+      case FormatCache::Action::kBlanks:
+        place_blanks(action.length);
+        break;
+      case FormatCache::Action::kEndRecord:
+        end_record();
+        break;
+    }
+  }
 }
 
 const DataDescriptor& FormatWriter::descriptor_for(char kind, char other_kind) {
-  const DataDescriptor* d = scanner_.next_data_descriptor();
+  const DataDescriptor* d = next_descriptor();
   if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
   return *d;
 }
@@ -49,16 +127,49 @@ void FormatWriter::write_text(const char* text, std::size_t length) {
 }
 
 void FormatWriter::end() {
-  scanner_.end_statement();
+  if (live_) {
+    scanner_.end_statement();
+  } else if (repeats_ == 0) {  // with repetitions left it stops at once
+    FormatCache::Node& n = cache_->node(node_);
+    if (n.end.known) {
+      replay(n.end);
+    } else {
+      scanner_.resume(text_, FormatCache::unpack(n.state));
+      start_recording();
+      scanner_.end_statement();
+      recording_ = false;
+      if (recorded_ok_) cache_->keep(n.end);
+    }
+  }
   end_record();
 }
 
+// While the scanner walks a step for the cache, what it places is noted:
+// text by its place in the format, so that the kept copy can serve it.
 void FormatWriter::place(std::string_view text) {
+  if (recording_) {
+    const char* start = text_.data();
+    FormatCache::Action action{};
+    if (!text.empty() && text.data() >= start && text.data() + text.size() <= start + text_.size()) {
+      action = {FormatCache::Action::kText, static_cast<std::uint16_t>(text.data() - start),
+                static_cast<std::uint16_t>(text.size())};
+    } else if (text == "'") {
+      action.kind = FormatCache::Action::kApostrophe;
+    } else if (text.empty()) {
+      action = {FormatCache::Action::kText, 0, 0};
+    } else {
+      recorded_ok_ = false;
+    }
+    if (recorded_ok_) recorded_ok_ = cache_->record(action);
+  }
   record_.append(text);
   check_length();
 }
 
 void FormatWriter::place_blanks(int count) {
+  if (recording_ && recorded_ok_)
+    recorded_ok_ = cache_->record(
+        {FormatCache::Action::kBlanks, 0, static_cast<std::uint16_t>(count)});
   record_.append(static_cast<std::size_t>(count), ' ');
   check_length();
 }
@@ -70,6 +181,8 @@ void FormatWriter::check_length() {
 }
 
 void FormatWriter::end_record() {
+  if (recording_ && recorded_ok_)
+    recorded_ok_ = cache_->record({FormatCache::Action::kEndRecord, 0, 0});
   if (record_.empty()) record_.push_back(' ');
   sink_.put_record(record_.data(), record_.size());
   record_.clear();
@@ -96,7 +209,9 @@ class UnitSink final : public format::RecordSink {
 };
 
 UnitSink unit_sink;
-format::FormatWriter writer(unit_sink);
+// The system's format texts are constants: each is scanned once.
+format::FormatCache format_cache;
+format::FormatWriter writer(unit_sink, &format_cache);
 
 }  // namespace
 

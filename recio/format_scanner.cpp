@@ -9,23 +9,28 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 void FormatScanner::begin(std::string_view text) {
   text_ = text;
-  position_ = 0;
+  s_ = State{};
+  s_.position = 0;
   if (look() != '(') output_.fail(kCodeBadFormat);
-  ++position_;
-  level_ = 1;
-  levels_[1] = Level{position_, 1, 1};
-  current_ = DataDescriptor{};
-  current_left_ = 0;
-  revert_start_ = position_;
-  revert_level_ = 1;
-  revert_count_ = 1;
-  met_any_ = false;
-  met_in_group_ = false;
+  ++s_.position;
+  s_.levels[1] = Level{s_.position, 1, 1};
+  s_.revert_start = s_.position;
+}
+
+FormatScanner::State FormatScanner::state() const {
+  State state = s_;
+  for (int l = state.level + 1; l <= kMaxLevels; ++l) state.levels[l] = Level{};
+  return state;
+}
+
+void FormatScanner::resume(std::string_view text, const State& state) {
+  text_ = text;
+  s_ = state;
 }
 
 char FormatScanner::look() {
-  while (position_ < text_.size() && text_[position_] == ' ') ++position_;
-  return position_ < text_.size() ? text_[position_] : '\0';
+  while (s_.position < text_.size() && text_[s_.position] == ' ') ++s_.position;
+  return s_.position < text_.size() ? text_[s_.position] : '\0';
 }
 
 bool FormatScanner::at_digit() {
@@ -37,7 +42,7 @@ int FormatScanner::read_number() {
   if (!at_digit()) output_.fail(kCodeBadFormat);
   int value = 0;
   while (at_digit()) {
-    value = value * 10 + (text_[position_++] - '0');
+    value = value * 10 + (text_[s_.position++] - '0');
     if (value > kMaxNumber) output_.fail(kCodeBadFormat);
   }
   return value;
@@ -48,9 +53,9 @@ int FormatScanner::read_number() {
 // reverts only when the format holds a data descriptor, which the passes
 // after the reversion point then reach (the reversion group has met one).
 const DataDescriptor* FormatScanner::scan(bool at_end) {
-  if (current_left_ > 0) {
-    --current_left_;
-    return &current_;
+  if (s_.current_left > 0) {
+    --s_.current_left;
+    return &s_.current;
   }
   for (;;) {
     const bool counted = at_digit();
@@ -59,35 +64,35 @@ const DataDescriptor* FormatScanner::scan(bool at_end) {
     // A count only goes with a group, X or a data descriptor.
     const char c = upper(look());
     if (counted && (c == ')' || c == '\'' || c == '/' || c == ',')) output_.fail(kCodeBadFormat);
-    ++position_;  // past the end only when c is '\0', which fails below
+    ++s_.position;  // past the end only when c is '\0', which fails below
     switch (c) {
       case '(':
-        if (level_ == kMaxLevels) output_.fail(kCodeBadFormat);
-        ++level_;
-        levels_[level_] = Level{position_, count, count};
-        if (level_ == 2) met_in_group_ = false;
+        if (s_.level == kMaxLevels) output_.fail(kCodeBadFormat);
+        ++s_.level;
+        s_.levels[s_.level] = Level{s_.position, count, count};
+        if (s_.level == 2) s_.met_in_group = false;
         break;
       case ')':
-        if (level_ > 1) {
-          Level& group = levels_[level_];
-          if (level_ == 2 && met_in_group_ && group.start != revert_start_) {
-            revert_start_ = group.start;
-            revert_level_ = 2;
-            revert_count_ = group.count;
+        if (s_.level > 1) {
+          Level& group = s_.levels[s_.level];
+          if (s_.level == 2 && s_.met_in_group && group.start != s_.revert_start) {
+            s_.revert_start = group.start;
+            s_.revert_level = 2;
+            s_.revert_count = group.count;
           }
           if (group.remaining > 1) {
             --group.remaining;
-            position_ = group.start;
+            s_.position = group.start;
           } else {
-            --level_;
+            --s_.level;
           }
           break;
         }
-        if (at_end || !met_any_) return nullptr;
+        if (at_end || !s_.met_any) return nullptr;
         output_.end_record();
-        position_ = revert_start_;
-        level_ = revert_level_;
-        levels_[level_] = Level{revert_start_, revert_count_, revert_count_};
+        s_.position = s_.revert_start;
+        s_.level = s_.revert_level;
+        s_.levels[s_.level] = Level{s_.revert_start, s_.revert_count, s_.revert_count};
         break;
       case '\'':
         place_literal();
@@ -105,10 +110,10 @@ const DataDescriptor* FormatScanner::scan(bool at_end) {
       case 'E':
       case 'A':
         read_data_descriptor(c);
-        current_left_ = count - 1;
-        met_any_ = true;
-        met_in_group_ = true;
-        return &current_;
+        s_.current_left = count - 1;
+        s_.met_any = true;
+        s_.met_in_group = true;
+        return &s_.current;
       default:
         output_.fail(kCodeBadFormat);
     }
@@ -124,31 +129,31 @@ void FormatScanner::read_data_descriptor(char kind) {
   }
   if (kind == 'F' || kind == 'E') {
     if (look() != '.') output_.fail(kCodeBadFormat);
-    ++position_;
+    ++s_.position;
     d.digits = read_number();
     // E shows at least one significant digit: a zero value is the only one
     // with a zero first digit, and the exponent is defined by that digit.
     if (kind == 'E' && d.digits == 0) output_.fail(kCodeBadFormat);
     if (kind == 'E' && upper(look()) == 'E') {
-      ++position_;
+      ++s_.position;
       d.exponent_digits = read_number();
       if (d.exponent_digits == 0) output_.fail(kCodeBadFormat);
     }
   }
-  current_ = d;
+  s_.current = d;
 }
 
 // Characters stand as written, blanks included, up to the next apostrophe
 // that is not doubled.
 void FormatScanner::place_literal() {
   for (;;) {
-    const std::size_t close = text_.find('\'', position_);
+    const std::size_t close = text_.find('\'', s_.position);
     if (close == std::string_view::npos) output_.fail(kCodeBadFormat);
-    output_.place(text_.substr(position_, close - position_));
-    position_ = close + 1;
-    if (position_ >= text_.size() || text_[position_] != '\'') return;
+    output_.place(text_.substr(s_.position, close - s_.position));
+    s_.position = close + 1;
+    if (s_.position >= text_.size() || text_[s_.position] != '\'') return;
     output_.place("'");
-    ++position_;
+    ++s_.position;
   }
 }
 

@@ -40,6 +40,7 @@ struct DataDescriptor {
   int width = 0;           // 0 only for A without a width
   int digits = 0;          // d of F and E
   int exponent_digits = 2; // e of E
+  bool operator==(const DataDescriptor&) const = default;
 };
 
 class FormatScanner {
@@ -62,13 +63,39 @@ class FormatScanner {
   // record in progress.
   void end_statement() { scan(true); }
 
- private:
   struct Level {
     std::size_t start = 0;  // just after its "("
     int remaining = 1;
     int count = 1;
+    bool operator==(const Level&) const = default;
   };
 
+  // Everything the scan of one statement keeps between two requests. Two
+  // equal states on the same text go on alike, whatever led to them.
+  struct State {
+    std::size_t position = 0;
+    int level = 1;
+    Level levels[kMaxLevels + 1];  // [1..level] in use, the rest cleared
+
+    DataDescriptor current;
+    int current_left = 0;  // repetitions of current not yet used
+
+    std::size_t revert_start = 0;
+    int revert_level = 1;
+    int revert_count = 1;
+
+    bool met_any = false;       // a data descriptor anywhere so far
+    bool met_in_group = false;  // one since the current level-2 group opened
+    bool operator==(const State&) const = default;
+  };
+
+  // The state between requests, levels above the current one cleared.
+  State state() const;
+  // Goes on with a statement on `text` from a state that state() gave on
+  // the same text.
+  void resume(std::string_view text, const State& state);
+
+ private:
   const DataDescriptor* scan(bool at_end);
   void read_data_descriptor(char kind);
   void place_literal();
@@ -80,19 +107,7 @@ class FormatScanner {
 
   FormatOutput& output_;
   std::string_view text_;
-  std::size_t position_ = 0;
-  int level_ = 1;
-  Level levels_[kMaxLevels + 1];  // [1..level_] in use
-
-  DataDescriptor current_;
-  int current_left_ = 0;  // repetitions of current_ not yet used
-
-  std::size_t revert_start_ = 0;
-  int revert_level_ = 1;
-  int revert_count_ = 1;
-
-  bool met_any_ = false;       // a data descriptor anywhere so far
-  bool met_in_group_ = false;  // one since the current level-2 group opened
+  State s_;
 };
 
 }  // namespace recio::format

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "recio/format_cache.h"
 #include "recio/format_scanner.h"
 
 namespace recio::format {
@@ -32,7 +33,10 @@ inline constexpr int kCodeRecordTooLong = 1278;
 
 class FormatWriter final : private FormatOutput {
  public:
-  explicit FormatWriter(RecordSink& sink);
+  // With a cache, statements replay what the scanner did on the same text
+  // before; without one, every statement is scanned afresh. The records and
+  // faults are the same either way.
+  explicit FormatWriter(RecordSink& sink, FormatCache* cache = nullptr);
 
   // A new, empty record on `format`, read up to its outer ")".
   void begin(std::string_view format);
@@ -46,6 +50,9 @@ class FormatWriter final : private FormatOutput {
 
  private:
   const DataDescriptor& descriptor_for(char kind, char other_kind);
+  const DataDescriptor* next_descriptor();
+  void start_recording();
+  void replay(const FormatCache::Step& step);
   void place(std::string_view text) override;
   void place_blanks(int count) override;
   void end_record() override;
@@ -55,6 +62,18 @@ class FormatWriter final : private FormatOutput {
   RecordSink& sink_;
   FormatScanner scanner_;
   std::string record_;
+
+  FormatCache* cache_;
+  std::string_view text_;
+  // The statement runs on the scanner alone (no cache, a text it does not
+  // keep, or a step it has no room for), or on the cache from node_.
+  bool live_ = true;
+  int entry_ = -1;
+  int node_ = -1;
+  int served_ = -1;    // the node whose descriptor is being repeated
+  int repeats_ = 0;    // repetitions of it left
+  bool recording_ = false;
+  bool recorded_ok_ = false;
 };
 
 }  // namespace recio::format

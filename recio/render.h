@@ -33,6 +33,13 @@ void render_fixed(float value, int width, int digits, std::string& out);
 void render_exponent(float value, int width, int digits, int exponent_digits,
                      std::string& out);
 
+// All the decimal digits of a finite value, from the natural number alone
+// (the slow way that the fields take only for the tiniest values), for
+// cross-checks: |value| = 0.digits * 10^exponent, trailing zeros dropped.
+// Writes at most kExactDigitsMax characters; returns their count, 0 for zero.
+inline constexpr int kExactDigitsMax = 128;
+int exact_digits(float value, char* digits, int& exponent);
+
 // A (width 0) places the whole text; Aw the first w characters, or w minus
 // length blanks and then the whole text.
 void render_text(const char* text, std::size_t length, int width,

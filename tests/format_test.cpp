@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,10 +41,8 @@ class RecordingSink final : public recio::format::RecordSink {
   [[noreturn]] void fail(int code) override { throw Fault{code}; }
 };
 
-// Runs one statement; `code` is 0, or the fault that ended it.
-Records run(const std::string& format, const Items& items, int& code) {
-  RecordingSink sink;
-  FormatWriter writer(sink);
+// One statement on `writer`; `code` is 0, or the fault that ended it.
+void run_on(FormatWriter& writer, std::string_view format, const Items& items, int& code) {
   code = 0;
   try {
     writer.begin(format);
@@ -56,8 +55,29 @@ Records run(const std::string& format, const Items& items, int& code) {
   } catch (const Fault& fault) {
     code = fault.code;
   }
+}
+
+// Runs one statement, scanned afresh.
+Records run(const std::string& format, const Items& items, int& code) {
+  RecordingSink sink;
+  FormatWriter writer(sink);
+  run_on(writer, format, items, code);
   return sink.records;
 }
+
+// A writer on a cache of its own, as the program's statements run.
+struct CachedWriter {
+  RecordingSink sink;
+  std::unique_ptr<recio::format::FormatCache> cache =
+      std::make_unique<recio::format::FormatCache>();
+  FormatWriter writer{sink, cache.get()};
+
+  Records run(std::string_view format, const Items& items, int& code) {
+    sink.records.clear();
+    run_on(writer, format, items, code);
+    return sink.records;
+  }
+};
 
 Items integers(int from, int to) {
   Items items;
@@ -292,6 +312,130 @@ TEST(FormatStatement, OnTheConsole) {
                          "  Error Code 1276, Status  000E\r\n"),
             std::string::npos)
       << testing::PrintToString(console);
+}
+
+// ---------------------------------------------------------------------------
+// The cache of what the scanner did: the same records and faults as a fresh
+// scan, statement after statement.
+
+// The hand-checked rows and faults above, each three times on one cache:
+// the first statement on a text is scanned alone, in the second the scanner
+// walks and the cache records, the third replays.
+TEST(FormatCache, HandCheckedCasesThrice) {
+  CachedWriter cached;
+  for (const Case& c : kCases) {
+    for (int round = 0; round < 3; ++round) {
+      int code = 0;
+      EXPECT_EQ(cached.run(c.format, c.items, code), c.records) << c.what << ", round " << round;
+      EXPECT_EQ(code, 0) << c.what;
+    }
+  }
+  for (const FaultCase& c : kFaults) {
+    for (int round = 0; round < 3; ++round) {
+      int code = 0;
+      cached.run(c.format, c.items, code);
+      EXPECT_EQ(code, c.code) << c.format << ", round " << round;
+    }
+  }
+}
+
+// Every format text the program writes with, and the kinds of its items in
+// list order (repeated as long as items go on): I an INTEGER, R a REAL, A a
+// text. Taken from the write statements of driver/, members/, reports/,
+// equations/ and the title block.
+struct ProgramFormat {
+  const char* text;
+  const char* kinds;
+  int most_items;
+};
+const ProgramFormat kProgramFormats[] = {
+    {"(1X,'Program name: PFRAME---2004.4.2')", "", 2},
+    {"(1X,'Data file name: ',A)", "A", 3},
+    {"(1X,'Result file name: ',A)", "A", 3},
+    {"(1X,'MI=',I3,'  MJ=',I3,'  PI=',I3,'  PJ=',I3,'  PN=',I3)", "I", 12},
+    {"(1X,'R(i,j)='/8X,50(/1X,12I6))", "I", 130},
+    {"(1X,'MN(i,j)='/8X,50(/1X,10I6))", "I", 90},
+    {"(1X,'X(i)--Y(i)='/1X,50(/1X,10F7.3))", "R", 90},
+    {"(1X,'EA(i)--EI(i)='/1X,50(/1X,6E12.3))", "R", 90},
+    {"(1X,'P1(i,j)='/1X,50(/1X,F4.1,3E13.3))", "R", 210},
+    {"(1X,'P2(i,j)='/1X,50(/1X,F4.1,3E13.3))", "R", 210},
+    {"(1X,20(/1X,6E12.3))", "R", 130},
+    {"(1X,'R(',I3,',',I3,')=',I3)", "I", 8},
+    {"(1X,'N=',I3)", "I", 3},
+    {"(1X,4('A(',I3,')=',I3,2X))", "I", 40},
+    {"(4X,'MAX=',I3)", "I", 3},
+    {"(4X,'KM(I,J)=(',I3,')')", "I", 3},
+    {"(1X,6E12.4)", "R", 40},
+    {"(1X,5E12.4)", "R", 40},
+    {"(1X,F4.1,3F10.4)", "R", 12},
+    {"(1X,'CN(',I3,')=')", "I", 3},
+    {"(1X,'T1=',F7.2,'    T2=',F7.2,'    T0=',F7.2)", "R", 8},
+    {"(7X,'I',7X,'NX',13X,'NY',13X,'NF'/)", "", 2},
+    {"(2X,I6,3E13.4)", "IRRR", 12},
+    {"(3X,'I',6X,'NI',10X,'QI',10X,'MI',                                 "
+     "11X,'NJ',10X,'QJ',10X,'MJ'/)", "", 2},
+    {"(1X,I2,6F12.3)", "IRRRRRR", 20},
+};
+
+// `count` items of the format's kinds, values varied so that fields differ.
+Items items_of(const std::string& kinds, int count) {
+  Items items;
+  for (int n = 0; n < count; ++n) {
+    const char kind = kinds.empty() ? 'I' : kinds[static_cast<std::size_t>(n) % kinds.size()];
+    if (kind == 'I') items.emplace_back(std::int32_t{n * 37 - 100});
+    if (kind == 'R') items.emplace_back(static_cast<float>(n % 7 - 3) * 1234.5f / static_cast<float>(n + 1));
+    if (kind == 'A') items.emplace_back(std::string("FILE") + std::to_string(n) + ".DAT   ");
+  }
+  return items;
+}
+
+TEST(FormatCache, EveryProgramFormatAsAFreshScan) {
+  CachedWriter cached;
+  // Each round walks every format at every item count, so that the cache
+  // replays steps recorded by statements of other lengths; a last item of a
+  // kind the format does not serve ends a statement with the fault.
+  for (int round = 0; round < 2; ++round) {
+    for (const ProgramFormat& f : kProgramFormats) {
+      for (int count = 0; count <= f.most_items; ++count) {
+        for (const bool wrong_kind : {false, true}) {
+          Items items = items_of(f.kinds, count);
+          if (wrong_kind) items.emplace_back(std::string("TEXT"));
+          int fresh_code = 0, cached_code = 0;
+          const Records fresh = run(f.text, items, fresh_code);
+          const Records replayed = cached.run(f.text, items, cached_code);
+          EXPECT_EQ(replayed, fresh) << f.text << " with " << items.size() << " items";
+          EXPECT_EQ(cached_code, fresh_code) << f.text << " with " << items.size() << " items";
+        }
+      }
+    }
+  }
+}
+
+// The cache knows a text by its contents: a buffer written again with other
+// text, more texts than it keeps (it empties and fills again), and a text
+// too long to keep all give what a fresh scan gives.
+TEST(FormatCache, TextsByTheirContents) {
+  CachedWriter cached;
+  auto expect_fresh = [&](std::string_view text, const Items& items) {
+    int fresh_code = 0, cached_code = 0;
+    const Records fresh = run(std::string(text), items, fresh_code);
+    EXPECT_EQ(cached.run(text, items, cached_code), fresh) << text;
+    EXPECT_EQ(cached_code, fresh_code) << text;
+  };
+  char buffer[64];
+  for (const char* text : {"(1X,I3,'a')", "(1X,I3,'a')", "(1X,I4,'b')", "(1X,I3,'a')",
+                           "(2X,'c',I2)", "(1X,I4,'b')", "(1X,I4,'b')"}) {
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+    expect_fresh(std::string_view(buffer), integers(1, 3));
+  }
+  std::vector<std::string> many;
+  for (int n = 0; n < 3 * recio::format::FormatCache::kTexts; ++n)
+    many.push_back("(1X,'" + std::to_string(n) + "',I" + std::to_string(n % 9 + 1) + ")");
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& text : many) expect_fresh(text, integers(1, 2));
+  const std::string long_text =
+      "(1X,'" + std::string(recio::format::FormatCache::kTextMax, 'x') + "',2I3)";
+  for (int round = 0; round < 3; ++round) expect_fresh(long_text, integers(1, 5));
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <string>
 
 #include "recio/render.h"
+#include "render_reference.h"
 
 namespace {
 
+using namespace render_reference;
 using recio::render::render_exponent;
 using recio::render::render_fixed;
 using recio::render::render_integer;
@@ -208,83 +210,6 @@ TEST(RenderText, Widths) {
   }
 }
 
-// The slow reference: glibc prints the exact decimal value of the double
-// holding the float (150 digits after the point cover every float); the
-// rule is then applied by integer scaling, a formulation of its own.
-struct Exact {
-  bool negative = false;
-  std::string digits;  // "" for zero
-  int exponent = 0;    // value = 0.digits * 10^exponent
-};
-
-Exact exact_of(float value) {
-  char text[200];
-  std::snprintf(text, sizeof text, "%.150e", static_cast<double>(value));
-  Exact x;
-  const char* p = text;
-  if (*p == '-') {
-    x.negative = true;
-    ++p;
-  }
-  std::string digits;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits += *p;
-  }
-  const int power = std::atoi(p + 1);
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
-  if (!digits.empty()) {
-    x.digits = digits;
-    x.exponent = power + 1;
-  }
-  return x;
-}
-
-// The first n digits as an integer, plus one when digit n+1 is 5 or more;
-// the value is then M * 10^(exponent - n).
-std::int64_t rounded_mantissa(const Exact& x, int n) {
-  if (x.digits.empty() || n < 0) return 0;
-  std::int64_t m = 0;
-  for (int i = 0; i < n; ++i) m = m * 10 + (i < int(x.digits.size()) ? x.digits[i] - '0' : 0);
-  if (n < int(x.digits.size()) && x.digits[n] >= '5') ++m;
-  return m;
-}
-
-std::string justify(const std::string& text, int width) {
-  if (int(text.size()) > width) return std::string(width, '*');
-  return std::string(width - text.size(), ' ') + text;
-}
-
-std::string reference_fixed(const Exact& x, int width, int d) {
-  const int n = std::min(x.exponent + d, 7);
-  const std::int64_t m = rounded_mantissa(x, n);
-  // In units of 10^-d: m * 10^(exponent - n + d), exponent - n + d >= 0.
-  std::string units = std::to_string(m) + std::string(x.exponent - n + d, '0');
-  if (units.size() < std::size_t(d) + 1) units.insert(0, d + 1 - units.size(), '0');
-  std::string integer = units.substr(0, units.size() - d);
-  while (!integer.empty() && integer[0] == '0') integer.erase(0, 1);
-  const std::string text = (x.negative && m != 0 ? "-" : "") + integer + "." +
-                           units.substr(units.size() - d);
-  return justify(text, width);
-}
-
-std::string reference_exponent(const Exact& x, int width, int d, int e) {
-  const int n = std::min(d, 7);
-  std::int64_t m = rounded_mantissa(x, n);
-  int exponent = x.digits.empty() ? 0 : x.exponent;
-  if (m != 0 && std::to_string(m).size() > std::size_t(n)) {  // 99..9 + 1
-    m /= 10;
-    ++exponent;
-  }
-  std::string digits = m == 0 ? "" : std::to_string(m);
-  digits += std::string(d - digits.size(), '0');
-  char power[16];
-  std::snprintf(power, sizeof power, "%0*d", e, exponent < 0 ? -exponent : exponent);
-  if (int(std::strlen(power)) > e) return std::string(width, '*');
-  return justify(std::string(x.negative && m != 0 ? "-" : "") + "." + digits + "E" +
-                     (exponent < 0 ? "-" : "+") + power,
-                 width);
-}
-
 TEST(RenderReal, AgreesWithExactReference) {
   struct Field {
     char kind;
@@ -326,6 +251,24 @@ TEST(RenderReal, AgreesWithExactReference) {
     check(half);
     check(-half);
   }
+  // Where the way to the leading digits changes (a decimal exponent, a
+  // scale that no longer fits 64 or 128 bits, the natural number below
+  // about 1e-37): every power of ten and of two with its neighbours, the
+  // ends of the range, and the digits 9999999 and 99999995 that carry.
+  auto check_around = [&](float value) {
+    for (const float v : {std::nextafter(value, 0.0f), value,
+                          std::nextafter(value, std::numeric_limits<float>::infinity())})
+      if (std::isfinite(v)) check(v);
+  };
+  for (int k = -45; k <= 38; ++k) {
+    check_around(static_cast<float>(std::pow(10.0, k)));
+    check_around(static_cast<float>(9999999.0 * std::pow(10.0, k - 7)));
+    check_around(static_cast<float>(99999995.0 * std::pow(10.0, k - 8)));
+  }
+  for (int k = -149; k <= 127; ++k) check_around(std::ldexp(1.0f, k));
+  check_around(std::numeric_limits<float>::max());
+  check_around(std::numeric_limits<float>::min());
+  check(std::numeric_limits<float>::denorm_min());
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
 // The skyline solver on K, A and P set up directly: factors, solutions, and
 // the division faults of a zero pivot and of an equation with no column.
+// Then the fast form of the solution held to the checked one, bit for bit,
+// fault and place of the fault included, on random profiles and on frames.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
+#include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "driver/phases.h"
 #include "driver/store.h"
 #include "equations/equations.h"
+#include "equations/factorise.h"
 #include "harness.h"
 #include "recio/recio.h"
 
@@ -143,6 +152,190 @@ TEST(SolverEmpty, NoEquations) {
   const Solved solved = solve_on_console();
   EXPECT_EQ(solved.status, 0);
   EXPECT_EQ(solved.console, "");
+}
+
+// ---------------------------------------------------------------------------
+// The fast form against the checked one.
+
+// What a solution leaves: the report (with its locator line, the place of
+// the fault), the status, and every bit of K and P.
+struct Outcome {
+  int status;
+  std::string console;
+  std::vector<float> K, P;
+};
+
+void solve_checked(pframe::Store& s) {
+  pframe::solver::factorise_checked(s);
+  pframe::solver::forward(s);
+  pframe::solver::backward(s);
+}
+
+void (*solver_under_test)(pframe::Store&) = nullptr;
+void run_solver() { solver_under_test(S); }
+
+// One solution of `start` as a run of the record layer, its console in
+// memory: a temporary directory per case would make thousands of cases slow.
+Outcome solve_from(const pframe::Store& start, void (*solver)(pframe::Store&)) {
+  S = start;
+  solver_under_test = solver;
+  recio::Environment environment;
+  environment.input_fd = ::open("/dev/null", O_RDONLY);
+  environment.output_fd = ::memfd_create("console", 0);
+  environment.error_fd = environment.output_fd;
+  Outcome out;
+  out.status = recio::run(environment, run_solver);
+  const off_t length = ::lseek(environment.output_fd, 0, SEEK_END);
+  out.console.resize(static_cast<std::size_t>(length));
+  if (::pread(environment.output_fd, out.console.data(), out.console.size(), 0) != length)
+    ADD_FAILURE() << "console not read back";
+  ::close(environment.output_fd);
+  ::close(environment.input_fd);
+  out.K.assign(std::begin(S.K.v), std::end(S.K.v));
+  out.P.assign(std::begin(S.P.v), std::end(S.P.v));
+  return out;
+}
+
+// Bit for bit, so that -0.0 and 0.0 differ and NaN equals itself.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The code of a report ("Error Code 2100"), 0 for a run without one.
+int report_code(const std::string& console) {
+  const std::size_t at = console.find("Error Code");
+  return at == std::string::npos ? 0 : std::atoi(console.c_str() + at + 10);
+}
+
+// Compares the two forms on `start`; returns the report's code.
+int expect_same_solution(const pframe::Store& start, const std::string& what) {
+  const Outcome checked = solve_from(start, solve_checked);
+  const Outcome fast = solve_from(start, pframe::solve);
+  EXPECT_EQ(fast.status, checked.status) << what;
+  EXPECT_EQ(fast.console, checked.console) << what;
+  EXPECT_TRUE(same_bits(fast.K, checked.K)) << what << ": K differs";
+  EXPECT_TRUE(same_bits(fast.P, checked.P)) << what << ": P differs";
+  return report_code(checked.console);
+}
+
+// Random profiles of every shape the solver can meet, and values chosen to
+// reach each way a solution can end.
+class RandomSystem {
+ public:
+  explicit RandomSystem(unsigned seed) : random_(seed) {}
+
+  pframe::Store next() {
+    pframe::clear_store();
+    pframe::Store& s = S;
+    const int kind = pick(0, 5);
+    s.N = pick(0, 9) == 0 ? pick(41, pframe::MAXEQ) : pick(1, 40);
+    // Columns of height 0 now and then (the first too: A(1) = 0); heights
+    // up to the whole column, capped so that the profile fits K.
+    const int band = pick(1, 3) == 1 ? s.N : pick(1, 12);
+    std::int32_t address = 0;
+    for (int c = 1; c <= s.N; ++c) {
+      int h = pick(0, 30) == 0 ? 0 : pick(1, std::min(c, band));
+      const int room = pframe::MAXK - address - (s.N - c);
+      h = std::max(0, std::min(h, room));
+      address += h;
+      s.A(c) = address;
+    }
+    for (int q = 1; q <= address; ++q) s.K(q) = value(kind);
+    for (int c = 1; c <= s.N; ++c) {
+      s.P(c) = value(kind);
+      const int height = s.A(c) - (c == 1 ? 0 : s.A(c - 1));
+      if (height == 0) continue;
+      float& d = s.K(s.A(c));
+      switch (kind) {
+        case 0:  // dominant diagonal: a sound system, solved to the end
+          d = 1.0e3f * static_cast<float>(height) + std::fabs(d);
+          break;
+        case 1:  // now and then a zero, tiny or negative pivot
+          if (pick(0, 20) == 0) d = 0.0f;
+          else if (pick(0, 20) == 0) d = 1.0e-44f;
+          else if (pick(0, 5) == 0) d = -d;
+          break;
+        default:
+          break;
+      }
+    }
+    return s;
+  }
+
+ private:
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+  // kind 0, 1: moderate; 2: many orders of magnitude and zeros; 3: near
+  // the end of the single range; 4: tiny, into the denormals; 5: a mix.
+  float value(int kind) {
+    if (pick(0, 12) == 0) return 0.0f;
+    const float sign = pick(0, 1) ? 1.0f : -1.0f;
+    const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random_);
+    int exponent = 0;
+    switch (kind) {
+      case 0: case 1: exponent = pick(-2, 3); break;
+      case 2: exponent = pick(-30, 30); break;
+      case 3: exponent = pick(30, 37); break;
+      case 4: exponent = pick(-45, -30); break;
+      default: exponent = pick(-45, 37); break;
+    }
+    const double v = mantissa * std::pow(10.0, exponent);
+    return sign * static_cast<float>(std::min(v, 3.0e38));
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(FastSolver, MatchesTheCheckedFormOnRandomSystems) {
+  RandomSystem systems(20240416u);
+  std::map<int, int> endings;  // report code -> cases
+  for (int n = 0; n < 4000; ++n) {
+    const pframe::Store start = systems.next();
+    ++endings[expect_same_solution(start, "case " + std::to_string(n))];
+    if (HasFailure()) break;
+  }
+  // Every way of ending is met: solved, division by zero, 0/0, overflow.
+  for (const int code : {0, 2100, 2136, 2101})
+    EXPECT_GE(endings[code], 20) << "too few cases ending with code " << code;
+}
+
+// The frames of the tests and the largest model, as the load vector leaves
+// them.
+TEST(FastSolver, MatchesTheCheckedFormOnFrames) {
+  const std::vector<std::string> frames = {
+      "frames/BEAMS.DAT",   "frames/COLUMN.DAT",  "frames/HINGE.DAT",
+      "frames/IMPOSED.DAT", "frames/PORTAL2.DAT", "golden/cantilever/before/CANT.DAT",
+      "../examples/PORTAL.DAT", "../bench/models/FRAME40.DAT"};
+  for (const std::string& frame : frames) {
+    const std::string data = pframe_test::read_file(pframe_test::test_data(frame));
+    ASSERT_FALSE(data.empty()) << frame;
+    static pframe::Store assembled;
+    const pframe_test::Outcome prepared = pframe_test::run_body(
+        [] {
+          pframe::Store& s = S;
+          recio::read_line(pframe::UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
+          recio::open(pframe::UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld,
+                      recio::kAccessSequential, recio::kFormFormatted);
+          recio::read_line(pframe::UNIT_CONSOLE, s.RFILE, sizeof s.RFILE);
+          recio::open(pframe::UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew,
+                      recio::kAccessSequential, recio::kFormFormatted);
+          pframe::input_phase(s);
+          pframe::number_equations(s);
+          pframe::profile(s);
+          pframe::assemble(s);
+          pframe::load_vector(s);
+          assembled = s;
+        },
+        {{"FRAME.DAT", data}}, "FRAME.DAT\r\nFRAME.OUT\r\n");
+    ASSERT_EQ(prepared.status, 0) << frame << prepared.console;
+    ASSERT_GT(assembled.N, 0) << frame;
+    EXPECT_EQ(expect_same_solution(assembled, frame), 0) << frame;
+    // The same frame made singular by a zero on its last diagonal.
+    pframe::Store singular = assembled;
+    singular.K(singular.A(singular.N)) = 0.0f;
+    expect_same_solution(singular, frame + " with a zero pivot");
+  }
 }
 
 }  // namespace

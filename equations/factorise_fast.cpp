@@ -1,0 +1,286 @@
+// The fast form of the factorisation: the same terms in the same order, the
+// same wide products and divisions and the same rounding of every partial
+// sum, as the checked form in solver.cpp, but with the checks taken out of
+// the inner loops and several rows of a column summed side by side.
+//
+// Why it gives the same bits: each row's sum S still starts at 0.0 and takes
+// its terms l = top .. j-1 in increasing order, each rounded to single when
+// added; rows are merely interleaved. Row j+1 needs row j's final entry only
+// for its last term (l = j), so a block of rows shares the terms above the
+// block and then finishes in order, each row taking the terms of the rows of
+// the block above it once they are final.
+//
+// Why it faults at the same place: every pivot d(l), l < i, is final before
+// column i starts, so a zero pivot the column would divide by is seen
+// before it, and the column is then left to the checked form, which stops at
+// the first division by it. With no zero pivot, and every stored value
+// finite, no term is invalid and the first fault can only be an overflow on
+// a store; an overflowed sum or entry stays non-finite to the column's end
+// (nothing adds a finite value to an infinity back to finite), so a column
+// that ends with every entry finite had none. Otherwise the column is put
+// back from its copy and redone by the checked form, which reports the
+// overflow at its first store.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "equations/factorise.h"
+#include "recio/recio.h"
+#include "recio/wide.h"
+
+namespace pframe::solver {
+
+using recio::Wide;
+
+namespace {
+
+// A copy of the column being reduced, to redo it by the checked form.
+float column_copy[MAXEQ];
+
+// Rows side by side: each row's sum is a chain of dependent roundings, and
+// several chains keep the divider busy.
+constexpr int kBlock = 4;
+
+bool finite(float value) {
+  return ((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFu) != 0xFFu;
+}
+
+// The profile in plain 0-based offsets: entry (r,c) is K[base(c) + r], the
+// pivot d(l) is K[A[l-1] - 1]; A[c-1] is A(c).
+struct Profile {
+  float* K;
+  const std::int32_t* A;
+
+  std::int32_t height(int c) const { return A[c - 1] - (c == 1 ? 0 : A[c - 2]); }
+  std::int32_t top(int c) const { return c - height(c) + 1; }
+  std::int32_t base(int c) const { return A[c - 1] - c - 1; }
+  Wide pivot(int l) const { return Wide(K[A[l - 1] - 1]); }
+};
+
+// S = ((entry(l,j) * entry(l,i)) / d(l)) + S, rounded to single.
+inline float add_term(float S, float lj, float li, Wide d) {
+  return static_cast<float>(((Wide(lj) * li) / d) + S);
+}
+
+// Rows j0 .. j0+R-1 of column i (top ti). Each row takes its terms above
+// the block in order, side by side with the others; then the rows finish
+// one by one, and each finished row's term goes to the rows below it.
+template <int R>
+void reduce_rows(const Profile& p, int i, int ti, int j0) {
+  float* const K = p.K;
+  const std::int32_t bi = p.base(i);
+  int start[R];
+  std::int32_t bj[R];
+  float S[R];
+  int first = j0;  // the first term any row of the block takes
+  int every = ti;   // from here on every row takes every term
+  for (int r = 0; r < R; ++r) {
+    const int j = j0 + r;
+    start[r] = std::max(ti, p.top(j));
+    bj[r] = p.base(j);
+    S[r] = 0.0f;
+    first = std::min(first, start[r]);
+    every = std::max(every, start[r]);
+  }
+  every = std::min(every, j0);
+
+  for (int l = first; l < every; ++l) {
+    const float li = K[bi + l];
+    const Wide d = p.pivot(l);
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r)
+      if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+  }
+  for (int l = every; l < j0; ++l) {
+    const float li = K[bi + l];
+    const Wide d = p.pivot(l);
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+  }
+
+#pragma GCC unroll 8
+  for (int q = 0; q < R; ++q) {
+    const int l = j0 + q;  // row q is final after this
+    float& entry = K[bi + l];
+    entry = static_cast<float>(Wide(entry) - S[q]);
+    const Wide d = p.pivot(l);
+#pragma GCC unroll 8
+    for (int r = q + 1; r < R; ++r)
+      if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
+  }
+}
+
+// Column i, rows ti .. i; false when a stored value left the single range.
+bool reduce_column(const Profile& p, int i, int ti) {
+  int j = ti;
+  for (; j + kBlock - 1 <= i; j += kBlock) reduce_rows<kBlock>(p, i, ti, j);
+  for (; j <= i; ++j) reduce_rows<1>(p, i, ti, j);
+  const float* column = p.K + p.base(i) + ti;
+  bool all_finite = true;
+  for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
+  return all_finite;
+}
+
+// No pivot d(l), ti <= l < i, is zero: column i divides by each of them in
+// its diagonal's sum (a column of height 0 has pivot 0).
+bool pivots_nonzero(const Profile& p, int ti, int i) {
+  for (int l = ti; l < i; ++l)
+    if (p.height(l) == 0 || p.K[p.A[l - 1] - 1] == 0.0f) return false;
+  return true;
+}
+
+// A as the profile makes it: every column of height 0 to its own index,
+// inside K. Anything else is left to the checked form, whose subscripts
+// stop the run on it.
+bool is_profile(const Store& s) {
+  if (s.N < 0 || s.N > MAXEQ) return false;
+  std::int32_t previous = 0;
+  for (int c = 1; c <= s.N; ++c) {
+    const std::int32_t h = s.A.v[c - 1] - previous;
+    if (h < 0 || h > c) return false;
+    previous = s.A.v[c - 1];
+  }
+  return previous <= MAXK;
+}
+
+// Row i of the forward substitution, P(i) = (P(i) - S) / d(i); false, with
+// P(i) as it was, when the row needs the checked form.
+bool forward_row(const Profile& p, float* P, int i) {
+  const std::int32_t h = p.height(i);
+  if (h == 0) return false;  // no pivot: the division fault
+  const Wide d = p.pivot(i);
+  if (d == 0) return false;
+  const float* const K = p.K;
+  const std::int32_t bi = p.base(i);
+  float S = 0.0f;
+  for (int j = i - h + 1; j <= i - 1; ++j)
+    S = static_cast<float>((Wide(P[j - 1]) * K[bi + j]) + S);
+  if (!finite(S)) return false;
+  const float x = static_cast<float>((Wide(P[i - 1]) - S) / d);
+  if (!finite(x)) return false;
+  P[i - 1] = x;
+  return true;
+}
+
+// Rows i0 .. i0+R-1 of the forward substitution side by side, in the way
+// of reduce_rows: each row's terms above the block in order, then the rows
+// finish one by one and pass their P(i) to the rows below. False, with the
+// rows' P as they were, when a row needs the checked form: a zero pivot, or
+// a value beyond the single range (which stays beyond it to the row's end).
+template <int R>
+bool forward_rows(const Profile& p, float* P, int i0) {
+  const float* const K = p.K;
+  int start[R];
+  std::int32_t bi[R];
+  Wide d[R];
+  float S[R];
+  float saved[R];
+  int first = i0;
+  for (int r = 0; r < R; ++r) {
+    const int i = i0 + r;
+    if (p.height(i) == 0) return false;
+    d[r] = p.pivot(i);
+    if (d[r] == 0) return false;
+    start[r] = p.top(i);
+    bi[r] = p.base(i);
+    S[r] = 0.0f;
+    saved[r] = P[i - 1];
+    first = std::min(first, start[r]);
+  }
+  for (int j = first; j < i0; ++j) {
+    const float pj = P[j - 1];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r)
+      if (j >= start[r]) S[r] = static_cast<float>((Wide(pj) * K[bi[r] + j]) + S[r]);
+  }
+  bool all_finite = true;
+#pragma GCC unroll 8
+  for (int q = 0; q < R; ++q) {
+    const int i = i0 + q;
+    const float x = static_cast<float>((Wide(P[i - 1]) - S[q]) / d[q]);
+    P[i - 1] = x;
+    all_finite &= finite(x);
+#pragma GCC unroll 8
+    for (int r = q + 1; r < R; ++r)
+      if (i >= start[r]) S[r] = static_cast<float>((Wide(x) * K[bi[r] + i]) + S[r]);
+  }
+  if (all_finite) return true;
+  for (int r = 0; r < R; ++r) P[i0 + r - 1] = saved[r];
+  return false;
+}
+
+// Row i of the backward substitution, P(i) = P(i) - S.
+bool backward_row(const Profile& p, float* P, int N, int i) {
+  if (p.height(i) == 0) return false;  // no pivot: the division fault
+  const Wide d = p.pivot(i);
+  if (d == 0) return false;
+  const float* const K = p.K;
+  float S = 0.0f;
+  for (int j = i + 1; j <= N; ++j) {
+    if (p.top(j) > i) continue;  // row i is above column j
+    S = static_cast<float>(((Wide(P[j - 1]) * K[p.base(j) + i]) / d) + S);
+  }
+  if (!finite(S)) return false;
+  const float x = static_cast<float>(Wide(P[i - 1]) - S);
+  if (!finite(x)) return false;
+  P[i - 1] = x;
+  return true;
+}
+
+}  // namespace
+
+void factorise(Store& s) {
+  if (!is_profile(s)) return factorise_checked(s);
+  const Profile p{s.K.v, s.A.v};
+  for (int i = 1; i <= s.N; ++i) {
+    // A column of height 0 holds nothing; one of height 1 only its
+    // diagonal, which loses nothing (entry - 0.0 is entry, -0.0 included).
+    const std::int32_t h = p.height(i);
+    if (h <= 1) {
+      recio::locate(PHASE_SOLVER, i);
+      continue;
+    }
+    const int ti = i - h + 1;
+    if (!pivots_nonzero(p, ti, i)) {
+      factorise_column_checked(s, i);
+      continue;
+    }
+    recio::locate(PHASE_SOLVER, i);
+    float* const column = p.K + p.base(i) + ti;
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
+    std::memcpy(column_copy, column, bytes);
+    if (!reduce_column(p, i, ti)) {
+      std::memcpy(column, column_copy, bytes);
+      factorise_column_checked(s, i);
+    }
+  }
+}
+
+void substitute(Store& s) {
+  if (!is_profile(s)) {
+    forward(s);
+    backward(s);
+    return;
+  }
+  const Profile p{s.K.v, s.A.v};
+  float* const P = s.P.v;
+  int i = 1;
+  for (; i + kBlock - 1 <= s.N; i += kBlock) {
+    if (forward_rows<kBlock>(p, P, i)) continue;
+    for (int r = 0; r < kBlock; ++r) {
+      recio::locate(PHASE_SOLVER, i + r);
+      forward_row_checked(s, i + r);
+    }
+  }
+  for (; i <= s.N; ++i) {
+    recio::locate(PHASE_SOLVER, i);
+    if (!forward_row(p, P, i)) forward_row_checked(s, i);
+  }
+  for (int i = s.N; i >= 1; --i) {
+    recio::locate(PHASE_SOLVER, i);
+    if (!backward_row(p, P, s.N, i)) backward_row_checked(s, i);
+  }
+}
+
+}  // namespace pframe::solver

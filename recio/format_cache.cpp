@@ -1,0 +1,150 @@
+#include "recio/format_cache.h"
+
+#include <cstring>
+
+namespace recio::format {
+
+void FormatCache::clear() {
+  entry_count_ = 0;
+  node_count_ = 0;
+  kept_ = recorded_ = 0;
+}
+
+// The same pointer with other contents (a buffer used again) is another
+// text: the contents decide, the pointer only finds the candidate fast.
+int FormatCache::find(std::string_view text) {
+  if (text.size() > kTextMax) return -1;
+  for (int e = 0; e < entry_count_; ++e) {
+    const Entry& entry = entries_[e];
+    if (entry.pointer == text.data() && entry.length == text.size() &&
+        std::memcmp(entry.text, text.data(), text.size()) == 0) {
+      if (entries_[e].uses < 2) ++entries_[e].uses;  // only "once" or "again" counts
+      return e;
+    }
+  }
+  if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64) clear();
+  Entry& entry = entries_[entry_count_];
+  entry.pointer = text.data();
+  entry.length = text.size();
+  if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
+  entry.uses = 1;
+  entry.start = -1;
+  entry.last_node = -1;
+  return entry_count_++;
+}
+
+// Only the text's own nodes are searched, the newest first: a reversion
+// leads back to a recent state.
+int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
+  const PackedState state = pack(unpacked);
+  for (int n = entries_[entry].last_node; n >= 0; n = previous_in_entry_[n])
+    if (nodes_[n].node.state == state) return n;
+  if (node_count_ == kStates) return -1;
+  const int n = node_count_++;
+  Node* node = std::construct_at(&nodes_[n].node);
+  node->entry = entry;
+  node->state = state;
+  previous_in_entry_[n] = entries_[entry].last_node;
+  entries_[entry].last_node = n;
+  return n;
+}
+
+namespace {
+
+static_assert(FormatCache::kTextMax < 256 && kMaxNumber < 65536,
+              "a packed state holds positions in a byte and counts in two");
+// Position and level, the levels, the descriptor and its repetitions, the
+// reversion point, the two flags.
+constexpr std::size_t kPackedBytes = 2 + 5 * kMaxLevels + 7 + 2 + 4 + 2;
+static_assert(kPackedBytes <= sizeof(FormatCache::PackedState::bytes));
+
+class Packer {
+ public:
+  explicit Packer(std::uint8_t* bytes) : p_(bytes) {}
+  void byte(std::size_t value) { *p_++ = static_cast<std::uint8_t>(value); }
+  void word(int value) {
+    byte(static_cast<unsigned>(value) & 0xFFu);
+    byte((static_cast<unsigned>(value) >> 8) & 0xFFu);
+  }
+
+ private:
+  std::uint8_t* p_;
+};
+
+class Unpacker {
+ public:
+  explicit Unpacker(const std::uint8_t* bytes) : p_(bytes) {}
+  std::uint8_t byte() { return *p_++; }
+  int word() {
+    const int low = byte();
+    return low | (byte() << 8);
+  }
+
+ private:
+  const std::uint8_t* p_;
+};
+
+}  // namespace
+
+// The same fields in the same order both ways; the bytes left over stay 0,
+// so that equal states pack into equal bytes.
+FormatCache::PackedState FormatCache::pack(const FormatScanner::State& s) {
+  PackedState packed{};
+  Packer out(packed.bytes);
+  out.byte(s.position);
+  out.byte(static_cast<std::size_t>(s.level));
+  for (int l = 1; l <= kMaxLevels; ++l) {
+    out.byte(s.levels[l].start);
+    out.word(s.levels[l].remaining);
+    out.word(s.levels[l].count);
+  }
+  out.byte(static_cast<unsigned char>(s.current.kind));
+  out.word(s.current.width);
+  out.word(s.current.digits);
+  out.word(s.current.exponent_digits);
+  out.word(s.current_left);
+  out.byte(s.revert_start);
+  out.byte(static_cast<std::size_t>(s.revert_level));
+  out.word(s.revert_count);
+  out.byte(s.met_any ? 1 : 0);
+  out.byte(s.met_in_group ? 1 : 0);
+  return packed;
+}
+
+FormatScanner::State FormatCache::unpack(const PackedState& packed) {
+  FormatScanner::State s;
+  Unpacker in(packed.bytes);
+  s.position = in.byte();
+  s.level = in.byte();
+  for (int l = 1; l <= kMaxLevels; ++l) {
+    s.levels[l].start = in.byte();
+    s.levels[l].remaining = in.word();
+    s.levels[l].count = in.word();
+  }
+  s.current.kind = static_cast<char>(in.byte());
+  s.current.width = in.word();
+  s.current.digits = in.word();
+  s.current.exponent_digits = in.word();
+  s.current_left = in.word();
+  s.revert_start = in.byte();
+  s.revert_level = in.byte();
+  s.revert_count = in.word();
+  s.met_any = in.byte() != 0;
+  s.met_in_group = in.byte() != 0;
+  return s;
+}
+
+bool FormatCache::record(const Action& action) {
+  if (recorded_ == kActions) return false;
+  actions_[recorded_++] = action;
+  return true;
+}
+
+void FormatCache::keep(Step& step) {
+  step.first_action = kept_;
+  step.action_count = recorded_ - kept_;
+  step.known = true;
+  kept_ = recorded_;
+}
+
+}  // namespace recio::format

@@ -1,0 +1,130 @@
+// What the scanner did with a format text, kept for the next statement on
+// the same text.
+//
+// The scan of a statement is a walk from state to state of the scanner:
+// from a state, a request for the next data descriptor (or the end of the
+// statement) carries out the same literals, positionings and record ends
+// and reaches the same state and descriptor, whatever the items are, since
+// the scanner never sees them. So the first time the scanner walks a step
+// the writer records what it placed and where it arrived; later statements
+// on the same text replay the step, and go back to the scanner at the first
+// step it has not walked yet. Nothing is interpreted here: every step kept
+// is one the scanner itself took, faults included (a step that fails is
+// never kept, so it fails again from the scanner).
+//
+// Everything is in fixed arrays; a full cache empties itself at the start
+// of a statement, and a text too long for it is scanned afresh every time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "recio/format_scanner.h"
+
+namespace recio::format {
+
+class FormatCache {
+ public:
+  // Longest format text kept; the system's longest is 104 characters.
+  static constexpr std::size_t kTextMax = 160;
+  static constexpr int kTexts = 48;
+  static constexpr int kStates = 768;
+  static constexpr int kActions = 4096;
+
+  // One thing a step does: place text of the format (offset, length), place
+  // one apostrophe, place blanks (count), end the record.
+  struct Action {
+    enum Kind : std::uint8_t { kText, kApostrophe, kBlanks, kEndRecord } kind;
+    std::uint16_t offset;
+    std::uint16_t length;  // or the count of blanks
+  };
+
+  struct Step {
+    bool known = false;
+    int first_action = 0;
+    int action_count = 0;
+  };
+
+  // A state of the scanner in a few bytes: every position lies in a text
+  // of at most kTextMax characters, every count and width below 2^16.
+  struct PackedState {
+    std::uint8_t bytes[64];
+    bool operator==(const PackedState&) const = default;
+  };
+  static PackedState pack(const FormatScanner::State& state);
+  static FormatScanner::State unpack(const PackedState& packed);
+
+  // A state of the scanner between requests, with no repetition of the
+  // current descriptor left, and the steps out of it.
+  struct Node {
+    int entry = -1;
+    PackedState state;
+    Step next;                    // a request for a descriptor
+    bool has_descriptor = false;  // false: the format serves no item
+    DataDescriptor descriptor;
+    int repetitions = 0;          // further items the descriptor serves
+    int successor = -1;           // the node after those repetitions
+    Step end;                     // the end of the statement
+  };
+
+  // The text's entry, made if needed; -1 when the text is not kept. Empties
+  // the cache first when it is full.
+  int find(std::string_view text);
+  const char* text(int entry) const { return entries_[entry].text; }
+
+  // Statements begun on the text so far, this one included, counted up to
+  // 2. A text is kept from its second statement on: most texts the system
+  // writes serve one statement each, and keeping their steps would cost
+  // more than scanning them.
+  int uses(int entry) const { return entries_[entry].uses; }
+
+  // The node the statement starts from, -1 until a begin has succeeded.
+  int start(int entry) const { return entries_[entry].start; }
+  // The node of `state` in the entry, made if needed; -1 when full.
+  int node_of(int entry, const FormatScanner::State& state);
+  void set_start(int entry, int node) { entries_[entry].start = node; }
+
+  Node& node(int index) { return nodes_[index].node; }
+  const Action& action(int index) const { return actions_[index]; }
+
+  // Recording a step: actions go after the last kept one; keep() makes
+  // them the step's, and a step never kept is dropped by the next one.
+  void start_recording() { recorded_ = kept_; }
+  // False when the actions no longer fit.
+  bool record(const Action& action);
+  void keep(Step& step);
+
+  void clear();
+
+ private:
+  // Set in full when made.
+  struct Entry {
+    const char* pointer;
+    std::size_t length;
+    char text[kTextMax];
+    int uses;
+    int start;
+    int last_node;  // the newest node of the text, -1 for none
+  };
+
+  // Room for a node, made when first used: a cache that is never used costs
+  // nothing, and a static one starts as zero pages, with nothing to run at
+  // the start of the program.
+  union NodeSlot {
+    constexpr NodeSlot() {}
+    Node node;
+  };
+
+  Entry entries_[kTexts];
+  int entry_count_ = 0;
+  NodeSlot nodes_[kStates];
+  int node_count_ = 0;
+  int previous_in_entry_[kStates];  // the text's node made before, -1 for none
+  Action actions_[kActions];
+  int kept_ = 0;      // actions of kept steps
+  int recorded_ = 0;  // actions recorded so far, kept or not
+};
+
+}  // namespace recio::format
