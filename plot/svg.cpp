@@ -635,10 +635,12 @@ std::string deformed(Svg& svg, Panel& p, const Context& c) {
                          a.py(s.x) + scale * (s.u * a.s + s.v * a.c)));
     svg.poly("polyline", pts, "deformed");
   }
+  // One line that fits its panel at any scale (%.4G and %.3E are at most 9
+  // characters each here).
   char text[160];
   std::snprintf(text, sizeof text,
-                "Deformed shape (blue), displacements x %.4g: the largest, "
-                "%.3E, drawn as 1/10 of the frame size",
+                "Deformed shape (blue) x %.4G: the largest displacement, "
+                "%.3E, is 1/10 of the frame size",
                 scale, largest);
   return text;
 }

@@ -666,7 +666,7 @@ TEST(Drawing, SettledSupportIsDrawnSettled) {
   // reactions 3 EI d / L^3 = 2.4 at the ends.
   const Drawn d = draw(PLOT_DATA "/settled.dat");
   const std::string frame = d.panel("frame");
-  EXPECT_NE(frame.find("the largest, 1.000E-02,"), std::string::npos);
+  EXPECT_NE(frame.find("the largest displacement, 1.000E-02,"), std::string::npos);
   const auto joints = circles(frame, "joint");
   ASSERT_EQ(joints.size(), 3u);
   // The largest displacement is drawn as a tenth of the frame's size.
@@ -716,7 +716,7 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
   // A cantilever under a gradient bends freely and carries nothing: its
   // tip moves (alpha (T1 - T2)/h L^2/2 = 5.76E-3), N, Q and M are rounding.
   const Drawn free = draw(PLOT_DATA "/hot_cantilever.dat");
-  EXPECT_NE(free.panel("frame").find("the largest, 5.760E-03,"),
+  EXPECT_NE(free.panel("frame").find("the largest displacement, 5.760E-03,"),
             std::string::npos);
   for (const char* id : {"axial", "shear", "moment"}) {
     const std::string panel = free.panel(id);
@@ -724,6 +724,24 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
     EXPECT_NE(panel.find("zero along every member"), std::string::npos)
         << id;
   }
+}
+
+TEST(Drawing, AxialLoadsAloneAtTheLongestScale) {
+  // Pinned at 1, on rollers at 2, L = 6, EA = 1E6: 10 at a = 2 and 1 per
+  // unit over the whole length, both towards end j. By hand N = 16 - x
+  // before the point force and 6 - x after it; the roller moves by the area
+  // of N over EA, (16 + 14)/2 x 2 + 4 x 4/2 = 38 over 1E6. Drawn as a tenth
+  // of the frame's size that is x 1.579E+04, and the note still fits its
+  // panel (the browser test measures it).
+  const Drawn d = draw(PLOT_DATA "/axial.dat");
+  EXPECT_NE(d.panel("frame").find(
+                "x 1.579E+04: the largest displacement, 3.800E-05, is 1/10 "
+                "of the frame size"),
+            std::string::npos);
+  EXPECT_NE(d.panel("axial").find(">16.000<"), std::string::npos);
+  for (const char* id : {"shear", "moment"})
+    EXPECT_NE(d.panel(id).find("zero along every member"), std::string::npos)
+        << id;
 }
 
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {
