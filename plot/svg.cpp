@@ -295,10 +295,13 @@ Pt away_from(const std::vector<Pt>& directions) {
 
 // The ground side of a support (a page direction along an axis): of the
 // sides the held directions allow, the one clearest of the members, the
-// ground below where it is clear by at least 60 degrees. So a pin at the end
-// of a beam stands upright, and one under a column's foot too.
+// ground below wherever every member leaves the joint at least `upright`
+// (radians) away from straight down, which keeps it clear of the symbol
+// drawn upright. So a pin at the end of a beam stands upright, one under a
+// column's foot too, and so does a support at either end of a member
+// inclined at 3 to 4.
 Pt ground_side(const std::vector<Pt>& directions, bool vertical,
-               bool horizontal) {
+               bool horizontal, double upright) {
   const Pt options[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   auto clearance = [&](Pt o) {
     double least = kPi;
@@ -312,7 +315,7 @@ Pt ground_side(const std::vector<Pt>& directions, bool vertical,
   for (int k = 0; k < 4; ++k) {
     if ((k < 2 && !vertical) || (k >= 2 && !horizontal)) continue;
     const double s = clearance(options[k]);
-    if (k == 0 && s >= kPi / 3 - 1e-9) return options[0];
+    if (k == 0 && s >= upright - 1e-9) return options[0];
     if (s > score + 1e-9) score = s, best = options[k];
   }
   return best;
@@ -348,12 +351,15 @@ Box support(Svg& svg, Pt q, const std::array<bool, 3>& held,
                  : Pt{away.x < 0 ? -1.0 : 1.0, 0};
     body = hatch(0), depth = 7;
   } else if (hx && hy) {  // pinned
-    ground = ground_side(directions, true, true);
+    // The ends of its hatch line (16 across, 16 down) stand 45 degrees off
+    // the vertical, 22.6 from the joint; 7 more keep a member 3 clear.
+    ground = ground_side(directions, true, true, 52 * kPi / 180);
     body =
         "<polygon points=\"0,0 -10,16 10,16\" class=\"support\"/>" + hatch(16);
     depth = 23;
   } else if (hr && (hx || hy)) {  // clamped, sliding on rollers
-    ground = ground_side(directions, hy, hx);
+    // Its hatch line (16 across, 11 down) stands 55 degrees off.
+    ground = ground_side(directions, hy, hx, kPi / 3);
     body =
         "<rect x=\"-12\" y=\"-3\" width=\"24\" height=\"7\" class=\"support\"/>"
         "<circle cx=\"-6\" cy=\"7.5\" r=\"3\" class=\"support\"/>"
@@ -361,7 +367,8 @@ Box support(Svg& svg, Pt q, const std::array<bool, 3>& held,
         hatch(11);
     depth = 18;
   } else if (hx || hy) {  // roller: held across, free along the ground
-    ground = ground_side(directions, hy, hx);
+    // Its hatch line (16 across, 20 down) stands 39 degrees off.
+    ground = ground_side(directions, hy, hx, 46 * kPi / 180);
     body =
         "<polygon points=\"0,0 -10,13 10,13\" class=\"support\"/>"
         "<circle cx=\"-5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>"

@@ -744,6 +744,23 @@ TEST(Drawing, AxialLoadsAloneAtTheLongestScale) {
         << id;
 }
 
+TEST(Drawing, SupportsOfAnInclinedBeamStandUpright) {
+  // The beam rises at 3 to 4, so at its head it leaves the pin 53 degrees
+  // off straight down, clear of the pin's hatch (45 degrees off, 22.6 from
+  // the joint): both supports stand upright, none hangs from above. The
+  // load is across the beam, so by hand the moment is wL^2/8 = 6.25.
+  const Drawn d = draw(PLOT_DATA "/inclined.dat");
+  const std::string frame = d.panel("frame");
+  const auto joints = circles(frame, "joint");
+  ASSERT_EQ(joints.size(), 2u);
+  for (const auto& j : joints) {
+    char at[64];
+    std::snprintf(at, sizeof at, "translate(%.1f,%.1f) rotate(0.0)", j[0], j[1]);
+    EXPECT_NE(frame.find(at), std::string::npos) << at;
+  }
+  EXPECT_NE(d.panel("moment").find(">6.250<"), std::string::npos);
+}
+
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {
   const ShellRun run = run_shell(dir, "$PLOT --help");
   EXPECT_EQ(run.status, 0);
