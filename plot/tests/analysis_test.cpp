@@ -382,6 +382,23 @@ TEST_F(CommandLine, DrawsNextToTheData) {
   // Nothing of the analysis program's console trace or result file.
   EXPECT_EQ(run.out.find("K(N)="), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "CANT.OUT"));
+  // The default name takes off the extension only: a leading dot starts a
+  // name (.frame is no extension), and a dot in a folder's name is no
+  // extension of the file either.
+  fs::create_directories(dir / "runs.v2");
+  fs::copy_file(kCantilever, dir / ".frame");
+  fs::copy_file(kCantilever, dir / "runs.v2" / "frame");
+  for (const auto& [data, drawing] :
+       {std::pair{".frame", ".frame.svg"},
+        std::pair{"runs.v2/frame", "runs.v2/frame.svg"}}) {
+    const ChildRun named = run_plot(dir, data);
+    EXPECT_EQ(named.status, 0) << data << ": " << named.out;
+    EXPECT_TRUE(fs::exists(dir / drawing)) << drawing;
+    EXPECT_NE(named.out.find(std::string("Diagram written to ") + drawing),
+              std::string::npos)
+        << named.out;
+  }
+  EXPECT_FALSE(fs::exists(dir / ".svg"));
 }
 
 TEST_F(CommandLine, BadDataGetsTheAnalysisProgramsReport) {
