@@ -778,6 +778,18 @@ TEST(Drawing, SupportsOfAnInclinedBeamStandUpright) {
   EXPECT_NE(d.panel("moment").find(">6.250<"), std::string::npos);
 }
 
+TEST(Drawing, ValuesHaveTheDigitsOfTheTables) {
+  // The README's cantilever in N and mm: by statics Q = 20000 and the wall's
+  // moment PL = 1.2E8. pframe's tables show 7 significant digits of a REAL,
+  // so its shear prints as 20000.000 although the float next to 20000 holds
+  // 20000.001953125; the drawing writes the same digits (and the moment,
+  // which the table's field cannot hold, with 7 of them).
+  const Drawn d = draw(PLOT_DATA "/millimetres.dat");
+  EXPECT_NE(d.panel("shear").find(">20000.000<"), std::string::npos);
+  EXPECT_EQ(d.panel("shear").find(">20000.002<"), std::string::npos);
+  EXPECT_NE(d.panel("moment").find(">120000000.000<"), std::string::npos);
+}
+
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {
   const ShellRun run = run_shell(dir, "$PLOT --help");
   EXPECT_EQ(run.status, 0);
