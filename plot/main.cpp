@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     picture.frame = &analysis.frame;
     picture.displacement = &analysis.displacement;
     picture.printed = &analysis.printed;
+    if (findings.resolved) picture.exact = &findings.exact;
     picture.warnings = findings.warnings;
     if (!output.write(plot::render_svg(picture), message)) {
       std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());

@@ -58,7 +58,8 @@ Findings examine(const Analysis& a) {
   if (!f.balance.ok(kBalanceTolerance))
     f.warnings.push_back("WARNING: reactions and loads are not in equilibrium");
 
-  const Solution exact = reference_solution(a.frame);
+  f.exact = reference_solution(a.frame);
+  const Solution& exact = f.exact;
   f.resolved = exact.solved;
   if (exact.solved) {
     f.precision = precision(a.frame, exact, a.displacement, a.printed);

@@ -228,6 +228,7 @@ struct Context {
   const std::vector<Six>& printed;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, size = 1;
   std::vector<std::array<int, 3>> eq;  // equation numbers, 0 = held
+  const Solution* exact = nullptr;     // double precision, where solved
   bool held(int joint, int d) const { return eq.at(joint - 1)[d] == 0; }
   bool support(int joint) const {
     return held(joint, 0) || held(joint, 1) || held(joint, 2);
@@ -652,6 +653,30 @@ std::string deformed(Svg& svg, Panel& p, const Context& c) {
   return text;
 }
 
+// A diagram that the double-precision solution finds zero along every
+// member (within kForceRounding of the checker's scale for it), and of which
+// pframe prints nothing beyond one unit of its tables' last digit, is
+// rounding: a statically determinate frame under a temperature change
+// carries nothing, yet an inclined cantilever under a gradient is left with
+// shears of 1E-04 and a moment of 7E-04 that the load's own forces do not
+// account for (the member's axial stiffness does).
+bool exactly_zero(const Context& c, const std::vector<Beam>& beams,
+                  const std::vector<std::vector<Station>>& st,
+                  Quantity quantity, double largest_printed) {
+  if (c.exact == nullptr || largest_printed >= 1.5 * kForceResolution)
+    return false;
+  const Scales s = scales(c.frame, *c.exact);
+  const double scale = quantity == Quantity::kM ? s.moment : s.force;
+  double largest = 0;
+  for (std::size_t m = 0; m < beams.size(); ++m)
+    for (const Station& at : st[m])
+      largest = std::max(
+          largest, std::fabs(value(section(beams[m], end_i(c.exact->printed[m]),
+                                           at.x, at.side),
+                                   quantity)));
+  return largest <= kForceRounding * scale;
+}
+
 // One internal-force diagram over every member.
 void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
   const int count = static_cast<int>(c.frame.members.size());
@@ -676,7 +701,7 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
   const double rounding =
       kForceRounding * force_scale(c.frame) * (moment ? c.size : 1.0);
   members(svg, p, c, "ghost");
-  if (largest <= rounding) {
+  if (largest <= rounding || exactly_zero(c, beams, st, quantity, largest)) {
     joint_marks(svg, p, c);
     panel_notes(svg, p,
                 std::string(name) + " is zero along every member" +
@@ -912,6 +937,7 @@ const std::string& drawing_head() {
 std::string render_svg(const Picture& picture) {
   const Frame& frame = *picture.frame;
   Context c{frame, *picture.displacement, *picture.printed, 0, 0, 0, 0, 1, {}};
+  if (picture.exact != nullptr && picture.exact->solved) c.exact = picture.exact;
   bool first = true;
   for (const Joint& j : frame.joints) {
     if (first) c.xmin = c.xmax = j.x, c.ymin = c.ymax = j.y, first = false;

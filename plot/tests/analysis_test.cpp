@@ -732,15 +732,24 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
 
   // A cantilever under a gradient bends freely and carries nothing: its
   // tip moves (alpha (T1 - T2)/h L^2/2 = 5.76E-3), N, Q and M are rounding.
-  const Drawn free = draw(PLOT_DATA "/hot_cantilever.dat");
-  EXPECT_NE(free.panel("frame").find("the largest displacement, 5.760E-03,"),
+  // The same inclined at 4 to 3 (L = 5, alpha (T1 - T2)/h L^2/2 = 1.2E-2):
+  // pframe leaves it a shear of 1.3E-04 and a moment of 6.7E-04 (printed
+  // -.001), rounding of its axial stiffness times displacements of 1E-02,
+  // which the double-precision solution finds to be 0.
+  const Drawn hot = draw(PLOT_DATA "/hot_cantilever.dat");
+  const Drawn inclined = draw(PLOT_DATA "/hot_inclined.dat");
+  EXPECT_NE(hot.panel("frame").find("the largest displacement, 5.760E-03,"),
             std::string::npos);
-  for (const char* id : {"axial", "shear", "moment"}) {
-    const std::string panel = free.panel(id);
-    EXPECT_EQ(panel.find("<polygon"), std::string::npos) << id;
-    EXPECT_NE(panel.find("zero along every member"), std::string::npos)
-        << id;
-  }
+  EXPECT_NE(
+      inclined.panel("frame").find("the largest displacement, 1.200E-02,"),
+      std::string::npos);
+  for (const Drawn* free : {&hot, &inclined})
+    for (const char* id : {"axial", "shear", "moment"}) {
+      const std::string panel = free->panel(id);
+      EXPECT_EQ(panel.find("<polygon"), std::string::npos) << id;
+      EXPECT_NE(panel.find("zero along every member"), std::string::npos)
+          << id;
+    }
 }
 
 TEST(Drawing, AxialLoadsAloneAtTheLongestScale) {
