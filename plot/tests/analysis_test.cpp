@@ -102,6 +102,13 @@ TEST(Analysis, PortalReactionsByHand) {
   for (int k = 0; k < 3; ++k)
     EXPECT_LT(std::fabs(f.balance.sum[k]), 1e-6 * f.balance.scale[k]) << k;
   EXPECT_TRUE(f.warnings.empty());
+  // Each sum is set against what entered it, which reads as a magnitude and
+  // not as a share of it.
+  char line[120];
+  std::snprintf(line, sizeof line,
+                "  (against %.2E, every force that enters it)\n",
+                f.balance.scale[0]);
+  EXPECT_NE(report_text(f).find(line), std::string::npos) << report_text(f);
 }
 
 TEST(Analysis, PortalExtraDataAndDoubleSolve) {
