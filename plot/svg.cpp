@@ -828,9 +828,11 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
       }
       p.want(l);
     }
+    std::vector<std::pair<double, std::string>> labelled;  // x, text
     for (const Extreme& x : shown(extremes(beams[m - 1], fi, quantity),
                                   a.length, largest)) {
       const std::string text = text_of(x.value);
+      labelled.emplace_back(x.x, text);
       const Pt out = (x.value < 0 ? -1.0 : 1.0) * up;
       const Pt q = base(x.x) + (x.value * ordinate) * up;
       svg.circle(q, 2, "peak");
@@ -838,6 +840,43 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
       Panel::around(l, q, out);
       l.spots.push_back(Panel::beside(l, base(x.x), -1.0 * out, 3));
       p.want(l);
+    }
+    // Both sides of each jump inside the span: of Q at a point force, of M
+    // at a couple, of N at an axial point force. The shear either side of a
+    // point load is what a beam is checked for, and neither side need be an
+    // extreme. A side that reads as an end value of the member (a constant
+    // stretch up to the jump) is written there already.
+    const int jump = moment ? kCouple
+                            : (quantity == Quantity::kN ? kAxialPoint
+                                                        : kPointForce);
+    for (const MemberLoad& load : beams[m - 1].loads) {
+      if (load.type != jump || !(load.a > 0 && load.a < a.length)) continue;
+      for (const Side side : {Side::kLeft, Side::kRight}) {
+        const double val =
+            value(section(beams[m - 1], fi, load.a, side), quantity);
+        const std::string text = text_of(val);
+        if (text == "0.000" || text == text_i || text == text_of(ends[1]) ||
+            std::any_of(labelled.begin(), labelled.end(), [&](const auto& e) {
+              return std::fabs(e.first - load.a) <= 1e-9 * a.length &&
+                     e.second == text;
+            }))
+          continue;
+        labelled.emplace_back(load.a, text);
+        const Pt out = (val < 0 ? -1.0 : 1.0) * up;
+        const Pt q = base(load.a) + (val * ordinate) * up;
+        const Pt away = (side == Side::kLeft ? -1.0 : 1.0) * along;
+        Label l = p.make(rank_of(text, false), std::fabs(val), text, "value");
+        // Beside the corner, on its own side of the jump.
+        const double half =
+            0.5 * l.w * std::fabs(along.x) + 0.5 * l.h * std::fabs(along.y);
+        for (double gap : {2.0, 10.0})
+          for (double shift : {2.0, 10.0, 22.0})
+            l.spots.push_back(
+                Panel::beside(l, q + (half + shift) * away, out, gap));
+        l.spots.push_back(
+            Panel::beside(l, base(load.a) + (half + 2) * away, -1.0 * out, 3));
+        p.want(l);
+      }
     }
   }
   joint_marks(svg, p, c);

@@ -771,7 +771,9 @@ TEST(Drawing, AxialLoadsAloneAtTheLongestScale) {
                 "x 1.579E+04: the largest displacement, 3.800E-05, is 1/10 "
                 "of the frame size"),
             std::string::npos);
-  EXPECT_NE(d.panel("axial").find(">16.000<"), std::string::npos);
+  // Both sides of the jump at the point force: 16 - 2 = 14 and 14 - 10 = 4.
+  for (const char* value : {">16.000<", ">14.000<", ">4.000<"})
+    EXPECT_NE(d.panel("axial").find(value), std::string::npos) << value;
   for (const char* id : {"shear", "moment"})
     EXPECT_NE(d.panel(id).find("zero along every member"), std::string::npos)
         << id;
@@ -804,6 +806,17 @@ TEST(Drawing, ValuesHaveTheDigitsOfTheTables) {
   EXPECT_NE(d.panel("shear").find(">20000.000<"), std::string::npos);
   EXPECT_EQ(d.panel("shear").find(">20000.002<"), std::string::npos);
   EXPECT_NE(d.panel("moment").find(">120000000.000<"), std::string::npos);
+}
+
+TEST(Drawing, BothSidesOfAJumpAreWritten) {
+  // By statics R1 = (10 x 4 + 12 x 3)/6 = 12.667 and R2 = 22 - R1 = 9.333;
+  // the shear is 12.667 - 2 x 2 = 8.667 just before the point force and
+  // 8.667 - 10 = -1.333 just after it, neither an extreme of Q; the moment
+  // under the force is 12.667 x 2 - 2 x 2^2/2 = 21.333.
+  const Drawn d = draw(PLOT_DATA "/jumps.dat");
+  for (const char* value : {">12.667<", ">8.667<", ">-1.333<", ">-9.333<"})
+    EXPECT_EQ(count_of(d.panel("shear"), value), 1) << value;
+  EXPECT_EQ(count_of(d.panel("moment"), ">21.333<"), 1);
 }
 
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {
