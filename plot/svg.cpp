@@ -828,11 +828,11 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
       }
       p.want(l);
     }
-    std::vector<std::pair<double, std::string>> labelled;  // x, text
+    std::vector<std::string> labelled;  // the member's values written
     for (const Extreme& x : shown(extremes(beams[m - 1], fi, quantity),
                                   a.length, largest)) {
       const std::string text = text_of(x.value);
-      labelled.emplace_back(x.x, text);
+      labelled.push_back(text);
       const Pt out = (x.value < 0 ? -1.0 : 1.0) * up;
       const Pt q = base(x.x) + (x.value * ordinate) * up;
       svg.circle(q, 2, "peak");
@@ -844,8 +844,8 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
     // Both sides of each jump inside the span: of Q at a point force, of M
     // at a couple, of N at an axial point force. The shear either side of a
     // point load is what a beam is checked for, and neither side need be an
-    // extreme. A side that reads as an end value of the member (a constant
-    // stretch up to the jump) is written there already.
+    // extreme. A side that reads as an end value or an extreme of the member
+    // (a constant stretch up to the jump) is written there already.
     const int jump = moment ? kCouple
                             : (quantity == Quantity::kN ? kAxialPoint
                                                         : kPointForce);
@@ -856,12 +856,10 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
             value(section(beams[m - 1], fi, load.a, side), quantity);
         const std::string text = text_of(val);
         if (text == "0.000" || text == text_i || text == text_of(ends[1]) ||
-            std::any_of(labelled.begin(), labelled.end(), [&](const auto& e) {
-              return std::fabs(e.first - load.a) <= 1e-9 * a.length &&
-                     e.second == text;
-            }))
+            std::find(labelled.begin(), labelled.end(), text) !=
+                labelled.end())
           continue;
-        labelled.emplace_back(load.a, text);
+        labelled.push_back(text);
         const Pt out = (val < 0 ? -1.0 : 1.0) * up;
         const Pt q = base(load.a) + (val * ordinate) * up;
         const Pt away = (side == Side::kLeft ? -1.0 : 1.0) * along;

@@ -817,6 +817,11 @@ TEST(Drawing, BothSidesOfAJumpAreWritten) {
   for (const char* value : {">12.667<", ">8.667<", ">-1.333<", ">-9.333<"})
     EXPECT_EQ(count_of(d.panel("shear"), value), 1) << value;
   EXPECT_EQ(count_of(d.panel("moment"), ">21.333<"), 1);
+  // The portal's column: QI = -7.652 in the golden table, the force -10 at
+  // a = 2 makes it -17.652 and the force 4 at a = 3 -13.652 (QJ). The
+  // stretch between the two is one value, written once, not at each side.
+  const Drawn portal = draw(kPortal);
+  EXPECT_EQ(count_of(portal.panel("shear"), ">-17.652<"), 1);
 }
 
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {
