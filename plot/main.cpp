@@ -42,11 +42,13 @@ const char kUsage[] =
     "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
     "     (nothing is printed or written)\n";
 
+// The data file's name with its extension replaced: the dot of an extension
+// stands after the first character of the file's own name (.frame has none).
 std::string default_output(const std::string& data) {
   const std::size_t slash = data.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = data.rfind('.');
-  const bool has_extension = dot != std::string::npos &&
-                             (slash == std::string::npos || dot > slash + 1);
+  const bool has_extension = dot != std::string::npos && dot > start;
   return (has_extension ? data.substr(0, dot) : data) + ".svg";
 }
 
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
     picture.frame = &analysis.frame;
     picture.displacement = &analysis.displacement;
     picture.printed = &analysis.printed;
+    if (findings.resolved) picture.exact = &findings.exact;
     picture.warnings = findings.warnings;
     if (!output.write(plot::render_svg(picture), message)) {
       std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());

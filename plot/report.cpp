@@ -58,7 +58,8 @@ Findings examine(const Analysis& a) {
   if (!f.balance.ok(kBalanceTolerance))
     f.warnings.push_back("WARNING: reactions and loads are not in equilibrium");
 
-  const Solution exact = reference_solution(a.frame);
+  f.exact = reference_solution(a.frame);
+  const Solution& exact = f.exact;
   f.resolved = exact.solved;
   if (exact.solved) {
     f.precision = precision(a.frame, exact, a.displacement, a.printed);
@@ -87,12 +88,14 @@ std::string report_text(const Findings& f) {
 
   out += "\nEquilibrium of the whole frame, reactions plus applied loads\n";
   const char* names[3] = {"sum X", "sum Y", "sum M about the origin"};
-  const char* against[3] = {"of every force that enters it",
-                            "of every force that enters it",
-                            "of every moment, forces with their lever arms"};
+  // The scale is a sum of magnitudes, not a share: "against" says so.
+  const char* against[3] = {
+      "every force that enters it", "every force that enters it",
+      "every moment that enters it, forces with their lever arms"};
   for (int k = 0; k < 3; ++k)
     out += "  " + std::string(names[k]) + " = " + sci(f.balance.sum[k]) +
-           "  (" + sci(f.balance.scale[k]) + " " + against[k] + ")\n";
+           "  (against " + sci(f.balance.scale[k]) + ", " + against[k] +
+           ")\n";
   out += f.balance.ok(kBalanceTolerance)
              ? "  in equilibrium (every sum within " + sci(kBalanceTolerance) +
                    " of what enters it)\n"

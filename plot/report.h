@@ -34,6 +34,7 @@ struct Findings {
   std::vector<Reaction> reactions;
   Balance balance;
   bool resolved = false;  // the double-precision solution exists
+  Solution exact;         // that solution, where it exists
   PrecisionCheck precision;
   std::vector<std::string> warnings;
 };

@@ -228,6 +228,7 @@ struct Context {
   const std::vector<Six>& printed;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, size = 1;
   std::vector<std::array<int, 3>> eq;  // equation numbers, 0 = held
+  const Solution* exact = nullptr;     // double precision, where solved
   bool held(int joint, int d) const { return eq.at(joint - 1)[d] == 0; }
   bool support(int joint) const {
     return held(joint, 0) || held(joint, 1) || held(joint, 2);
@@ -295,10 +296,13 @@ Pt away_from(const std::vector<Pt>& directions) {
 
 // The ground side of a support (a page direction along an axis): of the
 // sides the held directions allow, the one clearest of the members, the
-// ground below where it is clear by at least 60 degrees. So a pin at the end
-// of a beam stands upright, and one under a column's foot too.
+// ground below wherever every member leaves the joint at least `upright`
+// (radians) away from straight down, which keeps it clear of the symbol
+// drawn upright. So a pin at the end of a beam stands upright, one under a
+// column's foot too, and so does a support at either end of a member
+// inclined at 3 to 4.
 Pt ground_side(const std::vector<Pt>& directions, bool vertical,
-               bool horizontal) {
+               bool horizontal, double upright) {
   const Pt options[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   auto clearance = [&](Pt o) {
     double least = kPi;
@@ -312,7 +316,7 @@ Pt ground_side(const std::vector<Pt>& directions, bool vertical,
   for (int k = 0; k < 4; ++k) {
     if ((k < 2 && !vertical) || (k >= 2 && !horizontal)) continue;
     const double s = clearance(options[k]);
-    if (k == 0 && s >= kPi / 3 - 1e-9) return options[0];
+    if (k == 0 && s >= upright - 1e-9) return options[0];
     if (s > score + 1e-9) score = s, best = options[k];
   }
   return best;
@@ -348,12 +352,15 @@ Box support(Svg& svg, Pt q, const std::array<bool, 3>& held,
                  : Pt{away.x < 0 ? -1.0 : 1.0, 0};
     body = hatch(0), depth = 7;
   } else if (hx && hy) {  // pinned
-    ground = ground_side(directions, true, true);
+    // The ends of its hatch line (16 across, 16 down) stand 45 degrees off
+    // the vertical, 22.6 from the joint; 7 more keep a member 3 clear.
+    ground = ground_side(directions, true, true, 52 * kPi / 180);
     body =
         "<polygon points=\"0,0 -10,16 10,16\" class=\"support\"/>" + hatch(16);
     depth = 23;
   } else if (hr && (hx || hy)) {  // clamped, sliding on rollers
-    ground = ground_side(directions, hy, hx);
+    // Its hatch line (16 across, 11 down) stands 55 degrees off.
+    ground = ground_side(directions, hy, hx, kPi / 3);
     body =
         "<rect x=\"-12\" y=\"-3\" width=\"24\" height=\"7\" class=\"support\"/>"
         "<circle cx=\"-6\" cy=\"7.5\" r=\"3\" class=\"support\"/>"
@@ -361,7 +368,8 @@ Box support(Svg& svg, Pt q, const std::array<bool, 3>& held,
         hatch(11);
     depth = 18;
   } else if (hx || hy) {  // roller: held across, free along the ground
-    ground = ground_side(directions, hy, hx);
+    // Its hatch line (16 across, 20 down) stands 39 degrees off.
+    ground = ground_side(directions, hy, hx, 46 * kPi / 180);
     body =
         "<polygon points=\"0,0 -10,13 10,13\" class=\"support\"/>"
         "<circle cx=\"-5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>"
@@ -635,12 +643,38 @@ std::string deformed(Svg& svg, Panel& p, const Context& c) {
                          a.py(s.x) + scale * (s.u * a.s + s.v * a.c)));
     svg.poly("polyline", pts, "deformed");
   }
+  // One line that fits its panel at any scale (%.4G and %.3E are at most 9
+  // characters each here).
   char text[160];
   std::snprintf(text, sizeof text,
-                "Deformed shape (blue), displacements x %.4g: the largest, "
-                "%.3E, drawn as 1/10 of the frame size",
+                "Deformed shape (blue) x %.4G: the largest displacement, "
+                "%.3E, is 1/10 of the frame size",
                 scale, largest);
   return text;
+}
+
+// A diagram that the double-precision solution finds zero along every
+// member (within kForceRounding of the checker's scale for it), and of which
+// pframe prints nothing beyond one unit of its tables' last digit, is
+// rounding: a statically determinate frame under a temperature change
+// carries nothing, yet an inclined cantilever under a gradient is left with
+// shears of 1E-04 and a moment of 7E-04 that the load's own forces do not
+// account for (the member's axial stiffness does).
+bool exactly_zero(const Context& c, const std::vector<Beam>& beams,
+                  const std::vector<std::vector<Station>>& st,
+                  Quantity quantity, double largest_printed) {
+  if (c.exact == nullptr || largest_printed >= 1.5 * kForceResolution)
+    return false;
+  const Scales s = scales(c.frame, *c.exact);
+  const double scale = quantity == Quantity::kM ? s.moment : s.force;
+  double largest = 0;
+  for (std::size_t m = 0; m < beams.size(); ++m)
+    for (const Station& at : st[m])
+      largest = std::max(
+          largest, std::fabs(value(section(beams[m], end_i(c.exact->printed[m]),
+                                           at.x, at.side),
+                                   quantity)));
+  return largest <= kForceRounding * scale;
 }
 
 // One internal-force diagram over every member.
@@ -667,7 +701,7 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
   const double rounding =
       kForceRounding * force_scale(c.frame) * (moment ? c.size : 1.0);
   members(svg, p, c, "ghost");
-  if (largest <= rounding) {
+  if (largest <= rounding || exactly_zero(c, beams, st, quantity, largest)) {
     joint_marks(svg, p, c);
     panel_notes(svg, p,
                 std::string(name) + " is zero along every member" +
@@ -794,9 +828,11 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
       }
       p.want(l);
     }
+    std::vector<std::string> labelled;  // the member's values written
     for (const Extreme& x : shown(extremes(beams[m - 1], fi, quantity),
                                   a.length, largest)) {
       const std::string text = text_of(x.value);
+      labelled.push_back(text);
       const Pt out = (x.value < 0 ? -1.0 : 1.0) * up;
       const Pt q = base(x.x) + (x.value * ordinate) * up;
       svg.circle(q, 2, "peak");
@@ -804,6 +840,41 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
       Panel::around(l, q, out);
       l.spots.push_back(Panel::beside(l, base(x.x), -1.0 * out, 3));
       p.want(l);
+    }
+    // Both sides of each jump inside the span: of Q at a point force, of M
+    // at a couple, of N at an axial point force. The shear either side of a
+    // point load is what a beam is checked for, and neither side need be an
+    // extreme. A side that reads as an end value or an extreme of the member
+    // (a constant stretch up to the jump) is written there already.
+    const int jump = moment ? kCouple
+                            : (quantity == Quantity::kN ? kAxialPoint
+                                                        : kPointForce);
+    for (const MemberLoad& load : beams[m - 1].loads) {
+      if (load.type != jump || !(load.a > 0 && load.a < a.length)) continue;
+      for (const Side side : {Side::kLeft, Side::kRight}) {
+        const double val =
+            value(section(beams[m - 1], fi, load.a, side), quantity);
+        const std::string text = text_of(val);
+        if (text == "0.000" || text == text_i || text == text_of(ends[1]) ||
+            std::find(labelled.begin(), labelled.end(), text) !=
+                labelled.end())
+          continue;
+        labelled.push_back(text);
+        const Pt out = (val < 0 ? -1.0 : 1.0) * up;
+        const Pt q = base(load.a) + (val * ordinate) * up;
+        const Pt away = (side == Side::kLeft ? -1.0 : 1.0) * along;
+        Label l = p.make(rank_of(text, false), std::fabs(val), text, "value");
+        // Beside the corner, on its own side of the jump.
+        const double half =
+            0.5 * l.w * std::fabs(along.x) + 0.5 * l.h * std::fabs(along.y);
+        for (double gap : {2.0, 10.0})
+          for (double shift : {2.0, 10.0, 22.0})
+            l.spots.push_back(
+                Panel::beside(l, q + (half + shift) * away, out, gap));
+        l.spots.push_back(
+            Panel::beside(l, base(load.a) + (half + 2) * away, -1.0 * out, 3));
+        p.want(l);
+      }
     }
   }
   joint_marks(svg, p, c);
@@ -854,21 +925,32 @@ text { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 11px; fill: #22
 }  // namespace
 
 std::string fixed(double value, int decimals) {
-  // The exact decimal digits of the binary value, then one rounding.
+  // The exact decimal digits of the binary value, then one rounding, to the
+  // places asked for but to no more than the 7 significant digits that
+  // pframe shows of a REAL: its tables print 20000.001953125 as 20000.000.
+  constexpr std::size_t kShownDigits = 7;
   char digits[400];
   std::snprintf(digits, sizeof digits, "%.80f", std::fabs(value));
-  std::string s = digits;
+  const std::string s = digits;
   const std::size_t point = s.find('.');
-  std::string kept = s.substr(0, point) + s.substr(point + 1, decimals);
-  if (s[point + 1 + decimals] >= '5') {  // half away from zero
+  const std::string all = s.substr(0, point) + s.substr(point + 1);
+  std::size_t whole = point;
+  std::size_t keep = whole + decimals;
+  const std::size_t first = all.find_first_not_of('0');
+  if (first != std::string::npos && first + kShownDigits < keep)
+    keep = first + kShownDigits;
+  std::string kept = all.substr(0, keep);
+  if (all[keep] >= '5') {  // half away from zero
     int k = static_cast<int>(kept.size()) - 1;
     while (k >= 0 && kept[k] == '9') kept[k--] = '0';
-    if (k >= 0)
+    if (k >= 0) {
       ++kept[k];
-    else
+    } else {
       kept.insert(kept.begin(), '1');
+      ++whole;
+    }
   }
-  const std::size_t whole = kept.size() - decimals;
+  kept.resize(whole + decimals, '0');
   std::string out =
       kept.substr(0, whole) + (decimals ? "." + kept.substr(whole) : "");
   const bool zero = kept.find_first_not_of('0') == std::string::npos;
@@ -892,6 +974,7 @@ const std::string& drawing_head() {
 std::string render_svg(const Picture& picture) {
   const Frame& frame = *picture.frame;
   Context c{frame, *picture.displacement, *picture.printed, 0, 0, 0, 0, 1, {}};
+  if (picture.exact != nullptr && picture.exact->solved) c.exact = picture.exact;
   bool first = true;
   for (const Joint& j : frame.joints) {
     if (first) c.xmin = c.xmax = j.x, c.ymin = c.ymax = j.y, first = false;

@@ -21,6 +21,9 @@ struct Picture {
   const std::vector<std::array<double, 3>>* displacement =
       nullptr;                                // per joint
   const std::vector<Six>* printed = nullptr;  // per member, NI .. MJ
+  // The frame solved in double precision, where it could be: it tells a
+  // diagram that is zero from the rounding pframe leaves of it.
+  const Solution* exact = nullptr;
   std::vector<std::string> warnings;          // shown in red under the title
 };
 

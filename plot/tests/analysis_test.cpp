@@ -102,6 +102,13 @@ TEST(Analysis, PortalReactionsByHand) {
   for (int k = 0; k < 3; ++k)
     EXPECT_LT(std::fabs(f.balance.sum[k]), 1e-6 * f.balance.scale[k]) << k;
   EXPECT_TRUE(f.warnings.empty());
+  // Each sum is set against what entered it, which reads as a magnitude and
+  // not as a share of it.
+  char line[120];
+  std::snprintf(line, sizeof line,
+                "  (against %.2E, every force that enters it)\n",
+                f.balance.scale[0]);
+  EXPECT_NE(report_text(f).find(line), std::string::npos) << report_text(f);
 }
 
 TEST(Analysis, PortalExtraDataAndDoubleSolve) {
@@ -382,6 +389,23 @@ TEST_F(CommandLine, DrawsNextToTheData) {
   // Nothing of the analysis program's console trace or result file.
   EXPECT_EQ(run.out.find("K(N)="), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "CANT.OUT"));
+  // The default name takes off the extension only: a leading dot starts a
+  // name (.frame is no extension), and a dot in a folder's name is no
+  // extension of the file either.
+  fs::create_directories(dir / "runs.v2");
+  fs::copy_file(kCantilever, dir / ".frame");
+  fs::copy_file(kCantilever, dir / "runs.v2" / "frame");
+  for (const auto& [data, drawing] :
+       {std::pair{".frame", ".frame.svg"},
+        std::pair{"runs.v2/frame", "runs.v2/frame.svg"}}) {
+    const ChildRun named = run_plot(dir, data);
+    EXPECT_EQ(named.status, 0) << data << ": " << named.out;
+    EXPECT_TRUE(fs::exists(dir / drawing)) << drawing;
+    EXPECT_NE(named.out.find(std::string("Diagram written to ") + drawing),
+              std::string::npos)
+        << named.out;
+  }
+  EXPECT_FALSE(fs::exists(dir / ".svg"));
 }
 
 TEST_F(CommandLine, BadDataGetsTheAnalysisProgramsReport) {
@@ -666,7 +690,7 @@ TEST(Drawing, SettledSupportIsDrawnSettled) {
   // reactions 3 EI d / L^3 = 2.4 at the ends.
   const Drawn d = draw(PLOT_DATA "/settled.dat");
   const std::string frame = d.panel("frame");
-  EXPECT_NE(frame.find("the largest, 1.000E-02,"), std::string::npos);
+  EXPECT_NE(frame.find("the largest displacement, 1.000E-02,"), std::string::npos);
   const auto joints = circles(frame, "joint");
   ASSERT_EQ(joints.size(), 3u);
   // The largest displacement is drawn as a tenth of the frame's size.
@@ -715,15 +739,89 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
 
   // A cantilever under a gradient bends freely and carries nothing: its
   // tip moves (alpha (T1 - T2)/h L^2/2 = 5.76E-3), N, Q and M are rounding.
-  const Drawn free = draw(PLOT_DATA "/hot_cantilever.dat");
-  EXPECT_NE(free.panel("frame").find("the largest, 5.760E-03,"),
+  // The same inclined at 4 to 3 (L = 5, alpha (T1 - T2)/h L^2/2 = 1.2E-2):
+  // pframe leaves it a shear of 1.3E-04 and a moment of 6.7E-04 (printed
+  // -.001), rounding of its axial stiffness times displacements of 1E-02,
+  // which the double-precision solution finds to be 0.
+  const Drawn hot = draw(PLOT_DATA "/hot_cantilever.dat");
+  const Drawn inclined = draw(PLOT_DATA "/hot_inclined.dat");
+  EXPECT_NE(hot.panel("frame").find("the largest displacement, 5.760E-03,"),
             std::string::npos);
-  for (const char* id : {"axial", "shear", "moment"}) {
-    const std::string panel = free.panel(id);
-    EXPECT_EQ(panel.find("<polygon"), std::string::npos) << id;
-    EXPECT_NE(panel.find("zero along every member"), std::string::npos)
+  EXPECT_NE(
+      inclined.panel("frame").find("the largest displacement, 1.200E-02,"),
+      std::string::npos);
+  for (const Drawn* free : {&hot, &inclined})
+    for (const char* id : {"axial", "shear", "moment"}) {
+      const std::string panel = free->panel(id);
+      EXPECT_EQ(panel.find("<polygon"), std::string::npos) << id;
+      EXPECT_NE(panel.find("zero along every member"), std::string::npos)
+          << id;
+    }
+}
+
+TEST(Drawing, AxialLoadsAloneAtTheLongestScale) {
+  // Pinned at 1, on rollers at 2, L = 6, EA = 1E6: 10 at a = 2 and 1 per
+  // unit over the whole length, both towards end j. By hand N = 16 - x
+  // before the point force and 6 - x after it; the roller moves by the area
+  // of N over EA, (16 + 14)/2 x 2 + 4 x 4/2 = 38 over 1E6. Drawn as a tenth
+  // of the frame's size that is x 1.579E+04, and the note still fits its
+  // panel (the browser test measures it).
+  const Drawn d = draw(PLOT_DATA "/axial.dat");
+  EXPECT_NE(d.panel("frame").find(
+                "x 1.579E+04: the largest displacement, 3.800E-05, is 1/10 "
+                "of the frame size"),
+            std::string::npos);
+  // Both sides of the jump at the point force: 16 - 2 = 14 and 14 - 10 = 4.
+  for (const char* value : {">16.000<", ">14.000<", ">4.000<"})
+    EXPECT_NE(d.panel("axial").find(value), std::string::npos) << value;
+  for (const char* id : {"shear", "moment"})
+    EXPECT_NE(d.panel(id).find("zero along every member"), std::string::npos)
         << id;
+}
+
+TEST(Drawing, SupportsOfAnInclinedBeamStandUpright) {
+  // The beam rises at 3 to 4, so at its head it leaves the pin 53 degrees
+  // off straight down, clear of the pin's hatch (45 degrees off, 22.6 from
+  // the joint): both supports stand upright, none hangs from above. The
+  // load is across the beam, so by hand the moment is wL^2/8 = 6.25.
+  const Drawn d = draw(PLOT_DATA "/inclined.dat");
+  const std::string frame = d.panel("frame");
+  const auto joints = circles(frame, "joint");
+  ASSERT_EQ(joints.size(), 2u);
+  for (const auto& j : joints) {
+    char at[64];
+    std::snprintf(at, sizeof at, "translate(%.1f,%.1f) rotate(0.0)", j[0], j[1]);
+    EXPECT_NE(frame.find(at), std::string::npos) << at;
   }
+  EXPECT_NE(d.panel("moment").find(">6.250<"), std::string::npos);
+}
+
+TEST(Drawing, ValuesHaveTheDigitsOfTheTables) {
+  // The README's cantilever in N and mm: by statics Q = 20000 and the wall's
+  // moment PL = 1.2E8. pframe's tables show 7 significant digits of a REAL,
+  // so its shear prints as 20000.000 although the float next to 20000 holds
+  // 20000.001953125; the drawing writes the same digits (and the moment,
+  // which the table's field cannot hold, with 7 of them).
+  const Drawn d = draw(PLOT_DATA "/millimetres.dat");
+  EXPECT_NE(d.panel("shear").find(">20000.000<"), std::string::npos);
+  EXPECT_EQ(d.panel("shear").find(">20000.002<"), std::string::npos);
+  EXPECT_NE(d.panel("moment").find(">120000000.000<"), std::string::npos);
+}
+
+TEST(Drawing, BothSidesOfAJumpAreWritten) {
+  // By statics R1 = (10 x 4 + 12 x 3)/6 = 12.667 and R2 = 22 - R1 = 9.333;
+  // the shear is 12.667 - 2 x 2 = 8.667 just before the point force and
+  // 8.667 - 10 = -1.333 just after it, neither an extreme of Q; the moment
+  // under the force is 12.667 x 2 - 2 x 2^2/2 = 21.333.
+  const Drawn d = draw(PLOT_DATA "/jumps.dat");
+  for (const char* value : {">12.667<", ">8.667<", ">-1.333<", ">-9.333<"})
+    EXPECT_EQ(count_of(d.panel("shear"), value), 1) << value;
+  EXPECT_EQ(count_of(d.panel("moment"), ">21.333<"), 1);
+  // The portal's column: QI = -7.652 in the golden table, the force -10 at
+  // a = 2 makes it -17.652 and the force 4 at a = 3 -13.652 (QJ). The
+  // stretch between the two is one value, written once, not at each side.
+  const Drawn portal = draw(kPortal);
+  EXPECT_EQ(count_of(portal.panel("shear"), ">-17.652<"), 1);
 }
 
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {

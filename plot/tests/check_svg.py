@@ -7,7 +7,8 @@ Without --browser: the run succeeds, the SVG is well-formed XML with the four
 panels and their drawing. With --browser: headless Chromium renders the SVG
 to a PNG, which must have the document's size and show a drawing in every
 panel (DEST receives a copy), and lays it out in a page where a script reads
-every text element's box: no two may overlap by more than a touch. Exits 77 (skipped) when no browser is installed.
+every text element's box: no two may overlap by more than a touch, and
+each stays inside its panel. Exits 77 (skipped) when no browser is installed.
 """
 import json
 import os
@@ -59,8 +60,10 @@ def check_xml(svg):
     if not frame.findall(f"{SVG}polyline[@class='deformed']"):
         fail("no deformed shape")
     moment = panels["moment"]
-    if not moment.findall(f"{SVG}polyline[@class='line-m']"):
-        fail("no moment diagram")
+    if not moment.findall(f"{SVG}polyline[@class='line-m']") and not any(
+            (t.text or "").startswith("M is zero along every member")
+            for t in moment.iter(SVG + "text")):
+        fail("no moment diagram, and no note that M is zero")
     return width, height
 
 
@@ -94,7 +97,10 @@ LAYOUT = """<!DOCTYPE html><html><head><meta charset="utf-8">
 const out = [];
 for (const t of document.querySelectorAll("svg text")) {
   const r = t.getBoundingClientRect();
-  out.push([r.left, r.top, r.right, r.bottom, t.textContent]);
+  const g = t.closest("g[id]"), frame = g && g.querySelector("rect.panel");
+  const f = frame ? frame.getBoundingClientRect() : null;
+  out.push([r.left, r.top, r.right, r.bottom, t.textContent,
+            f ? [f.left, f.top, f.right, f.bottom] : null]);
 }
 document.getElementById("boxes").textContent = JSON.stringify(out);
 </script></body></html>"""
@@ -146,6 +152,12 @@ def check_labels(chromium, svg, width, height):
     for b in boxes:
         if b[0] < -TOUCH or b[1] < -TOUCH or b[2] > width + TOUCH or b[3] > height + TOUCH:
             fail("text %r outside the drawing: %r" % (b[4], b[:4]))
+        # A panel's texts stay inside its frame: a long note must not run
+        # into the next panel.
+        f = b[5]
+        if f and (b[0] < f[0] - TOUCH or b[1] < f[1] - TOUCH or
+                  b[2] > f[2] + TOUCH or b[3] > f[3] + TOUCH):
+            fail("text %r leaves its panel: %r, the panel %r" % (b[4], b[:4], f))
     pairs = overlapping(boxes)
     if pairs:
         fail("%d overlapping pairs of texts, the first: %s" % (len(pairs), pairs[:8]))

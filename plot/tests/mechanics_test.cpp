@@ -349,7 +349,7 @@ TEST(Precision, RelativeToTheLargestOfEachKind) {
   EXPECT_NEAR(compare({}, {}, f1, f2).end_forces, 0.5 / 1.5, 1e-12);  // axial
 }
 
-TEST(Text, FixedRoundsHalfAwayFromZero) {
+TEST(Text, FixedRoundsHalfAwayFromZeroToSevenDigits) {
   struct Row {
     double value;
     int decimals;
@@ -363,6 +363,14 @@ TEST(Text, FixedRoundsHalfAwayFromZero) {
       {9.9995, 3, "9.999"},    // its binary value is 9.99949999...
       {2.5, 0, "3"},
       {-2.3125, 3, "-2.313"},
+      // No more than the 7 significant digits that pframe's tables show:
+      // its F12.3 prints 123456.789 as 123456.800 and 1234567.8 as
+      // 1234568.000, and the float next to 20000 as 20000.000.
+      {static_cast<float>(123456.789), 3, "123456.800"},
+      {static_cast<float>(1234567.8), 3, "1234568.000"},
+      {20000.001953125, 3, "20000.000"},
+      {-9999999.6, 3, "-10000000.000"},  // the carry adds a digit
+      {static_cast<float>(0.0012345678), 3, "0.001"},
   };
   for (const Row& r : rows)
     EXPECT_EQ(fixed(r.value, r.decimals), r.text) << r.value;

@@ -37,15 +37,17 @@ unexpected=$(grep -E '^bin/' "$scratch/files" | grep -vxE 'bin/pframe(-plot|-che
 unexpected=$(grep -iE 'test|bench|fuzz|\.a$|/include/' "$scratch/files")
 [ -z "$unexpected" ] || fail "installed but not for users: $unexpected"
 
-# One version: every page's title line and pframe-plot --version.
+# One version: every page's title line and every companion's --version.
 for page in "$prefix"/share/man/man1/*.1; do
   grep -q "^\.TH .*$version" "$page" || fail "$page does not show version $version"
   ! grep -q '@[A-Z_]*@' "$page" || fail "$page has an unfilled @VARIABLE@"
 done
-if [ -x "$prefix/bin/pframe-plot" ]; then
-  [ "$("$prefix/bin/pframe-plot" --version)" = "pframe-plot $version" ] ||
-    fail "pframe-plot --version does not say $version"
-fi
+for companion in pframe-plot pframe-check; do
+  if [ -x "$prefix/bin/$companion" ]; then
+    [ "$("$prefix/bin/$companion" --version)" = "$companion $version" ] ||
+      fail "$companion --version does not say $version"
+  fi
+done
 
 docdir=$prefix/share/doc/pframe
 run_example "$prefix/bin/pframe" "$docdir" "$source/tests/golden/portal"
