@@ -385,7 +385,7 @@ PrecisionCheck precision(const Frame& frame, const Solution& exact,
       d->digits = 7;
       continue;
     }
-    const double digits = std::floor(-std::log10(d->relative));
+    const double digits = std::floor(std::log10(5 / d->relative));
     d->digits = static_cast<int>(std::clamp(digits, 0.0, 7.0));
   }
   return out;

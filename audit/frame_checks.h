@@ -123,7 +123,9 @@ Solution reference_solution(const Frame& frame);
 
 // The largest difference of one group of results, beyond what the printed
 // field can show, relative to its scale; where it is and how many significant
-// digits that leaves.
+// digits that leaves: d digits are trusted while the difference stays within
+// half a unit of the d-th digit of the scale (5 x 10^-d of it), so 1.000
+// printed .999 keeps 3 and printed .982 keeps 2.
 struct Deviation {
   double relative = 0;  // 0: every difference within the printed resolution
   int digits = 7;       // trustworthy significant digits, 0 to 7

@@ -292,7 +292,8 @@ TEST(Precision, FinelyCutCantileverLosesDigits) {
   std::swap(worst, forces);
   const Worst& w = forces.relative > worst.relative ? forces : worst;
   ASSERT_GT(w.relative, 1e-3);  // the shears of 0.982 to 1.017
-  const int digits = static_cast<int>(std::floor(-std::log10(w.relative)));
+  // Trusted while within half a unit of the digit: 5 x 10^-d of the scale.
+  const int digits = static_cast<int>(std::floor(std::log10(5 / w.relative)));
 
   // Slender, and no mechanism by far.
   EXPECT_GT(free_motion(a.frame).smallest_pivot, 1e4 * kRankTolerance);
@@ -327,7 +328,8 @@ TEST(Precision, SlenderMemberLosesDigits) {
   EXPECT_EQ(f.rule->name, "few-digits");
   EXPECT_EQ(f.where.line, 102) << f.message;  // joint 2, its NX
   EXPECT_NE(f.message.find("joint 2's NX"), std::string::npos) << f.message;
-  EXPECT_NE(f.message.find("only 1 significant digit"), std::string::npos)
+  // 2.5E-2 of it: within 5E-2, not 5E-3.
+  EXPECT_NE(f.message.find("only 2 significant digits"), std::string::npos)
       << f.message;
   EXPECT_EQ(f.message.find("pframe-plot"), std::string::npos) << f.message;
 }
@@ -353,11 +355,13 @@ TEST(Precision, PrintedResolutionIsNoLoss) {
     int digits;
     const char* why;
   } rows[] = {
+      // d digits while within 5 x 10^-d of the scale.
       {1, 0.0009, 7, "below .001, the last place of F12.3"},
-      {1, 0.02, 2, "2E-3 of the force scale 10"},
-      {1, 0.2, 1, "2E-2 of it"},
-      {2, 0.02, 3, "a moment: 5E-4 of the moment scale 40"},
-      {2, 0.2, 2, "5E-3 of it"},
+      {1, 0.02, 3, "2E-3 of the force scale 10"},
+      {1, 0.08, 2, "8E-3 of it"},
+      {1, 0.8, 1, "8E-2 of it"},
+      {2, 0.03, 3, "a moment: 7.5E-4 of the moment scale 40"},
+      {2, 0.3, 2, "7.5E-3 of it"},
   };
   for (const Row& r : rows) {
     std::vector<Six> printed = exact.printed;
@@ -374,7 +378,7 @@ TEST(Precision, PrintedResolutionIsNoLoss) {
   auto d = exact.displacement;
   d[0][2] *= 1.00004;
   EXPECT_EQ(precision(f, exact, d, exact.printed).displacements.digits, 7);
-  d[0][2] = exact.displacement[0][2] * 1.02;  // 2E-5 of the rotation 1E-3
+  d[0][2] = exact.displacement[0][2] * 1.08;  // 8E-5 of the rotation 1E-3
   EXPECT_EQ(precision(f, exact, d, exact.printed).displacements.digits, 1);
 }
 

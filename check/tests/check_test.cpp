@@ -464,11 +464,12 @@ TEST(CommandLine, JsonKeepsAUtf8Name) {
   fs::remove_all(dir);
 }
 
-// The manual page: the version of every program, every check, and a
-// rendering without a warning where man is installed.
+// The manual page: the one version of every program (the build fills it
+// in; the install test reads the filled page), every check, and a rendering
+// without a warning where man is installed.
 TEST(Manual, VersionChecksAndRendering) {
   const std::string page = slurp(kRoot / "man" / "pframe-check.1");
-  EXPECT_NE(page.find("\"pframe " PFRAME_VERSION "\""), std::string::npos);
+  EXPECT_NE(page.find("\"pframe @PROJECT_VERSION@\""), std::string::npos);
   for (const audit::Rule& r : audit::rules()) {
     std::string name;
     for (const char c : r.name)

@@ -171,8 +171,9 @@ TEST(Analysis, SlenderMemberLosesDigits) {
   ASSERT_EQ(a.status, 0);
   const Findings f = examine(a);
   // Single precision prints NX = .2051E+00 for 0.2: a difference of 2.6E-02
-  // of the largest translation, one digit to trust.
-  EXPECT_EQ(f.precision.displacements.digits, 1);
+  // of the largest translation, within half a unit of the second digit
+  // (5E-02), not of the third: two digits to trust.
+  EXPECT_EQ(f.precision.displacements.digits, 2);
   EXPECT_EQ(f.precision.displacements.where, 2);
   // The printed line (NI -.787, QI .615 for -.8 and .6 by statics) leaves the
   // clamp's x at .6 x .787 - .8 x .615 = -.020 where the load has none; but
@@ -180,8 +181,8 @@ TEST(Analysis, SlenderMemberLosesDigits) {
   // equilibrium measures against: only the precision check warns.
   EXPECT_TRUE(f.balance.ok(kBalanceTolerance));
   ASSERT_EQ(f.warnings.size(), 1u);
-  EXPECT_NE(report_text(f).find("WARNING: single precision leaves only 1 "
-                                "significant digit of the printed results"),
+  EXPECT_NE(report_text(f).find("WARNING: single precision leaves only 2 "
+                                "significant digits of the printed results"),
             std::string::npos)
       << report_text(f);
   // The double solution is the closed form of the cantilever: a unit force
@@ -227,8 +228,9 @@ TEST(Analysis, CleanFramesGiveNoWarning) {
 
 TEST(Analysis, FinelyCutCantileverKeepsItsWarning) {
   // 39 members of 0.25 m, 1 down at the tip: statics gives Q = 1 in every
-  // member; single precision prints shears from 0.982 to 1.017, less than
-  // two digits of the largest force 1. The frame as a whole still balances:
+  // member; single precision prints shears from 0.982 to 1.017: 1.8E-02 of
+  // the largest force 1, within 5E-02 but not 5E-03, two digits. The frame
+  // as a whole still balances:
   // the reaction comes from the first member alone.
   const Analysis a =
       analyse_catching(kAuditFrames + "/precision/cantilever39.dat").analysis;
@@ -237,11 +239,11 @@ TEST(Analysis, FinelyCutCantileverKeepsItsWarning) {
   for (const Six& p : a.printed) worst = std::max(worst, std::fabs(p[1] - 1));
   ASSERT_GT(worst, 1e-2);
   const Findings f = examine(a);
-  EXPECT_EQ(f.precision.end_forces.digits, 1);
+  EXPECT_EQ(f.precision.end_forces.digits, 2);
   EXPECT_NEAR(std::fabs(a.printed[f.precision.end_forces.where - 1][1] - 1),
               worst, 1e-6);  // at the member whose shear is furthest off
   ASSERT_EQ(f.warnings.size(), 1u) << report_text(f);
-  EXPECT_NE(f.warnings[0].find("single precision leaves only 1 significant"),
+  EXPECT_NE(f.warnings[0].find("single precision leaves only 2 significant"),
             std::string::npos);
   EXPECT_TRUE(f.balance.ok(kBalanceTolerance));
 }
