@@ -61,7 +61,11 @@ peak=$(awk '$1 == "pframe" {print $(NF-1)}' "$work/timing")
 if [ -x /usr/bin/time ]; then
   (cd "$work" && /usr/bin/time -v "$pframe" < "$typed" > /dev/null 2> time.txt)
   peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-  echo "/usr/bin/time -v: maximum resident set size of pframe ${peak} KiB"
+  faults=$(awk -F': ' '/Minor .* page faults/ {print $2}' "$work/time.txt")
+  echo "/usr/bin/time -v: maximum resident set size of pframe ${peak} KiB, ${faults} page faults"
+  # The file pages of the program count in the kernel's windows of up to
+  # 64 KiB, as the page cache holds them: the same program can differ by
+  # 128 KiB between two states of the cache. Compare programs side by side.
 fi
 
 echo
@@ -138,8 +142,8 @@ verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.6) ? 0 : 1}')" \
   "median wall time at most 1.6 times the floor's (ratio $ratio; was 3.17)"
 verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.8) ? 0 : 1}')" \
   "median wall time at the least at most 1.8 times the floor's (ratio $ratio; was 3.17)"
-verdict "$(awk -v p="$peak" 'BEGIN {print (p <= 1172) ? 0 : 1}')" \
-  "peak resident memory no more than before (${peak} KiB; was 1172 KiB)"
+verdict "$(awk -v p="$peak" 'BEGIN {print (p <= 1044) ? 0 : 1}')" \
+  "peak resident memory no more than before the fast forms (${peak} KiB; was 1044 KiB, 1300 after them)"
 verdict "$alloc_status" "the same allocations for both models, none from the input phase on (was 0)"
 if [ -n "$writes" ]; then
   verdict "$([ "$writes" -le 4 ] && echo 0 || echo 1)" \

@@ -55,7 +55,7 @@ void assemble(Store& s) {
     MGEOM(m, s.MN, s.X, s.Y, s.XL, s.CA, s.SA);
     KLOCAL(m, s.XL, s.EA, s.EI, s.KM);
     TMAT(s.CA, s.SA, s.T);
-    KGLOB(s.T, s.W, s.KM);
+    KGLOB_fast(s.T, s.W, s.KM);
     LOCVEC(m, s.MN, s.R, s.LV);
     list_member(s, m);
     scatter(s);

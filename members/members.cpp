@@ -2,6 +2,8 @@
 #include "members/members.h"
 #include "members/axis.h"
 
+#include <cmath>
+
 #include "recio/wide.h"
 
 namespace pframe {
@@ -88,6 +90,52 @@ void KGLOB(const Mat6& T, Mat6& W, Mat6& KM) {
       KM(r, c) = 0.0f;
       for (int l = 1; l <= 6; ++l)
         store_real(KM(r, c), (Wide(W(r, l)) * T(l, c)) + KM(r, c));
+    }
+}
+
+// With finite T and KM every product and sum is finite in Wide, so the only
+// fault KGLOB can meet is a store beyond the single range. A partial sum that
+// overflows stays infinite (or becomes NaN) to the end of its sum, and an
+// infinite W makes a row of KM infinite or NaN too, so a fault anywhere shows
+// in the results. Any input that is not finite also shows in them.
+void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM) {
+  float t[6][6], k[6][6], w[6][6], out[6][6];  // [column][row]
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < 6; ++r) {
+      t[c][r] = T(r + 1, c + 1);
+      k[c][r] = KM(r + 1, c + 1);
+    }
+  // W(r,c) for the six columns c at once; the order over l is kept.
+  for (int r = 0; r < 6; ++r) {
+    float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (int l = 0; l < 6; ++l) {
+      const Wide factor = t[r][l];
+      for (int c = 0; c < 6; ++c)
+        sum[c] = static_cast<float>((factor * k[c][l]) + sum[c]);
+    }
+    for (int c = 0; c < 6; ++c) w[c][r] = sum[c];
+  }
+  for (int r = 0; r < 6; ++r) {
+    float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    for (int l = 0; l < 6; ++l) {
+      const Wide factor = w[l][r];
+      for (int c = 0; c < 6; ++c)
+        sum[c] = static_cast<float>((factor * t[c][l]) + sum[c]);
+    }
+    for (int c = 0; c < 6; ++c) out[c][r] = sum[c];
+  }
+  bool finite = true;
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < 6; ++r)
+      finite = finite && std::isfinite(w[c][r]) && std::isfinite(out[c][r]);
+  if (!finite) {
+    KGLOB(T, W, KM);
+    return;
+  }
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < 6; ++r) {
+      W(r + 1, c + 1) = w[c][r];
+      KM(r + 1, c + 1) = out[c][r];
     }
 }
 

@@ -26,6 +26,13 @@ void TMAT(const float& CA, const float& SA, Mat6& T);
 // T' KM) and then all of KM.
 void KGLOB(const Mat6& T, Mat6& W, Mat6& KM);
 
+// KGLOB with the same terms in the same order and the same rounding of every
+// partial sum, six sums side by side and the checks after the product: what
+// the assembly runs. When a value is not finite at the end it leaves KM as it
+// was and runs KGLOB, which faults at the store KGLOB faults at. T, W and KM
+// are three distinct arrays.
+void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM);
+
 // The six equation numbers of member M. Reads M, MN, R; writes LV.
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV);
 

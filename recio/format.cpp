@@ -210,7 +210,7 @@ class UnitSink final : public format::RecordSink {
 
 UnitSink unit_sink;
 // The system's format texts are constants: each is scanned once.
-format::FormatCache format_cache;
+constinit format::FormatCache format_cache{};
 format::FormatWriter writer(unit_sink, &format_cache);
 
 }  // namespace

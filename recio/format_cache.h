@@ -112,17 +112,20 @@ class FormatCache {
   // Room for a node, made when first used: a cache that is never used costs
   // nothing, and a static one starts as zero pages, with nothing to run at
   // the start of the program.
+  // The cache is constant-initialized to zero bytes, so it lies in
+  // untouched pages until a text is kept.
   union NodeSlot {
-    constexpr NodeSlot() {}
+    constexpr NodeSlot() : unused() {}
+    char unused;
     Node node;
   };
 
-  Entry entries_[kTexts];
+  Entry entries_[kTexts]{};
   int entry_count_ = 0;
   NodeSlot nodes_[kStates];
   int node_count_ = 0;
-  int previous_in_entry_[kStates];  // the text's node made before, -1 for none
-  Action actions_[kActions];
+  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
+  Action actions_[kActions]{};
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
 };

@@ -45,9 +45,13 @@ constexpr std::size_t kFreeLineMax = 80;
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
+// The buffers are static and their zero state is their closed state: a
+// mark written into each at start-up would touch a page of every buffer,
+// most of which a run never uses. The descriptor is set whenever a unit is
+// connected to the buffer.
 struct Channel {
-  int fd = -1;
-  std::size_t length = 0;
+  int fd;
+  std::size_t length;
   char data[kBufferSize];
 };
 
@@ -93,15 +97,15 @@ int append(Channel& c, const char* text, std::size_t length) {
 // Buffered input from one descriptor.
 
 struct Source {
-  int fd = -1;
-  std::size_t position = 0, length = 0;
-  bool ended = false;
+  int fd;
+  std::size_t position, length;
+  bool ended;
   char data[kBufferSize];
 };
 
-Channel screen;      // standard output
-Channel error_out;   // standard error (the ERR device)
-Source keyboard;     // standard input
+constinit Channel screen{};      // standard output
+constinit Channel error_out{};   // standard error (the ERR device)
+constinit Source keyboard{};     // standard input
 
 void flush_screen();
 
@@ -160,8 +164,8 @@ struct Unit {
 
 constexpr int kUnitSlots = 8;
 Unit units[kUnitSlots];
-Channel file_channels[kUnitSlots];
-Source file_sources[kUnitSlots];
+constinit Channel file_channels[kUnitSlots]{};
+constinit Source file_sources[kUnitSlots]{};
 
 enum class ConsoleState { kStart, kPending, kAfterInput };
 ConsoleState console = ConsoleState::kStart;

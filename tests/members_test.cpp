@@ -15,6 +15,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "members/members.h"
@@ -745,3 +746,106 @@ TEST(Faults, TemperatureWithZeroDepth) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ KGLOB's fast form
+//
+// The assembly runs KGLOB_fast; KGLOB is the reference. On random T and KM
+// (magnitudes from 1e-45 to the end of the single range, both zeros, and
+// rotations from TMAT) the two leave the same bits in W and KM, or the same
+// report with the same place of the fault and the same status.
+
+namespace kglob_fast {
+
+struct Result {
+  int status;
+  std::string console;
+  Mat6 W, KM;
+};
+
+Mat6 T_in, KM_in, W_work, KM_work;
+void (*kglob_under_test)(const Mat6&, Mat6&, Mat6&) = nullptr;
+void run_kglob() { kglob_under_test(T_in, W_work, KM_work); }
+
+Result apply(void (*kglob)(const Mat6&, Mat6&, Mat6&)) {
+  kglob_under_test = kglob;
+  W_work = Mat6{};
+  KM_work = KM_in;
+  recio::Environment environment;
+  environment.input_fd = ::open("/dev/null", O_RDONLY);
+  environment.output_fd = ::memfd_create("console", 0);
+  environment.error_fd = environment.output_fd;
+  Result out;
+  out.status = recio::run(environment, run_kglob);
+  const off_t length = ::lseek(environment.output_fd, 0, SEEK_END);
+  out.console.resize(static_cast<std::size_t>(length));
+  if (::pread(environment.output_fd, out.console.data(), out.console.size(), 0) != length)
+    ADD_FAILURE() << "console not read back";
+  ::close(environment.output_fd);
+  ::close(environment.input_fd);
+  out.W = W_work;
+  out.KM = KM_work;
+  return out;
+}
+
+struct Random {
+  std::uint64_t state;
+  std::uint32_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state >> 33);
+  }
+  int pick(int low, int high) { return low + static_cast<int>(next() % (high - low + 1)); }
+  // One value of a kind: 0 ordinary magnitudes, 1 over every order,
+  // 2 near the end of the single range.
+  float value(int kind) {
+    switch (pick(0, 15)) {
+      case 0: return 0.0f;
+      case 1: return -0.0f;
+      default: break;
+    }
+    const float sign = (next() & 1) ? -1.0f : 1.0f;
+    const float mantissa = 1.0f + static_cast<float>(next() % (1u << 23)) / 8388608.0f;
+    int exponent = 0;
+    switch (kind) {
+      case 0: exponent = pick(-12, 12); break;
+      case 1: exponent = pick(-149, 127); break;
+      default: exponent = pick(100, 127); break;
+    }
+    return sign * std::ldexp(mantissa, exponent);
+  }
+};
+
+}  // namespace kglob_fast
+
+TEST(KGLOBFast, SameBitsAndFaultsAsTheReference) {
+  using namespace kglob_fast;
+  Random random{20240616};
+  int overflowed = 0, finished = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const int kind = n % 3;
+    if (n % 4 == 0) {
+      // A member's own transformation, KM of any kind.
+      const float angle = static_cast<float>(random.pick(0, 359)) * 0.0174532925f;
+      const float CA = std::cos(angle), SA = std::sin(angle);
+      TMAT(CA, SA, T_in);
+    } else {
+      for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 6; ++c) T_in(r, c) = random.value(n % 2);
+    }
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 6; ++c) KM_in(r, c) = random.value(kind);
+    const Result want = apply(KGLOB);
+    const Result got = apply(KGLOB_fast);
+    ASSERT_EQ(got.status, want.status) << "case " << n;
+    ASSERT_EQ(got.console, want.console) << "case " << n;
+    (want.status == 0 ? finished : overflowed) += 1;
+    if (want.status != 0) continue;  // what a fault leaves is not used
+    for (int r = 1; r <= 6; ++r)
+      for (int c = 1; c <= 6; ++c) {
+        ASSERT_TRUE(Same(got.W(r, c), want.W(r, c))) << "case " << n << " W " << r << c;
+        ASSERT_TRUE(Same(got.KM(r, c), want.KM(r, c))) << "case " << n << " KM " << r << c;
+      }
+  }
+  // Both ways of ending are met often.
+  EXPECT_GE(overflowed, 200);
+  EXPECT_GE(finished, 2000);
+}
