@@ -955,10 +955,14 @@ Places places_of(const Layout& L) {
       v.push_back(it != nullptr ? it->where : Location{});
     }
   };
-  fill(p.joint_codes, 2, std::max(L.MJ, 0), 3);
-  fill(p.member_ends, 3, std::max(L.MI, 0), 2);
-  fill(p.joint_coordinates, 4, std::max(L.MJ, 0), 2);
-  fill(p.member_stiffness, 5, std::max(L.MI, 0), 2);
+  // A count beyond the store is refused before any joint or member is read:
+  // there is nothing to place beyond it (and 2E9 joints would not fit).
+  const int joints = std::clamp(L.MJ, 0, pframe::MAXJNT);
+  const int members = std::clamp(L.MI, 0, pframe::MAXMEM);
+  fill(p.joint_codes, 2, joints, 3);
+  fill(p.member_ends, 3, members, 2);
+  fill(p.joint_coordinates, 4, joints, 2);
+  fill(p.member_stiffness, 5, members, 2);
   return p;
 }
 

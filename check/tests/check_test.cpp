@@ -93,6 +93,9 @@ const Fixture kFixtures[] = {
   {"end-of-file.dat", {{"error", 6, 1, "1298", {"ends inside group 5", "needs 2 values", "1 is missing"}}}},
   // Refusals, in pframe's words, at the value refused.
   {"count-outside.dat", {{"error", 1, 3, "1301", {"41 joints, at most 40", "MJ"}}}},
+  // The largest INTEGER as a count: refused as any other, with nothing
+  // placed beyond the store (a fuzzed file once asked for 2 GB of places).
+  {"count-huge.dat", {{"error", 1, 3, "1301", {"2147483647 joints, at most 40", "MJ"}}}},
   {"restraint-outside.dat", {{"error", 2, 10, "1302", {"restraint code 3 at joint 2", "code in y"}}}},
   {"member-end-outside.dat", {{"error", 3, 3, "1303", {"member 1 end j: joint 3, outside 1..2"}}}},
   {"loaded-joint-outside.dat", {{"error", 6, 1, "1305", {"joint-load record 1: joint 3, outside 1..2"}}}},
