@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,6 +136,23 @@ Outcome run_body(const std::function<void()>& body, const Files& before,
   return run_in(box, {}, [](recio::Environment& env, Outcome& out) {
     out.status = recio::run(env, run_body_of_run);
   });
+}
+
+Outcome run_in_memory(void (*body)()) {
+  recio::Environment environment;
+  environment.input_fd = ::open("/dev/null", O_RDONLY);
+  environment.output_fd = ::memfd_create("console", 0);
+  environment.error_fd = environment.output_fd;
+  Outcome out;
+  out.status = recio::run(environment, body);
+  const off_t length = ::lseek(environment.output_fd, 0, SEEK_END);
+  out.console.resize(static_cast<std::size_t>(length));
+  if (::pread(environment.output_fd, out.console.data(), out.console.size(),
+              0) != length)
+    throw std::runtime_error("console not read back");
+  ::close(environment.output_fd);
+  ::close(environment.input_fd);
+  return out;
 }
 
 Outcome run_frame(const Files& before, const std::string& typed,

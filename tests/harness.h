@@ -35,6 +35,10 @@ Outcome run_frame(const Files& before, const std::string& typed,
 Outcome run_body(const std::function<void()>& body, const Files& before = {},
                  const std::string& typed = "");
 
+// The same with no working directory and the console in memory, for tests
+// that make thousands of runs: the status and the console (`files` empty).
+Outcome run_in_memory(void (*body)());
+
 // The built program as a child process, in a fresh directory (real exit status).
 Outcome run_binary(const Files& before, const std::string& typed,
                    const std::vector<std::string>& words = {});

@@ -770,18 +770,10 @@ Result apply(void (*kglob)(const Mat6&, Mat6&, Mat6&)) {
   kglob_under_test = kglob;
   W_work = Mat6{};
   KM_work = KM_in;
-  recio::Environment environment;
-  environment.input_fd = ::open("/dev/null", O_RDONLY);
-  environment.output_fd = ::memfd_create("console", 0);
-  environment.error_fd = environment.output_fd;
+  const pframe_test::Outcome run = pframe_test::run_in_memory(run_kglob);
   Result out;
-  out.status = recio::run(environment, run_kglob);
-  const off_t length = ::lseek(environment.output_fd, 0, SEEK_END);
-  out.console.resize(static_cast<std::size_t>(length));
-  if (::pread(environment.output_fd, out.console.data(), out.console.size(), 0) != length)
-    ADD_FAILURE() << "console not read back";
-  ::close(environment.output_fd);
-  ::close(environment.input_fd);
+  out.status = run.status;
+  out.console = run.console;
   out.W = W_work;
   out.KM = KM_work;
   return out;

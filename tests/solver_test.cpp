@@ -179,18 +179,10 @@ void run_solver() { solver_under_test(S); }
 Outcome solve_from(const pframe::Store& start, void (*solver)(pframe::Store&)) {
   S = start;
   solver_under_test = solver;
-  recio::Environment environment;
-  environment.input_fd = ::open("/dev/null", O_RDONLY);
-  environment.output_fd = ::memfd_create("console", 0);
-  environment.error_fd = environment.output_fd;
+  const pframe_test::Outcome run = pframe_test::run_in_memory(run_solver);
   Outcome out;
-  out.status = recio::run(environment, run_solver);
-  const off_t length = ::lseek(environment.output_fd, 0, SEEK_END);
-  out.console.resize(static_cast<std::size_t>(length));
-  if (::pread(environment.output_fd, out.console.data(), out.console.size(), 0) != length)
-    ADD_FAILURE() << "console not read back";
-  ::close(environment.output_fd);
-  ::close(environment.input_fd);
+  out.status = run.status;
+  out.console = run.console;
   out.K.assign(std::begin(S.K.v), std::end(S.K.v));
   out.P.assign(std::begin(S.P.v), std::end(S.P.v));
   return out;

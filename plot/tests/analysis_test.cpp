@@ -328,9 +328,8 @@ struct ChildRun {
   int status;
   std::string out;
 };
-ChildRun run_plot(const fs::path& dir, const std::string& words) {
-  const std::string command =
-      "cd '" + dir.string() + "' && '" PLOT_BINARY "' " + words + " 2>&1";
+// A shell command's standard output and exit status.
+ChildRun run_command(const std::string& command) {
   std::FILE* pipe = popen(command.c_str(), "r");
   ChildRun r{-1, ""};
   char buffer[512];
@@ -340,6 +339,11 @@ ChildRun run_plot(const fs::path& dir, const std::string& words) {
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+ChildRun run_plot(const fs::path& dir, const std::string& words) {
+  return run_command("cd '" + dir.string() + "' && '" PLOT_BINARY "' " +
+                     words + " 2>&1");
 }
 
 std::string console_report(const std::string& console) {
@@ -417,16 +421,11 @@ TEST_F(CommandLine, BadDataGetsTheAnalysisProgramsReport) {
   EXPECT_EQ(plot.status, 1);
   EXPECT_FALSE(fs::exists(dir / "BAD.svg"));
   // The analysis program itself, on the same file, typed names.
-  const std::string command =
+  const ChildRun pframe = run_command(
       "cd '" + dir.string() +
-      "' && printf 'BAD.DAT\\r\\nBAD.OUT\\r\\n' | '" PFRAME_BINARY "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string console;
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    console.append(buffer, n);
-  EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1);
+      "' && printf 'BAD.DAT\\r\\nBAD.OUT\\r\\n' | '" PFRAME_BINARY "'");
+  const std::string& console = pframe.out;
+  EXPECT_EQ(pframe.status, 1);
   ASSERT_NE(console_report(console), "");
   // pframe's report to the letter, then the checker's finding: the x stands
   // on line 4 at byte 8, where pframe reads joint 2's Y as a REAL (1236).
@@ -468,17 +467,10 @@ struct ShellRun {
 };
 ShellRun run_shell(const fs::path& dir, const std::string& line) {
   const fs::path err = dir / ".stderr";
-  const std::string command = "cd '" + dir.string() + "' && PLOT='" PLOT_BINARY
-                              "' && (" + line + ") 2>'" + err.string() + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  ShellRun r{-1, "", ""};
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    r.out.append(buffer, n);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = bytes_of(err);
+  const ChildRun run =
+      run_command("cd '" + dir.string() + "' && PLOT='" PLOT_BINARY "' && (" +
+                  line + ") 2>'" + err.string() + "'");
+  ShellRun r{run.status, run.out, bytes_of(err)};
   fs::remove(err);
   return r;
 }
