@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "driver/phases.h"
-#include "driver/store.h"
+#include "model/store.h"
 #include "equations/equations.h"
 #include "equations/skyline.h"
 #include "recio/recio.h"
@@ -20,14 +20,10 @@ namespace {
 
 using pframe::S;
 
-// The run bodies take no arguments: they work on these.
-const std::string* data_name = nullptr;
-Analysis* result = nullptr;
-recio::ReadObserver* watcher = nullptr;
-
-void open_units() {
+// The silent run's own result file: what it writes goes nowhere.
+void open_units(const std::string& data_name) {
   using namespace pframe;
-  recio::open(UNIT_DATA, data_name->c_str(), data_name->size(), 0,
+  recio::open(UNIT_DATA, data_name.c_str(), data_name.size(), 0,
               recio::kStatusOld, recio::kAccessSequential,
               recio::kFormFormatted);
   recio::open(UNIT_RESULT, "/dev/null", 9, 0, recio::kStatusNew,
@@ -58,8 +54,7 @@ void capture_model(Frame& frame) {
     MemberLoad l;
     l.member = truncated(S.P2(1, r), 0);
     if (l.member < 1 || l.member > S.MI) continue;
-    l.type = truncated(S.P2(2, r), 0);
-    if (l.type < 1 || l.type > 8) l.type = kPointForce;
+    l.kind = pframe::acting_kind(truncated(S.P2(2, r), 0));
     l.a = S.P2(3, r);
     l.q = S.P2(4, r);
     frame.member_loads.push_back(l);
@@ -67,50 +62,37 @@ void capture_model(Frame& frame) {
 }
 
 // The extra groups of imposed displacements and temperatures, one group per
-// member-load record of type 7 or 8 in record order, read as the member loads
-// read them: each record's type is taken from its REAL as they take it, so a
-// type beyond the INTEGER range ends this pass where it ends theirs.
+// member-load record of such a kind in record order, read as the member
+// loads read them: each record's type is taken from its REAL as they take
+// it, so a type beyond the INTEGER range ends this pass where it ends theirs.
 void read_extra_data(Frame& frame) {
   std::size_t next = 0;  // frame.member_loads follows the records in order
   for (int r = 1; r <= S.PN; ++r) {
     recio::locate(pframe::PHASE_LOADS, r);
-    const int type = recio::to_integer(recio::Wide(S.P2(2, r)));
+    const pframe::LoadKind kind =
+        pframe::acting_kind(recio::to_integer(recio::Wide(S.P2(2, r))));
     MemberLoad* load = next < frame.member_loads.size()
                            ? &frame.member_loads[next++]
                            : nullptr;
-    if (type != kImposed && type != kThermal) continue;
+    const int count = pframe::load_kind(kind).extra_values;
+    if (count == 0) continue;
     float v[6] = {};
-    const int count = type == kImposed ? 6 : 3;
     recio::read_begin(pframe::UNIT_DATA);
     for (int k = 0; k < count; ++k) recio::read_real(v[k]);
     recio::read_end();
     if (load == nullptr) continue;
-    if (type == kImposed)
-      for (int k = 0; k < 6; ++k) load->imposed[k] = v[k];
-    else
-      load->t1 = v[0], load->t2 = v[1], load->t0 = v[2];
+    load->set_extra(v);
   }
 }
 
-// The analysis program's own phases, in its order.
-void solve_body() {
+// The analysis program's own phases through the solution, then what its
+// tables print, taken as they take it.
+void solve_body(const std::string& data_name, Analysis& a) {
   using namespace pframe;
-  Analysis& a = *result;
   clear_store();
   recio::locate(PHASE_DIALOGUE, 0);
-  open_units();
-  recio::locate(PHASE_INPUT, 0);
-  input_phase(S);
-  recio::locate(PHASE_NUMBERING, 0);
-  number_equations(S);
-  recio::locate(PHASE_PROFILE, 0);
-  profile(S);
-  recio::locate(PHASE_ASSEMBLY, 0);
-  assemble(S);
-  recio::locate(PHASE_LOADS, 0);
-  load_vector(S);
-  recio::locate(PHASE_SOLVER, 0);
-  solve(S);
+  open_units(data_name);
+  run_phases(S, PHASE_INPUT, PHASE_SOLVER);
 
   recio::locate(PHASE_DISPLACEMENTS, 0);
   for (int j = 1; j <= S.MJ; ++j) {
@@ -127,50 +109,28 @@ void solve_body() {
     for (int k = 1; k <= 6; ++k) f[k - 1] = S.FM(k);
     a.printed.push_back(f);
   }
-  recio::locate(PHASE_END, 0);
-  recio::close(UNIT_DATA, 1);
+  run_phases(S, PHASE_END, PHASE_END);
 }
 
 // Only the reading: groups 1 to 7 with their refusals, then the extra
 // groups, with nothing computed in between that could end the pass first.
-void read_body() {
+void read_body(const std::string& data_name, recio::ReadObserver* watcher,
+               Analysis& a) {
   using namespace pframe;
-  Analysis& a = *result;
   clear_store();
   recio::locate(PHASE_DIALOGUE, 0);
-  open_units();
+  open_units(data_name);
   recio::observe_reads(UNIT_DATA, watcher);
-  recio::locate(PHASE_INPUT, 0);
-  input_phase(S);
+  run_phases(S, PHASE_INPUT, PHASE_INPUT);
   capture_model(a.frame);
   read_extra_data(a.frame);
   recio::observe_reads(UNIT_DATA, nullptr);
-  recio::close(UNIT_DATA, 1);
+  run_phases(S, PHASE_END, PHASE_END);
 }
 
-// The fields of a report as the record layer lays it out: "? Error: " and
-// the message, "  Error Code" and a 5-character field, then maybe
-// "PC =" and 5-character hexadecimal fields.
-void read_report(const std::string& report, Analysis& a) {
-  const std::size_t message = report.find("? Error: ");
-  if (message == std::string::npos) return;
-  const std::size_t line_end = report.find("\r\n", message);
-  a.message = report.substr(message + 9, line_end - message - 9);
-  const std::size_t code = report.find("  Error Code", message);
-  if (code != std::string::npos)
-    a.code = std::atoi(report.substr(code + 12, 5).c_str());
-  const std::size_t pc = report.find("PC =", message);
-  if (pc != std::string::npos && report.size() >= pc + 15) {
-    a.fault_phase = static_cast<int>(
-        std::strtol(report.substr(pc + 4, 5).c_str(), nullptr, 16));
-    a.fault_index = static_cast<int>(
-        std::strtol(report.substr(pc + 10, 5).c_str(), nullptr, 16));
-  }
-}
-
-// One run of the record layer with a quiet console; its report, if any, is
-// returned.
-int quiet_run(void (*body)(), std::string& report) {
+// One run of the record layer with a quiet console; the fault it reported,
+// if any, in `fault`, and its report laid out in `report`.
+int quiet_run(recio::RunBody body, recio::Fault& fault, std::string& report) {
   const int quiet_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int quiet_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   int catcher[2] = {-1, -1};
@@ -181,7 +141,7 @@ int quiet_run(void (*body)(), std::string& report) {
   environment.output_fd = quiet_out;
   environment.error_fd = quiet_out;
   environment.report_fd = catcher[1] >= 0 ? catcher[1] : quiet_out;
-  const int status = recio::run(environment, body);
+  const int status = recio::run(environment, body, &fault);
   report.clear();
   if (catcher[1] >= 0) {
     ::close(catcher[1]);
@@ -197,13 +157,30 @@ int quiet_run(void (*body)(), std::string& report) {
 
 }  // namespace
 
+void MemberLoad::set_extra(const float* values) {
+  switch (kind) {
+    case pframe::LoadKind::kImposed:
+      for (int k = 0; k < 6; ++k) imposed[static_cast<std::size_t>(k)] = values[k];
+      break;
+    case pframe::LoadKind::kThermal:
+      t1 = values[0], t2 = values[1], t0 = values[2];
+      break;
+    case pframe::LoadKind::kPointForce:
+    case pframe::LoadKind::kCouple:
+    case pframe::LoadKind::kUniform:
+    case pframe::LoadKind::kRising:
+    case pframe::LoadKind::kAxialPoint:
+    case pframe::LoadKind::kAxialUniform:
+      break;
+  }
+}
+
 Analysis analyse(const std::string& data_file, int report_fd,
                  recio::ReadObserver* observer) {
   Analysis a;
-  data_name = &data_file;
-  result = &a;
   std::string report;
-  a.status = quiet_run(solve_body, report);
+  recio::Fault fault{};
+  a.status = quiet_run([&] { solve_body(data_file, a); }, fault, report);
   if (report_fd >= 0) {
     for (std::size_t at = 0; at < report.size();) {
       const ssize_t n =
@@ -215,7 +192,12 @@ Analysis analyse(const std::string& data_file, int report_fd,
   if (a.status != 0) {
     a.displacement.clear();
     a.printed.clear();
-    read_report(report, a);
+    a.code = fault.code;
+    a.message = std::string(fault.text());
+    if (fault.locator) {
+      a.fault_phase = fault.phase();
+      a.fault_index = fault.index();
+    }
     // The store stays as the fault left it: columns before the one being
     // reduced are final, so their diagonals are the pivots.
     if (a.fault_phase == pframe::PHASE_SOLVER)
@@ -224,14 +206,12 @@ Analysis analyse(const std::string& data_file, int report_fd,
           a.zero_pivot = l;
   }
 
-  watcher = observer;
-  std::string ignored;
-  a.complete = quiet_run(read_body, ignored) == 0;
-  watcher = nullptr;
+  recio::Fault ignored{};
+  std::string ignored_report;
+  a.complete = quiet_run([&] { read_body(data_file, observer, a); }, ignored,
+                         ignored_report) == 0;
   recio::observe_reads(pframe::UNIT_DATA, nullptr);
   if (!a.complete) a.frame = Frame{};
-  data_name = nullptr;
-  result = nullptr;
   return a;
 }
 

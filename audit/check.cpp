@@ -12,7 +12,8 @@
 #include <optional>
 
 #include "audit/input_checks.h"
-#include "driver/store.h"
+#include "model/store.h"
+#include "recio/codes.h"
 #include "recio/recio.h"
 
 namespace audit {
@@ -140,7 +141,7 @@ Lines split_records(std::string_view bytes) {
 namespace {
 
 // pframe's report on a name it refuses.
-constexpr int kBadName = 1027;
+constexpr int kBadName = recio::kCodeFileName;
 
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
 // find: one error says both, at the mechanism's place, with pframe's code.

@@ -211,16 +211,28 @@ float as_real(double value) {
 
 std::string printed_fixed(double value) {
   std::string text;
-  recio::render::render_fixed(as_real(value), 12, 3, text);
+  recio::render::render_fixed(as_real(value), pframe::kEndForceField.width,
+                              pframe::kEndForceField.digits, text);
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? text : text.substr(first);
 }
 
 std::string printed_exponent(double value) {
   std::string text;
-  recio::render::render_exponent(as_real(value), 13, 4, 2, text);
+  recio::render::render_exponent(as_real(value), pframe::kDisplacementField.width,
+                                 pframe::kDisplacementField.digits, 2, text);
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? text : text.substr(first);
+}
+
+// "-9999999.999 to 99999999.999": what an F field holds, the minus taking
+// the place of a digit.
+std::string field_range(const pframe::RealField& field) {
+  const int whole = field.width - field.digits - 1;
+  const std::string decimals(static_cast<std::size_t>(field.digits), '9');
+  return "-" + std::string(static_cast<std::size_t>(whole - 1), '9') + "." +
+         decimals + " to " + std::string(static_cast<std::size_t>(whole), '9') +
+         "." + decimals;
 }
 
 bool asterisks(double value) {
@@ -248,21 +260,22 @@ Scales scales(const Frame& frame, const Solution& solution) {
   for (const JointLoad& l : frame.joint_loads)
     f(std::hypot(l.fx, l.fy)), m(l.m);
   for (const MemberLoad& l : frame.member_loads) {
-    switch (l.type) {
-      case kCouple:
+    switch (l.kind) {
+      case LoadKind::kCouple:
         m(l.q);
         break;
-      case kUniform:
-      case kAxialUniform:
+      case LoadKind::kUniform:
+      case LoadKind::kAxialUniform:
         f(l.q * l.a);
         break;
-      case kRising:
+      case LoadKind::kRising:
         f(l.q * l.a / 2);
         break;
-      case kImposed:
-      case kThermal:
+      case LoadKind::kImposed:
+      case LoadKind::kThermal:
         break;  // their loads are their fixed-end forces
-      default:
+      case LoadKind::kPointForce:
+      case LoadKind::kAxialPoint:
         f(l.q);
         break;
     }
@@ -346,8 +359,10 @@ Solution reference_solution(const Frame& frame) {
 double displacement_resolution(double value) {
   const double v = std::fabs(value);
   if (!(v > 0) || !std::isfinite(v)) return 0;
-  // .dddd E+ee: four significant digits, the first in the place 10^e-1.
-  return std::pow(10.0, std::floor(std::log10(v)) + 1 - 4);
+  // .dddd E+ee: as many significant digits as the field has after its
+  // point, the first in the place 10^e-1.
+  return std::pow(10.0, std::floor(std::log10(v)) + 1 -
+                            pframe::kDisplacementField.digits);
 }
 
 PrecisionCheck precision(const Frame& frame, const Solution& exact,
@@ -483,8 +498,8 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
         {&overflow, 0, at(places.member_ends, m),
          "member " + std::to_string(m) + ": " + kForceName[worst] + " = " +
              sci(f[worst]) +
-             " prints as asterisks in the end-force table, which holds "
-             "-9999999.999 to 99999999.999; a force unit " +
+             " prints as asterisks in the end-force table, which holds " +
+             field_range(pframe::kEndForceField) + "; a force unit " +
              (factor < 1e7 ? std::to_string(static_cast<long>(factor))
                            : sci(factor, 0)) +
              " times larger fits" + unit});

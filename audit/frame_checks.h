@@ -14,6 +14,7 @@
 #include "audit/analysis.h"
 #include "audit/findings.h"
 #include "audit/mechanics.h"
+#include "reports/fields.h"
 
 namespace audit {
 
@@ -150,9 +151,14 @@ PrecisionCheck precision(const Frame& frame, const Solution& exact,
                          const std::vector<std::array<double, 3>>& displacement,
                          const std::vector<Six>& printed);
 
-// One unit of the last digit that the tables show of a value: E13.4 for
-// displacements (four significant digits), F12.3 for end forces.
+// One unit of the last digit that the tables show of a value, by their
+// fields: E13.4 for displacements (four significant digits), F12.3 for end
+// forces.
 double displacement_resolution(double value);
-inline constexpr double kForceResolution = 1e-3;
+inline constexpr double kForceResolution = [] {
+  double unit = 1;
+  for (int d = 0; d < pframe::kEndForceField.digits; ++d) unit /= 10;
+  return unit;
+}();
 
 }  // namespace audit

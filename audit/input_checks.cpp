@@ -9,7 +9,10 @@
 #include <limits>
 #include <string>
 
-#include "driver/store.h"
+#include "model/load_kinds.h"
+#include "model/refusals.h"
+#include "model/store.h"
+#include "recio/codes.h"
 #include "recio/listread_reader.h"
 #include "recio/render.h"
 
@@ -19,24 +22,27 @@ namespace {
 
 using recio::ReadKind;
 
-// Codes of the analysis program's reader and of its refusals.
-constexpr int kBadReal = 1236, kBadInteger = 1274, kStarInParens = 1281,
-              kSecondStar = 1282, kBadRepeat = 1283, kEndOfFile = 1298;
-constexpr int kCountOutside = 1301, kRestraintOutside = 1302,
-              kMemberEndOutside = 1303, kTooManyEquations = 1304,
-              kLoadedJointOutside = 1305, kLoadedMemberOutside = 1306,
-              kRowsDiffer = 1307, kSkylineTooLarge = 1308;
-constexpr int kDivideByZero = 2100, kIndefinite = 2136;
-constexpr int kBadName = 1027;
+// Codes of the analysis program's reader, its arithmetic and its refusals.
+constexpr int kBadReal = recio::kCodeBadReal,
+              kBadInteger = recio::kCodeBadInteger,
+              kStarInParens = recio::kCodeStarInParens,
+              kSecondStar = recio::kCodeSecondStar,
+              kBadRepeat = recio::kCodeBadRepeat,
+              kEndOfFile = recio::kCodeEndOfFile;
+constexpr int kDivideByZero = recio::kDivideByZero,
+              kIndefinite = recio::kIndefinite;
+constexpr int kBadName = recio::kCodeFileName;
+using pframe::kCountOutside, pframe::kRestraintOutside,
+    pframe::kMemberEndOutside, pframe::kTooManyEquations,
+    pframe::kLoadedJointOutside, pframe::kLoadedMemberOutside,
+    pframe::kRowsDiffer, pframe::kSkylineTooLarge;
+
 // Phases as the report's locator numbers them.
 constexpr int kPhaseAssembly = pframe::PHASE_ASSEMBLY,
               kPhaseLoads = pframe::PHASE_LOADS,
               kPhaseSolver = pframe::PHASE_SOLVER;
 
-bool is_reader_code(int code) {
-  return code == kBadReal || code == kBadInteger || code == kStarInParens ||
-         code == kSecondStar || code == kBadRepeat || code == kEndOfFile;
-}
+bool is_reader_code(int code) { return recio::reader_code(code); }
 
 std::string number(double v) {
   char text[32];
@@ -315,47 +321,48 @@ void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
     place = L.describe(group, index);
   };
   switch (a.code) {
-    case kCountOutside: {
-      const int capacity[] = {pframe::MAXMEM, pframe::MAXJNT, pframe::MAXFF,
-                              pframe::MAXP1, pframe::MAXP2};
+    case kCountOutside:
       for (int k = 1; k <= 5 && place.empty(); ++k) {
         const auto v = value(1, k);
-        if (v && (*v > capacity[k - 1] || *v < 0)) found(1, k);
+        if (v && pframe::count_outside(*v, pframe::kCounts[k - 1].capacity))
+          found(1, k);
       }
       break;
-    }
     case kRestraintOutside:
       for (int i = 1; i <= L.MJ && place.empty(); ++i)
         for (int j = 1; j <= 3 && place.empty(); ++j) {
           const auto c = value(2, 3 * (i - 1) + j);
-          if (c && (*c < 0 || *c > L.MJ || (*c >= 2 && *c == i) || *c > i))
+          if (c && pframe::restraint_outside(*c, i, L.MJ) !=
+                       pframe::RestraintFault::kNone)
             found(2, 3 * (i - 1) + j);
         }
       break;
     case kMemberEndOutside:
       for (int k = 1; k <= 2 * L.MI && place.empty(); ++k) {
         const auto j = value(3, k);
-        if (j && (*j < 1 || *j > L.MJ)) found(3, k);
+        if (j && pframe::member_end_outside(*j, L.MJ)) found(3, k);
       }
       break;
     case kTooManyEquations: {
-      int n = 0;
+      std::int32_t n = 0;
       for (int k = 1; k <= 3 * L.MJ && place.empty(); ++k) {
         const auto c = value(2, k);
-        if (c && *c == 1 && ++n > pframe::MAXEQ) found(2, k);
+        if (!c || *c != 1) continue;
+        if (pframe::equations_full(n)) found(2, k);
+        ++n;
       }
       break;
     }
     case kLoadedJointOutside:
       for (int r = 1; r <= L.PJ && place.empty(); ++r) {
         const auto j = value(6, 4 * (r - 1) + 1);
-        if (j && !(*j >= 1 && *j < L.MJ + 1.0)) found(6, 4 * (r - 1) + 1);
+        if (j && !pframe::names_one_of(*j, L.MJ)) found(6, 4 * (r - 1) + 1);
       }
       break;
     case kLoadedMemberOutside:
       for (int r = 1; r <= L.PN && place.empty(); ++r) {
         const auto m = value(7, 4 * (r - 1) + 1);
-        if (m && !(*m >= 1 && *m < L.MI + 1.0)) found(7, 4 * (r - 1) + 1);
+        if (m && !pframe::names_one_of(*m, L.MI)) found(7, 4 * (r - 1) + 1);
       }
       break;
     case kRowsDiffer:
@@ -972,7 +979,7 @@ void input_findings(const Analysis& a, const Reading& reading,
   if (a.status != 0) {
     if (is_reader_code(a.code))
       reader_failure(a, reading, layout, lines, out);
-    else if (a.code >= kCountOutside && a.code <= kSkylineTooLarge)
+    else if (pframe::is_refusal(a.code))
       refusal(a, layout, out);
     else
       later_fault(a, layout, places_of(layout), out);

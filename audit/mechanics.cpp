@@ -75,7 +75,7 @@ double clamp_stretch(double x, double a) {
 void thermal_strains(const Beam& beam, double& curvature, double& strain) {
   curvature = strain = 0;
   for (const MemberLoad& l : beam.loads) {
-    if (l.type != kThermal) continue;
+    if (l.kind != LoadKind::kThermal) continue;
     if (l.q != 0) curvature += l.a * (l.t1 - l.t2) / l.q;
     strain += l.a * l.t0;
   }
@@ -119,29 +119,29 @@ Six fixed_end_forces(const Beam& beam) {
   const double L = beam.length;
   Six f{};
   for (const MemberLoad& l : beam.loads) {
-    switch (l.type) {
-      case kCouple:
+    switch (l.kind) {
+      case LoadKind::kCouple:
         add_couple(f, L, l.a, l.q);
         break;
-      case kUniform:
+      case LoadKind::kUniform:
         add_distributed(f, L, l.a, l.q, false, add_point_force);
         break;
-      case kRising:
+      case LoadKind::kRising:
         if (l.a != 0) add_distributed(f, L, l.a, l.q, true, add_point_force);
         break;
-      case kAxialPoint:
+      case LoadKind::kAxialPoint:
         add_axial_force(f, L, l.a, l.q);
         break;
-      case kAxialUniform:
+      case LoadKind::kAxialUniform:
         add_distributed(f, L, l.a, l.q, false, add_axial_force);
         break;
-      case kImposed: {
+      case LoadKind::kImposed: {
         const Matrix6 k = local_stiffness(L, beam.ea, beam.ei);
         for (int r = 0; r < 6; ++r)
           for (int c = 0; c < 6; ++c) f[r] += k[r][c] * l.imposed[c];
         break;
       }
-      case kThermal: {
+      case LoadKind::kThermal: {
         // Held ends stop the free expansion and the free curvature.
         const double axial = l.a * beam.ea * l.t0;
         const double moment =
@@ -152,7 +152,7 @@ Six fixed_end_forces(const Beam& beam) {
         f[5] -= moment;
         break;
       }
-      default:
+      case LoadKind::kPointForce:
         add_point_force(f, L, l.a, l.q);
         break;
     }
@@ -165,33 +165,33 @@ Section section(const Beam& beam, const std::array<double, 3>& end_i, double x,
   // Equilibrium of the part 0..x: end forces plus the loads on that part.
   double fx = 0, fy = 0, moment = 0;  // moment about the section, of the loads
   for (const MemberLoad& l : beam.loads) {
-    switch (l.type) {
-      case kCouple:
+    switch (l.kind) {
+      case LoadKind::kCouple:
         if (at_or_before(l.a, x, side)) moment -= l.q;
         break;
-      case kUniform: {
+      case LoadKind::kUniform: {
         const double s = clamp_stretch(x, l.a);
         fy += l.q * s;
         moment += l.q * s * (x - s / 2);
         break;
       }
-      case kRising: {
+      case LoadKind::kRising: {
         if (l.a == 0) break;
         const double s = clamp_stretch(x, l.a);
         fy += l.q * s * s / (2 * l.a);
         moment += l.q / l.a * (x * s * s / 2 - s * s * s / 3);
         break;
       }
-      case kAxialPoint:
+      case LoadKind::kAxialPoint:
         if (at_or_before(l.a, x, side)) fx += l.q;
         break;
-      case kAxialUniform:
+      case LoadKind::kAxialUniform:
         fx += l.q * clamp_stretch(x, l.a);
         break;
-      case kImposed:
-      case kThermal:
+      case LoadKind::kImposed:
+      case LoadKind::kThermal:
         break;
-      default:
+      case LoadKind::kPointForce:
         if (at_or_before(l.a, x, side)) {
           fy += l.q;
           moment += l.q * (x - l.a);
@@ -214,7 +214,7 @@ std::vector<Station> stations(const Beam& beam, int per_segment) {
   const double L = beam.length;
   std::vector<double> breaks{0, L};
   for (const MemberLoad& l : beam.loads)
-    if (l.type != kImposed && l.type != kThermal && l.a > 0 && l.a < L)
+    if (l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal && l.a > 0 && l.a < L)
       breaks.push_back(l.a);
   std::sort(breaks.begin(), breaks.end());
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -313,7 +313,7 @@ std::vector<ShapePoint> deflected(const Beam& beam,
   // (a settled support): the end forces hold the member to both together.
   Six d = joints;
   for (const MemberLoad& l : beam.loads)
-    if (l.type == kImposed)
+    if (l.kind == LoadKind::kImposed)
       for (int k = 0; k < 6; ++k) d[k] += l.imposed[k];
   double kappa_t = 0, strain_t = 0;
   thermal_strains(beam, kappa_t, strain_t);
@@ -457,26 +457,26 @@ Balance balance(const Frame& frame, const std::vector<Reaction>& reactions) {
       else
         force(a.px(t), a.py(t), -F * a.s, F * a.c);
     };
-    switch (l.type) {
-      case kCouple:
+    switch (l.kind) {
+      case LoadKind::kCouple:
         couple(l.q);
         break;
-      case kUniform:
+      case LoadKind::kUniform:
         along(l.a / 2, l.q * l.a, false);
         break;
-      case kRising:
+      case LoadKind::kRising:
         along(2 * l.a / 3, l.q * l.a / 2, false);
         break;
-      case kAxialPoint:
+      case LoadKind::kAxialPoint:
         along(l.a, l.q, true);
         break;
-      case kAxialUniform:
+      case LoadKind::kAxialUniform:
         along(l.a / 2, l.q * l.a, true);
         break;
-      case kImposed:
-      case kThermal:
+      case LoadKind::kImposed:
+      case LoadKind::kThermal:
         break;
-      default:
+      case LoadKind::kPointForce:
         along(l.a, l.q, false);
         break;
     }
@@ -640,21 +640,22 @@ Balance full_balance(const Frame& frame,
   }
   for (const MemberLoad& l : frame.member_loads) {
     const Axis a = axis(frame, l.member);
-    switch (l.type) {
-      case kCouple:
+    switch (l.kind) {
+      case LoadKind::kCouple:
         moments += std::fabs(l.q);
         break;
-      case kUniform:
-      case kAxialUniform:
+      case LoadKind::kUniform:
+      case LoadKind::kAxialUniform:
         force_at(a.px(l.a / 2), a.py(l.a / 2), l.q * l.a);
         break;
-      case kRising:
+      case LoadKind::kRising:
         force_at(a.px(2 * l.a / 3), a.py(2 * l.a / 3), l.q * l.a / 2);
         break;
-      case kImposed:
-      case kThermal:
+      case LoadKind::kImposed:
+      case LoadKind::kThermal:
         break;  // no resultant: their fixed-end forces enter below
-      default:
+      case LoadKind::kPointForce:
+      case LoadKind::kAxialPoint:
         force_at(a.px(l.a), a.py(l.a), l.q);
         break;
     }

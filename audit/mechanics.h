@@ -10,30 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "model/load_kinds.h"
+
 namespace audit {
 
 using Six = std::array<double, 6>;
 
-// Member-load kinds, by their type code; a code outside 1..8 acts as a
-// transverse point force, as in the analysis program.
-enum LoadType : int {
-  kPointForce = 1,
-  kCouple = 2,
-  kUniform = 3,
-  kRising = 4,
-  kAxialPoint = 5,
-  kAxialUniform = 6,
-  kImposed = 7,
-  kThermal = 8,
-};
+using pframe::LoadKind;
 
 struct MemberLoad {
   int member = 0;  // 1-based
-  int type = kPointForce;
+  LoadKind kind = LoadKind::kPointForce;  // as the type code acts
   double a = 0, q = 0;  // distance from end i (or stretch) and magnitude
-  Six imposed{};        // type 7: local end displacements
-  double t1 = 0, t2 = 0, t0 = 0;  // type 8: faces on -y and +y, the axis
-  // Type 8 keeps the expansion coefficient in a and the depth in q.
+  Six imposed{};        // kImposed: local end displacements
+  double t1 = 0, t2 = 0, t0 = 0;  // kThermal: faces on -y and +y, the axis
+  // kThermal keeps the expansion coefficient in a and the depth in q.
+
+  // The values of the kind's extra group, as many as its row of the load
+  // kinds gives.
+  void set_extra(const float* values);
 };
 
 struct Joint {

@@ -1,7 +1,10 @@
+// The table of the checker's rules: one row a rule, the one place its name,
+// severity and meaning are written.
 #include <algorithm>
 #include <cstdlib>
 
 #include "audit/findings.h"
+#include "recio/codes.h"
 
 namespace audit {
 
@@ -21,16 +24,16 @@ const std::vector<Rule> kRules = {
     {"comment-inside-group", E, 0,
      "text inside a group or before the first one: text may only follow the "
      "last value of a group"},
-    {"end-of-file", E, 1298,
+    {"end-of-file", E, recio::kCodeEndOfFile,
      "the file ends inside a group: which group, and how many values it still "
      "needed"},
     {"outside-model", E, 0,
      "counts, restraint codes, member ends, load records and the skyline "
      "outside what the model holds (1301 to 1308)"},
-    {"integer-range", E, 2136,
+    {"integer-range", E, recio::kIndefinite,
      "a member-load type beyond the INTEGER range (a joint or member number "
      "that large is outside the model)"},
-    {"zero-length-member", E, 2136, "a member whose two ends coincide"},
+    {"zero-length-member", E, recio::kIndefinite, "a member whose two ends coincide"},
     {"run-fault", E, 0,
      "any other fault that ends the analysis program's run, with its code: a "
      "zero pivot at its joint and direction, a temperature load of depth 0, "

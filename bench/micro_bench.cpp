@@ -74,10 +74,7 @@ BENCHMARK(BM_render_F12_3);
 // Whole formatted statements to the console unit, as the trace and the
 // tables write them.
 
-benchmark::State* current = nullptr;
-void (*current_body)(benchmark::State&) = nullptr;
 
-void body_trampoline() { current_body(*current); }
 
 // Runs `body` inside a run whose console is /dev/null and whose data and
 // result files are the largest model's, in a scratch directory.
@@ -107,9 +104,7 @@ class Scratch {
     if (::write(typing[1], typed, sizeof typed - 1) != sizeof typed - 1) std::abort();
     ::close(typing[1]);
     environment_.input_fd = typing[0];
-    current = &state;
-    current_body = body;
-    const int status = recio::run(environment_, body_trampoline);
+    const int status = recio::run(environment_, [&] { body(state); });
     ::close(typing[0]);
     return status;
   }
@@ -257,19 +252,8 @@ long factorisation_terms() {
 }
 
 void prepare_equations(benchmark::State&) {
-  pframe::Store& s = S;
-  recio::read_line(pframe::UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
-  recio::open(pframe::UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld,
-              recio::kAccessSequential, recio::kFormFormatted);
-  recio::read_line(pframe::UNIT_CONSOLE, s.RFILE, sizeof s.RFILE);
-  recio::open(pframe::UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew,
-              recio::kAccessSequential, recio::kFormFormatted);
-  pframe::input_phase(s);
-  pframe::number_equations(s);
-  pframe::profile(s);
-  pframe::assemble(s);
-  pframe::load_vector(s);
-  assembled = s;
+  pframe::run_phases(S, pframe::PHASE_DIALOGUE, pframe::PHASE_LOADS);
+  assembled = S;
 }
 
 // The store as the load vector leaves it, in S and in `assembled`; false

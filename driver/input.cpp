@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/phases.h"
+#include "model/refusals.h"
 #include "recio/wide.h"
 
 namespace pframe {
@@ -29,50 +30,44 @@ std::string text(float value) {
 }
 
 // Every later subscript of the store rests on these counts.
-constexpr int kCountOutside = 1301;
-
-void check_count(std::int32_t count, int capacity, const char* what) {
-  if (count > capacity)
-    refuse(kCountOutside,
-           text(count) + " " + what + ", at most " + text(capacity));
-  if (count < 0) refuse(kCountOutside, text(count) + " " + what + ", at least 0");
+void check_count(std::int32_t count, const CountRow& row) {
+  if (!count_outside(count, row.capacity)) return;
+  refuse(kCountOutside, text(count) + " " + row.words +
+                            (count < 0 ? ", at least 0"
+                                       : ", at most " + text(row.capacity)));
 }
 
 void check_counts(const Store& s) {
-  check_count(s.MI, MAXMEM, "members");
-  check_count(s.MJ, MAXJNT, "joints");
-  check_count(s.PI, MAXFF, "fixed-end rows");
-  check_count(s.PJ, MAXP1, "joint loads");
-  check_count(s.PN, MAXP2, "member loads");
+  const std::int32_t counts[5] = {s.MI, s.MJ, s.PI, s.PJ, s.PN};
+  for (int k = 0; k < 5; ++k) check_count(counts[k], kCounts[k]);
 }
-
-// Numbering resolves a code c > 1 through the entry of joint c, which must
-// already hold its equation number: only earlier joints qualify.
-constexpr int kRestraintOutside = 1302;
 
 void check_restraints(const Store& s) {
   for (int i = 1; i <= s.MJ; ++i) {
     for (int j = 1; j <= 3; ++j) {
       const std::int32_t c = s.R(j, i);
+      const RestraintFault fault = restraint_outside(c, i, s.MJ);
+      if (fault == RestraintFault::kNone) continue;
       // The message is composed only when it is needed: a run allocates nothing.
-      const auto refuse_code = [&](const std::string& why) {
-        refuse(kRestraintOutside, "restraint code " + text(c) + " at joint " + text(i) + why);
-      };
-      if (c < 0) refuse_code(", below 0");
-      if (c > s.MJ) refuse_code(", above MJ = " + text(s.MJ));
-      if (c >= 2 && c == i) refuse_code(" names the joint itself");
-      if (c > i) refuse_code(" names a later joint");
+      std::string why;
+      switch (fault) {
+        case RestraintFault::kNone: break;
+        case RestraintFault::kBelowZero: why = ", below 0"; break;
+        case RestraintFault::kAboveMJ: why = ", above MJ = " + text(s.MJ); break;
+        case RestraintFault::kItself: why = " names the joint itself"; break;
+        case RestraintFault::kLater: why = " names a later joint"; break;
+      }
+      refuse(kRestraintOutside,
+             "restraint code " + text(c) + " at joint " + text(i) + why);
     }
   }
 }
-
-constexpr int kMemberEndOutside = 1303;
 
 void check_member_ends(const Store& s) {
   for (int m = 1; m <= s.MI; ++m) {
     for (int e = 1; e <= 2; ++e) {
       const std::int32_t joint = s.MN(e, m);
-      if (joint < 1 || joint > s.MJ)
+      if (member_end_outside(joint, s.MJ))
         refuse(kMemberEndOutside, "member " + text(m) + " end " +
                                       (e == 1 ? "i" : "j") + ": joint " +
                                       text(joint) + ", outside 1.." +
@@ -80,15 +75,6 @@ void check_member_ends(const Store& s) {
     }
   }
 }
-
-// Whether a number held as a REAL names one of 1..count once truncated toward
-// zero. Compared as a REAL, so that a value beyond the INTEGER range is simply
-// outside (and a NaN fails every comparison).
-bool names_one_of(float number, std::int32_t count) {
-  return Wide(number) >= 1 && Wide(number) < Wide(count) + 1;
-}
-
-constexpr int kLoadedJointOutside = 1305;
 
 void check_joint_loads(const Store& s) {
   for (int r = 1; r <= s.PJ; ++r) {
@@ -99,8 +85,6 @@ void check_joint_loads(const Store& s) {
   }
 }
 
-constexpr int kLoadedMemberOutside = 1306;
-
 void check_member_loads(const Store& s) {
   for (int r = 1; r <= s.PN; ++r) {
     if (!names_one_of(s.P2(1, r), s.MI))
@@ -110,19 +94,12 @@ void check_member_loads(const Store& s) {
   }
 }
 
-// The member loads fill one fixed-end row per run of consecutive records of
-// one member; later phases use rows 1..PI, so PI must count exactly those.
-constexpr int kRowsDiffer = 1307;
-
+// Later phases use rows 1..PI, so PI must count exactly the rows the member
+// loads fill.
 void check_fixed_end_rows(const Store& s) {
-  std::int32_t rows = 0;
-  std::int32_t previous = 0;  // members are numbered from 1
-  for (int r = 1; r <= s.PN; ++r) {
-    // In range: the member numbers have passed check_member_loads.
-    const std::int32_t m = recio::to_integer(Wide(s.P2(1, r)));
-    if (m != previous) ++rows;
-    previous = m;
-  }
+  // In range: the member numbers have passed check_member_loads.
+  const std::int32_t rows = fixed_end_rows(
+      s.PN, [&](std::int32_t r) { return recio::to_integer(Wide(s.P2(1, r))); });
   if (rows != s.PI)
     refuse(kRowsDiffer, "PI = " + text(s.PI) + ", but the member loads fill " +
                             text(rows) + (rows == 1 ? " row" : " rows"));

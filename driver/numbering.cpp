@@ -5,16 +5,9 @@
 #include <string>
 
 #include "driver/phases.h"
+#include "model/refusals.h"
 
 namespace pframe {
-
-namespace {
-
-// Three equations per joint fill MAXEQ exactly, so this guards the store
-// against a change of capacities rather than against any data.
-constexpr int kTooManyEquations = 1304;
-
-}  // namespace
 
 void number_equations(Store& s) {
   s.N = 0;
@@ -24,20 +17,14 @@ void number_equations(Store& s) {
     for (int j = 1; j <= 3; ++j) {
       const std::int32_t c = s.R(j, i);
       if (c == 0) continue;
-      if (c == 1) {
-        if (s.N == MAXEQ)
-          recio::reject(kTooManyEquations,
-                        std::to_string(s.N + 1) + " equations, at most " +
-                            std::to_string(MAXEQ),
-                        UNIT_DATA);
-        s.N = s.N + 1;
-        s.R(j, i) = s.N;
-      } else if (c > 1) {
-        // The input admits only earlier joints here, so joint c already
-        // holds its equation number (or 0 for a held direction).
-        s.R(j, i) = s.R(j, c);
-      }
-      // A negative code stays as it is; the input refuses it.
+      if (c == 1 && equations_full(s.N))
+        recio::reject(kTooManyEquations,
+                      std::to_string(s.N + 1) + " equations, at most " +
+                          std::to_string(MAXEQ),
+                      UNIT_DATA);
+      // The input admits only earlier joints for c > 1, so joint c already
+      // holds its equation number (or 0 for a held direction).
+      s.R(j, i) = equation_of(c, s.N, c > 1 ? s.R(j, c) : 0);
       recio::write_begin(UNIT_CONSOLE, "(1X,'R(',I3,',',I3,')=',I3)");
       recio::write_integer(i);
       recio::write_integer(j);

@@ -1,7 +1,7 @@
-// The run driver and the phases that belong to it.
+// The run driver and the phases of a run, which it alone puts in order.
 #pragma once
 
-#include "driver/store.h"
+#include "model/store.h"
 #include "recio/recio.h"
 
 namespace pframe {
@@ -13,8 +13,18 @@ void input_phase(Store& s);
 // Restraint codes in R become equation numbers; N, MAX = 0, A(1..N) = 0.
 void number_equations(Store& s);
 
-// The whole run: dialogue, opening, title block, phases, close of the data
-// file.
+// Runs the phases first..last of a run on `s`, in their fixed order, each
+// located for the report:
+//   PHASE_DIALOGUE       the two prompts and names; units 20 and 21 opened
+//   PHASE_TITLE          the title block of the result file
+//   PHASE_INPUT          ... PHASE_FORCES: input, numbering, profile,
+//                        assembly, load vector, solution, the two tables
+//   PHASE_END            unit 20 closed
+// A program that opens the units itself starts at PHASE_INPUT; one that
+// needs only the model or the solution stops at PHASE_INPUT or PHASE_SOLVER.
+void run_phases(Store& s, Phase first, Phase last);
+
+// The whole run of the program: every phase, on the one store.
 void run_driver();
 
 // One program run with the given console, files and command-line words.

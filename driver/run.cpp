@@ -1,3 +1,4 @@
+// The run driver: the one place that knows the order of the phases.
 #include <cstring>
 
 #include "driver/phases.h"
@@ -15,8 +16,18 @@ void prompt(const char* text) {
   recio::print_end();
 }
 
+void dialogue(Store& s) {
+  prompt("Please input data file name:");
+  recio::read_line(UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
+  recio::open(UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld,
+              recio::kAccessSequential, recio::kFormFormatted);
+  prompt("Please input result file name:");
+  recio::read_line(UNIT_CONSOLE, s.RFILE, sizeof s.RFILE);
+  recio::open(UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew,
+              recio::kAccessSequential, recio::kFormFormatted);
+}
+
 void title_block(Store& s) {
-  recio::locate(PHASE_TITLE, 0);
   recio::write_begin(UNIT_RESULT, "(1X,'Program name: PFRAME---2004.4.2')");
   recio::write_end();
   recio::write_begin(UNIT_RESULT, "(1X,'Data file name: ',A)");
@@ -27,42 +38,27 @@ void title_block(Store& s) {
   recio::write_end();
 }
 
+void end_phase(Store&) { recio::close(UNIT_DATA, 1); }
+
+// Every phase, by its number: the order of a run.
+using PhaseStep = void (*)(Store&);
+constexpr PhaseStep kSteps[] = {
+    nullptr,          dialogue,      title_block,          input_phase,
+    number_equations, profile,       assemble,             load_vector,
+    solve,            report_displacements, report_forces, end_phase,
+};
+static_assert(sizeof kSteps / sizeof kSteps[0] == PHASE_END + 1);
+
 }  // namespace
 
-void run_driver() {
-  Store& s = S;
-  recio::locate(PHASE_DIALOGUE, 0);
-  prompt("Please input data file name:");
-  recio::read_line(UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
-  recio::open(UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld,
-              recio::kAccessSequential, recio::kFormFormatted);
-  prompt("Please input result file name:");
-  recio::read_line(UNIT_CONSOLE, s.RFILE, sizeof s.RFILE);
-  recio::open(UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew,
-              recio::kAccessSequential, recio::kFormFormatted);
-
-  title_block(s);
-
-  recio::locate(PHASE_INPUT, 0);
-  input_phase(s);
-  recio::locate(PHASE_NUMBERING, 0);
-  number_equations(s);
-  recio::locate(PHASE_PROFILE, 0);
-  profile(s);
-  recio::locate(PHASE_ASSEMBLY, 0);
-  assemble(s);
-  recio::locate(PHASE_LOADS, 0);
-  load_vector(s);
-  recio::locate(PHASE_SOLVER, 0);
-  solve(s);
-  recio::locate(PHASE_DISPLACEMENTS, 0);
-  report_displacements(s);
-  recio::locate(PHASE_FORCES, 0);
-  report_forces(s);
-
-  recio::locate(PHASE_END, 0);
-  recio::close(UNIT_DATA, 1);
+void run_phases(Store& s, Phase first, Phase last) {
+  for (int phase = first; phase <= last; ++phase) {
+    recio::locate(phase, 0);
+    kSteps[phase](s);
+  }
 }
+
+void run_driver() { run_phases(S, PHASE_DIALOGUE, PHASE_END); }
 
 int pframe_main(const recio::Environment& environment) {
   clear_store();

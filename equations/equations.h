@@ -2,7 +2,7 @@
 // Each phase works on the store in place.
 #pragma once
 
-#include "driver/store.h"
+#include "model/store.h"
 
 namespace pframe {
 

@@ -10,7 +10,7 @@
 // of K and every other part of the store are left untouched.
 #pragma once
 
-#include "driver/store.h"
+#include "model/store.h"
 
 namespace pframe::solver {
 

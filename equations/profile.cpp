@@ -6,16 +6,10 @@
 #include "equations/equations.h"
 #include "equations/skyline.h"
 #include "members/members.h"
+#include "model/refusals.h"
 #include "recio/recio.h"
 
 namespace pframe {
-
-namespace {
-
-// The profile must fit the MAXK entries of K.
-constexpr int kSkylineTooLarge = 1308;
-
-}  // namespace
 
 void profile(Store& s) {
   // Height pass: a column's height only grows, to reach the smallest
@@ -43,7 +37,7 @@ void profile(Store& s) {
   }
   // Each height is at most N <= MAXEQ, so the sum cannot overflow.
   const std::int32_t entries = skyline::length(s);
-  if (entries > MAXK)
+  if (skyline_too_large(entries))
     recio::reject(kSkylineTooLarge,
                   "skyline of " + std::to_string(entries) +
                       " entries, at most " + std::to_string(MAXK),

@@ -171,12 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const SeamFault& fault) {
     seam_code = fault.code;
   }
-  fuzz::check(seam_code == 0 || seam_code == recio::format::kCodeBadFormat ||
-                  seam_code == recio::format::kCodeNoDescriptor ||
-                  seam_code == recio::format::kCodeRecordTooLong,
+  fuzz::check(seam_code == 0 || seam_code == recio::kCodeBadFormat ||
+                  seam_code == recio::kCodeNoDescriptor ||
+                  seam_code == recio::kCodeRecordTooLong,
               "a format fault with an unknown code");
   // Only a format that asks for that much makes a record too long.
-  fuzz::check(seam_code != recio::format::kCodeRecordTooLong ||
+  fuzz::check(seam_code != recio::kCodeRecordTooLong ||
                   bound > static_cast<double>(recio::format::kRecordMax),
               "a record refused as too long that is not");
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/store.h"
+#include "model/store.h"
 
 namespace pframe {
 

@@ -4,6 +4,7 @@
 // stored value; each FM(k) is one expression, rounded once.
 #include "members/members.h"
 #include "members/axis.h"
+#include "model/load_kinds.h"
 #include "recio/wide.h"
 
 namespace pframe {
@@ -167,15 +168,15 @@ void FIXEND(const P2Tab& P2, FFTab& FF, const JointReals& X,
 
     for (int k = 1; k <= 6; ++k) FM(k) = 0.0f;
 
-    switch (KT) {
-      case 2: point_couple(q, FM); break;
-      case 3: uniform_load(q, FM); break;
-      case 4: rising_load(q, FM); break;
-      case 5: axial_force(q, FM); break;
-      case 6: axial_load(q, FM); break;
-      case 7: end_displacements(M, XL, EA, EI, KM, FM, D); break;
-      case 8: temperature(M, q, EA, EI, T1, T2, T0, FM); break;
-      default: point_force(q, FM); break;  // 1, and every other code
+    switch (acting_kind(KT)) {
+      case LoadKind::kPointForce: point_force(q, FM); break;
+      case LoadKind::kCouple: point_couple(q, FM); break;
+      case LoadKind::kUniform: uniform_load(q, FM); break;
+      case LoadKind::kRising: rising_load(q, FM); break;
+      case LoadKind::kAxialPoint: axial_force(q, FM); break;
+      case LoadKind::kAxialUniform: axial_load(q, FM); break;
+      case LoadKind::kImposed: end_displacements(M, XL, EA, EI, KM, FM, D); break;
+      case LoadKind::kThermal: temperature(M, q, EA, EI, T1, T2, T0, FM); break;
     }
 
     for (int k = 1; k <= 6; ++k)

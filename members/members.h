@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/store.h"
+#include "model/store.h"
 
 namespace pframe {
 

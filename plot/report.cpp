@@ -81,7 +81,7 @@ std::string report_text(const Findings& f) {
   for (const Reaction& r : f.reactions) {
     out += column(std::to_string(r.joint), 7);
     for (int d = 0; d < 3; ++d)
-      out += column(r.held[d] ? fixed(r.value[d], 3) : "-", 14);
+      out += column(r.held[d] ? fixed(r.value[d], pframe::kEndForceField.digits) : "-", 14);
     out += "\n";
   }
   if (f.reactions.empty()) out += "  (no joint is held)\n";

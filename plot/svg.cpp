@@ -510,16 +510,16 @@ void loads(Svg& svg, Panel& p, const Context& c) {
     const double sign = l.q < 0 ? -1 : 1;
     const Pt force = sign * ey;  // page direction of a transverse load
     const std::string value = short_number(std::fabs(l.q));
-    switch (l.type) {
-      case kCouple: {
+    switch (l.kind) {
+      case LoadKind::kCouple: {
         const Pt q = on(l.a);
         svg.circle(q, 2.5, "loaddot");
         svg.couple(q, 13, l.q > 0, "load");
         value_label(q + 14.0 * ey, ey, value);
         break;
       }
-      case kUniform:
-      case kRising: {
+      case LoadKind::kUniform:
+      case LoadKind::kRising: {
         const int level = layer[l.member]++;
         const double gap = 4 + 26.0 * level, height = 22;
         const Pt start = on(0), end = on(l.a);
@@ -527,25 +527,25 @@ void loads(Svg& svg, Panel& p, const Context& c) {
         const int count = std::max(2, static_cast<int>(span / 16) + 1);
         for (int k = 0; k < count; ++k) {
           const double t = static_cast<double>(k) / (count - 1);
-          const double h = l.type == kRising ? height * t : height;
+          const double h = l.kind == LoadKind::kRising ? height * t : height;
           const Pt tip = start + t * (end - start) - gap * force;
           if (h > 3) svg.arrow(tip - h * force, tip, "load thin");
         }
-        const Pt t0 = start - (gap + (l.type == kRising ? 0 : height)) * force;
+        const Pt t0 = start - (gap + (l.kind == LoadKind::kRising ? 0 : height)) * force;
         const Pt t1 = end - (gap + height) * force;
         svg.line(t0, t1, "load");
-        value_label((l.type == kRising ? t1 : 0.5 * (t0 + t1)), -1.0 * force,
+        value_label((l.kind == LoadKind::kRising ? t1 : 0.5 * (t0 + t1)), -1.0 * force,
                     value);
         break;
       }
-      case kAxialPoint: {
+      case LoadKind::kAxialPoint: {
         // Axial loads run beside the member, on its right.
         const Pt tip = on(l.a) - 7.0 * ey, dir = sign * ex;
         svg.arrow(tip - 30.0 * dir, tip, "load");
         value_label(tip - 30.0 * dir - 2.0 * ey, -1.0 * ey, value);
         break;
       }
-      case kAxialUniform: {
+      case LoadKind::kAxialUniform: {
         const Pt start = on(0) - 7.0 * ey, end = on(l.a) - 7.0 * ey;
         svg.line(start, end, "load thin");
         const double span = length(end - start);
@@ -559,13 +559,13 @@ void loads(Svg& svg, Panel& p, const Context& c) {
         value_label(0.5 * (start + end) - 2.0 * ey, -1.0 * ey, value);
         break;
       }
-      case kImposed: {
+      case LoadKind::kImposed: {
         const Pt q = on(0.5 * a.length) + 4.0 * ey +
                      Pt{0, 14.0 * notes[l.member]++};
         value_label(q, ey, "imposed end displacements", "special");
         break;
       }
-      case kThermal: {
+      case LoadKind::kThermal: {
         const Pt q = on(0.5 * a.length) + 4.0 * ey +
                      Pt{0, 14.0 * notes[l.member]++};
         value_label(q, ey,
@@ -574,7 +574,7 @@ void loads(Svg& svg, Panel& p, const Context& c) {
                     "special");
         break;
       }
-      default: {
+      case LoadKind::kPointForce: {
         const Pt tip = on(l.a) - 2.0 * force, tail = tip - arrow * force;
         svg.arrow(tail, tip, "load");
         value_label(tail, -1.0 * force, value);
@@ -710,7 +710,10 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
   }
   const double frame_px = c.size * p.k;
   const double ordinate = std::clamp(0.14 * frame_px, 20.0, 55.0) / largest;
-  auto text_of = [&](double v) { return fixed(moment ? std::fabs(v) : v, 3); };
+  auto text_of = [&](double v) {
+    return fixed(moment ? std::fabs(v) : v, pframe::kEndForceField.digits);
+  };
+  const std::string zero_text = text_of(0);
   const std::string top_text = text_of(highest), bottom_text = text_of(lowest);
   const int at = moment ? 2 : (quantity == Quantity::kN ? 0 : 1);
 
@@ -785,7 +788,7 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
         std::all_of(v.begin(), v.end(), [&](double x) {
           return std::fabs(x - v[0]) <= 1e-9 * largest;
         });
-    if (constant && text_i != "0.000") {  // one label says it all
+    if (constant && text_i != zero_text) {  // one label says it all
       Label l = p.make(rank_of(text_i, false), std::fabs(v[0]), text_i,
                        "value");
       for (double gap : {3.0, 15.0})
@@ -803,7 +806,7 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
     for (int e = 0; e < 2 && !constant; ++e) {
       const std::string text = text_of(ends[e]);
       const int joint = e ? mem.j : mem.i;
-      if (text == "0.000" || first_at.at({joint, text}) != m) continue;
+      if (text == zero_text || first_at.at({joint, text}) != m) continue;
       Label l = p.make(rank_of(text, c.support(joint)), std::fabs(ends[e]),
                        text, "value");
       // Inside the span, near the end: the label's extent along the member
@@ -846,16 +849,16 @@ void diagram(Svg& svg, Panel& p, const Context& c, Quantity quantity) {
     // point load is what a beam is checked for, and neither side need be an
     // extreme. A side that reads as an end value or an extreme of the member
     // (a constant stretch up to the jump) is written there already.
-    const int jump = moment ? kCouple
-                            : (quantity == Quantity::kN ? kAxialPoint
-                                                        : kPointForce);
+    const LoadKind jump = moment ? LoadKind::kCouple
+                            : (quantity == Quantity::kN ? LoadKind::kAxialPoint
+                                                        : LoadKind::kPointForce);
     for (const MemberLoad& load : beams[m - 1].loads) {
-      if (load.type != jump || !(load.a > 0 && load.a < a.length)) continue;
+      if (load.kind != jump || !(load.a > 0 && load.a < a.length)) continue;
       for (const Side side : {Side::kLeft, Side::kRight}) {
         const double val =
             value(section(beams[m - 1], fi, load.a, side), quantity);
         const std::string text = text_of(val);
-        if (text == "0.000" || text == text_i || text == text_of(ends[1]) ||
+        if (text == zero_text || text == text_i || text == text_of(ends[1]) ||
             std::find(labelled.begin(), labelled.end(), text) !=
                 labelled.end())
           continue;

@@ -3,16 +3,12 @@
 
 #include <cstddef>
 
+#include "recio/recio.h"
+
 namespace recio::detail {
 
-struct RunFault {
-  char message[96];   // the "? Error: " line's text, at most 78 characters
-  std::size_t message_length;
-  int code;
-  int error_class;    // 0: no Status field
-  bool locator;       // whether the "PC =" line follows
-  unsigned fields[5];
-};
+// A fault is thrown as the Fault that run() reports (recio.h).
+using RunFault = Fault;
 
 // What the unit layer knows of a unit, for the message and the locator.
 const char* unit_name(int unit, std::size_t& length);

@@ -12,14 +12,6 @@ namespace recio {
 
 namespace {
 
-const char* const kClassText[] = {
-    "",               "Hard data",      "Device name",    "Operation",
-    "File system",    "Device offline", "Lost file",      "File name",
-    "Device full",    "Unknown device", "File not found", "Protected file",
-    "File in use",    "File not open",  "Data format",    "Line too long",
-    "Locking",        "List directed",  "Blocking",
-};
-
 struct Location {
   int phase = 0;
   int index = 0;
@@ -135,8 +127,8 @@ void fail_io(int error_class, int code, int unit) {
   detail::RunFault f = base_fault(code, error_class, true, true);
   f.fields[3] = static_cast<unsigned>(unit);
   f.fields[4] = static_cast<unsigned>(detail::unit_record(unit));
-  const char* text = (error_class >= 1 && error_class <= 18)
-                         ? kClassText[error_class]
+  const char* text = (error_class >= 1 && error_class <= kErrorClasses)
+                         ? kClassWords[error_class]
                          : "Operation";
   set_message(f, std::string(text) + " error" + file_part(unit));
   throw f;
@@ -159,14 +151,11 @@ void reject(int code, const std::string& message, int unit) {
 void fail_arith(int code) {
   const bool locator = code != kSqrtNegative;
   detail::RunFault f = base_fault(code, 0, locator, false);
-  switch (code) {
-    case kDivideByZero: set_message(f, "REAL divide by zero"); break;
-    case kMathOverflow: set_message(f, "REAL math overflow"); break;
-    case kSqrtNegative: set_message(f, "SQRT of negative argument"); break;
-    default:
-      set_message(f, "REAL Indefinite (uninitialized or previous error)");
-      break;
-  }
+  // Every arithmetic code has its row; any other is the invalid operation.
+  const CodeRow* row = code_row(code);
+  if (row == nullptr || row->raiser != Raiser::kArithmetic)
+    row = code_row(kIndefinite);
+  set_message(f, row->words);
   throw f;
 }
 

@@ -10,11 +10,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace recio::format {
+#include "recio/codes.h"
 
-// "Data format" codes of the formatted writer.
-inline constexpr int kCodeBadFormat = 1276;     // malformed format text
-inline constexpr int kCodeNoDescriptor = 1277;  // item meets no descriptor of its kind
+namespace recio::format {
 
 // Outer parentheses are level 1.
 inline constexpr int kMaxLevels = 8;

@@ -29,7 +29,6 @@ class RecordSink {
 // bound: a format whose counts multiply into millions of characters a record
 // fails instead of exhausting memory.
 inline constexpr std::size_t kRecordMax = std::size_t{1} << 20;
-inline constexpr int kCodeRecordTooLong = 1278;
 
 class FormatWriter final : private FormatOutput {
  public:

@@ -493,7 +493,7 @@ class WatchedInput final : public listread::ListInput,
   void failed(int code, bool integer) override {
     ReadItem it = make_item(integer);
     // At the end of the file outside a value nothing of a text was read.
-    if (code == listread::kCodeEndOfFile && !capturing_) {
+    if (code == kCodeEndOfFile && !capturing_) {
       it.text = {};
       it.record = last_record_;
       it.column = last_column_;

@@ -7,17 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "recio/codes.h"
 #include "recio/internal.h"
 
 namespace recio::listread {
-
-// Error codes of the reader.
-inline constexpr int kCodeBadInteger = 1274;    // class Data format
-inline constexpr int kCodeBadReal = 1236;       // class Data format
-inline constexpr int kCodeStarInParens = 1281;  // class List directed
-inline constexpr int kCodeSecondStar = 1282;    // class List directed
-inline constexpr int kCodeBadRepeat = 1283;     // class List directed
-inline constexpr int kCodeEndOfFile = 1298;     // class Operation
 
 // The longest value text the reader keeps.
 inline constexpr std::size_t kValueMax = 132;

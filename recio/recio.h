@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "recio/codes.h"
 
 namespace recio {
 
@@ -24,10 +27,53 @@ struct Environment {
   std::vector<std::string> words;  // command-line words after the program name
 };
 
+// The fault that ended a run, as its report lays it out.
+struct Fault {
+  char message[96];  // the "? Error: " line's text, at most 78 characters
+  std::size_t message_length;
+  int code;
+  int error_class;  // 0: no Status field
+  bool locator;     // whether the "PC =" line follows
+  // The locator's fields: the phase and the index within it (as locate()
+  // left them), the operation, the unit and its record.
+  unsigned fields[5];
+
+  std::string_view text() const { return {message, message_length}; }
+  int phase() const { return static_cast<int>(fields[0]); }
+  int index() const { return static_cast<int>(fields[1]); }
+};
+
+// What a run does: any callable, with whatever context it carries. It is
+// called once, before run() returns, so it may refer to the caller's locals.
+class RunBody {
+ public:
+  RunBody(void (*function)()) : function_(function) {}  // NOLINT
+  template <typename Callable,
+            typename = std::enable_if_t<
+                !std::is_convertible_v<Callable, void (*)()>>>
+  RunBody(Callable&& callable)  // NOLINT: a lambda passes as it is
+      : context_(const_cast<void*>(static_cast<const void*>(&callable))),
+        call_([](void* context) {
+          (*static_cast<std::remove_reference_t<Callable>*>(context))();
+        }) {}
+  void operator()() const {
+    if (function_ != nullptr)
+      function_();
+    else
+      call_(context_);
+  }
+
+ private:
+  void (*function_)() = nullptr;
+  void* context_ = nullptr;
+  void (*call_)(void*) = nullptr;
+};
+
 // One whole run: connects the console, calls body, writes the report of a
 // fault, performs the end of run. Returns the exit status: 0 after a normal
-// run, 1 after a report.
-int run(const Environment& environment, void (*body)());
+// run, 1 after a report. Where `fault` is given it receives the fault that
+// was reported (its code is 0 after a normal run).
+int run(const Environment& environment, RunBody body, Fault* fault = nullptr);
 
 // Formatted output statement. The format text is read up to its closing
 // parenthesis.
@@ -103,27 +149,6 @@ void open(int unit, const char* name, std::size_t length, int record_length,
           int status, int access, int form);
 void close(int unit, int keep);
 
-// Input/output error classes.
-enum ErrorClass : int {
-  kHardData = 1,
-  kDeviceName = 2,
-  kOperation = 3,
-  kFileSystem = 4,
-  kDeviceOffline = 5,
-  kLostFile = 6,
-  kFileName = 7,
-  kDeviceFull = 8,
-  kUnknownDevice = 9,
-  kFileNotFound = 10,
-  kProtectedFile = 11,
-  kFileInUse = 12,
-  kFileNotOpen = 13,
-  kDataFormat = 14,
-  kLineTooLong = 15,
-  kLocking = 16,
-  kListDirected = 17,
-  kBlocking = 18,
-};
 
 // An input/output error on a unit: the message names the unit's file.
 [[noreturn]] void fail_io(int error_class, int code, int unit);

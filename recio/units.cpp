@@ -22,20 +22,6 @@ namespace recio {
 
 namespace {
 
-// Codes of the unit layer.
-constexpr int kCodeFileName = 1027;
-constexpr int kCodeDeviceFull = 1028;
-constexpr int kCodePlatform = 1030;  // plus the platform's error number
-constexpr int kCodeFileNotFound = 1032;
-constexpr int kCodePathNotFound = 1033;
-constexpr int kCodeTooManyFiles = 1034;
-constexpr int kCodeProtected = 1035;
-constexpr int kCodeFileInUse = 1036;
-constexpr int kCodeUnknownDevice = 1045;
-constexpr int kCodeNoUnitRoom = 1268;
-constexpr int kCodeLineTooLong = 1273;
-constexpr int kCodeEndOfFile = 1298;
-
 constexpr std::size_t kConsoleLineMax = 132;
 constexpr std::size_t kNameSourceMax = 80;
 constexpr std::size_t kFreeLineMax = 80;
@@ -173,6 +159,7 @@ int console_records = 0;
 
 const Environment* env = nullptr;
 bool reported = false;
+Fault* fault_out = nullptr;  // where run() hands the reported fault
 int exit_status = 0;
 
 // Blank-name procedure: the name source lives for the whole run.
@@ -658,6 +645,7 @@ void write_report(const detail::RunFault& fault) {
   if (reported) return;
   reported = true;
   exit_status = 1;
+  if (fault_out != nullptr) *fault_out = fault;
   char text[detail::kReportMax];
   const std::size_t n = detail::lay_out_report(fault, text);
   const int fd = env->report_fd >= 0 ? env->report_fd : env->output_fd;
@@ -692,7 +680,7 @@ void end_of_run() {
 
 }  // namespace
 
-int run(const Environment& environment, void (*body)()) {
+int run(const Environment& environment, RunBody body, Fault* fault) {
   // A reader that goes away is a write error of its unit, not the end of
   // the process.
   ::signal(SIGPIPE, SIG_IGN);
@@ -711,6 +699,8 @@ int run(const Environment& environment, void (*body)()) {
   console = ConsoleState::kStart;
   console_records = 0;
   reported = false;
+  fault_out = fault;
+  if (fault_out != nullptr) *fault_out = Fault{};
   exit_status = 0;
   source_length = source_position = 0;
   source_used = false;
@@ -723,6 +713,7 @@ int run(const Environment& environment, void (*body)()) {
   }
   end_of_run();
   env = nullptr;
+  fault_out = nullptr;
   return exit_status;
 }
 

@@ -19,11 +19,6 @@ static_assert(std::numeric_limits<Wide>::digits == 64,
               "intermediates need a 64-bit significand");
 static_assert(std::numeric_limits<float>::is_iec559, "REAL is IEEE single");
 
-inline constexpr int kDivideByZero = 2100;
-inline constexpr int kMathOverflow = 2101;
-inline constexpr int kSqrtNegative = 2104;
-inline constexpr int kIndefinite = 2136;
-
 // Records the kind of the operation that failed, for the report's locator.
 void note_arith_site(int operation);
 inline constexpr int kSiteStore = 1;

@@ -1,8 +1,11 @@
+// The two result tables: joint displacements and member end forces, each
+// record to the console first, then to the result file.
 #include "reports/reports.h"
 
 #include "members/members.h"
 #include "recio/recio.h"
 #include "recio/wide.h"
+#include "reports/fields.h"
 
 namespace pframe {
 
@@ -12,12 +15,14 @@ using recio::Wide;
 
 constexpr const char* kDisplacementHeader =
     "(7X,'I',7X,'NX',13X,'NY',13X,'NF'/)";
-constexpr const char* kDisplacementLine = "(2X,I6,3E13.4)";
+constexpr FormatText kDisplacementLine =
+    FormatText{} << "(2X,I6,3" << kDisplacementField << ")";
 // The blanks before 11X carry no meaning; the format text is kept as it is.
 constexpr const char* kForceHeader =
     "(3X,'I',6X,'NI',10X,'QI',10X,'MI',                                 "
     "11X,'NJ',10X,'QJ',10X,'MJ'/)";
-constexpr const char* kForceLine = "(1X,I2,6F12.3)";
+constexpr FormatText kForceLine =
+    FormatText{} << "(1X,I2,6" << kEndForceField << ")";
 
 // The heading of a table: the same statement to the console, then the file.
 void write_header(const char* format) {
@@ -39,7 +44,7 @@ void report_displacements(Store& s) {
       if (L != 0) s.D(d) = s.P(L);  // copied, not recomputed
     }
     for (int unit : {UNIT_CONSOLE, UNIT_RESULT}) {
-      recio::write_begin(unit, kDisplacementLine);
+      recio::write_begin(unit, kDisplacementLine.c_str());
       recio::write_integer(j);
       for (int d = 1; d <= 3; ++d) recio::write_real(s.D(d));
       recio::write_end();
@@ -91,7 +96,7 @@ void report_forces(Store& s) {
     recio::locate(PHASE_FORCES, m);
     end_forces(s, m);
     for (int unit : {UNIT_CONSOLE, UNIT_RESULT}) {
-      recio::write_begin(unit, kForceLine);
+      recio::write_begin(unit, kForceLine.c_str());
       recio::write_integer(m);
       for (int k = 1; k <= 6; ++k) recio::write_real(s.FM(k));
       recio::write_end();

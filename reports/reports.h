@@ -2,7 +2,7 @@
 // result file.
 #pragma once
 
-#include "driver/store.h"
+#include "model/store.h"
 
 namespace pframe {
 

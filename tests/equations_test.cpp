@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/store.h"
+#include "model/store.h"
 #include "equations/equations.h"
 #include "harness.h"
 #include "recio/recio.h"

@@ -20,9 +20,9 @@
 namespace {
 
 using recio::format::FormatWriter;
-using recio::format::kCodeBadFormat;
-using recio::format::kCodeNoDescriptor;
-using recio::format::kCodeRecordTooLong;
+using recio::kCodeBadFormat;
+using recio::kCodeNoDescriptor;
+using recio::kCodeRecordTooLong;
 
 using Item = std::variant<std::int32_t, float, std::string>;
 using Items = std::vector<Item>;

@@ -104,11 +104,8 @@ std::string test_data(const std::string& relative) {
 
 namespace {
 
-std::function<void()> body_of_run;
-void run_body_of_run() { body_of_run(); }
-
 Outcome run_in(const Sandbox& box, const std::vector<std::string>& words,
-               void (*run)(recio::Environment&, Outcome&)) {
+               const std::function<void(recio::Environment&, Outcome&)>& run) {
   recio::Environment env;
   env.input_fd = ::open((box.root + "/stdin").c_str(), O_RDONLY);
   env.output_fd = ::open((box.root + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -132,13 +129,12 @@ Outcome run_in(const Sandbox& box, const std::vector<std::string>& words,
 Outcome run_body(const std::function<void()>& body, const Files& before,
                  const std::string& typed) {
   Sandbox box(before, typed);
-  body_of_run = body;
-  return run_in(box, {}, [](recio::Environment& env, Outcome& out) {
-    out.status = recio::run(env, run_body_of_run);
+  return run_in(box, {}, [&](recio::Environment& env, Outcome& out) {
+    out.status = recio::run(env, [&] { body(); });
   });
 }
 
-Outcome run_in_memory(void (*body)()) {
+Outcome run_in_memory(recio::RunBody body) {
   recio::Environment environment;
   environment.input_fd = ::open("/dev/null", O_RDONLY);
   environment.output_fd = ::memfd_create("console", 0);

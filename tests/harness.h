@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/recio.h"
+
 namespace pframe_test {
 
 using Files = std::map<std::string, std::string>;
@@ -37,7 +39,7 @@ Outcome run_body(const std::function<void()>& body, const Files& before = {},
 
 // The same with no working directory and the console in memory, for tests
 // that make thousands of runs: the status and the console (`files` empty).
-Outcome run_in_memory(void (*body)());
+Outcome run_in_memory(recio::RunBody body);
 
 // The built program as a child process, in a fresh directory (real exit status).
 Outcome run_binary(const Files& before, const std::string& typed,

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/phases.h"
-#include "driver/store.h"
+#include "model/store.h"
 #include "harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/store.h"
+#include "model/store.h"
 #include "harness.h"
 #include "recio/recio.h"
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/phases.h"
-#include "driver/store.h"
+#include "model/store.h"
 #include "equations/equations.h"
 #include "equations/factorise.h"
 #include "harness.h"
@@ -171,15 +171,12 @@ void solve_checked(pframe::Store& s) {
   pframe::solver::backward(s);
 }
 
-void (*solver_under_test)(pframe::Store&) = nullptr;
-void run_solver() { solver_under_test(S); }
-
 // One solution of `start` as a run of the record layer, its console in
 // memory: a temporary directory per case would make thousands of cases slow.
 Outcome solve_from(const pframe::Store& start, void (*solver)(pframe::Store&)) {
   S = start;
-  solver_under_test = solver;
-  const pframe_test::Outcome run = pframe_test::run_in_memory(run_solver);
+  const pframe_test::Outcome run =
+      pframe_test::run_in_memory([&] { solver(S); });
   Outcome out;
   out.status = run.status;
   out.console = run.console;
@@ -305,19 +302,8 @@ TEST(FastSolver, MatchesTheCheckedFormOnFrames) {
     static pframe::Store assembled;
     const pframe_test::Outcome prepared = pframe_test::run_body(
         [] {
-          pframe::Store& s = S;
-          recio::read_line(pframe::UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
-          recio::open(pframe::UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld,
-                      recio::kAccessSequential, recio::kFormFormatted);
-          recio::read_line(pframe::UNIT_CONSOLE, s.RFILE, sizeof s.RFILE);
-          recio::open(pframe::UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew,
-                      recio::kAccessSequential, recio::kFormFormatted);
-          pframe::input_phase(s);
-          pframe::number_equations(s);
-          pframe::profile(s);
-          pframe::assemble(s);
-          pframe::load_vector(s);
-          assembled = s;
+          pframe::run_phases(S, pframe::PHASE_DIALOGUE, pframe::PHASE_LOADS);
+          assembled = S;
         },
         {{"FRAME.DAT", data}}, "FRAME.DAT\r\nFRAME.OUT\r\n");
     ASSERT_EQ(prepared.status, 0) << frame << prepared.console;

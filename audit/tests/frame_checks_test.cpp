@@ -111,16 +111,16 @@ Frame read_fixture(const std::string& file) {
   for (int r = 0; r < pn; ++r) {
     MemberLoad l;
     l.member = static_cast<int>(ml[4 * r]);
-    l.type = static_cast<int>(ml[4 * r + 1]);
+    l.kind = pframe::acting_kind(static_cast<int>(ml[4 * r + 1]));
     l.a = ml[4 * r + 2];
     l.q = ml[4 * r + 3];
     f.member_loads.push_back(l);
   }
   for (MemberLoad& l : f.member_loads) {
-    if (l.type == kImposed) {
+    if (l.kind == LoadKind::kImposed) {
       const auto d = group(6);
       std::copy(d.begin(), d.end(), l.imposed.begin());
-    } else if (l.type == kThermal) {
+    } else if (l.kind == LoadKind::kThermal) {
       const auto t = group(3);
       l.t1 = t[0], l.t2 = t[1], l.t0 = t[2];
     }
@@ -341,7 +341,7 @@ TEST(Precision, PrintedResolutionIsNoLoss) {
   f.joints = {{0, 0, {0, 0, 1}}, {4, 0, {1, 0, 1}}};
   f.members = {{1, 2, 1e6, 1e4}};
   MemberLoad l;
-  l.member = 1, l.type = kPointForce, l.a = 2, l.q = -10;
+  l.member = 1, l.kind = LoadKind::kPointForce, l.a = 2, l.q = -10;
   f.member_loads = {l};
   const Solution exact = reference_solution(f);
   ASSERT_TRUE(exact.solved);

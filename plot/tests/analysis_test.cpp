@@ -117,8 +117,8 @@ TEST(Analysis, PortalExtraDataAndDoubleSolve) {
   // Records 7 and 8 of member 3 with the groups after the member loads.
   const MemberLoad& imposed = a.frame.member_loads[6];
   const MemberLoad& thermal = a.frame.member_loads[7];
-  ASSERT_EQ(imposed.type, kImposed);
-  ASSERT_EQ(thermal.type, kThermal);
+  ASSERT_EQ(imposed.kind, LoadKind::kImposed);
+  ASSERT_EQ(thermal.kind, LoadKind::kThermal);
   const Six d{0.001, 0, 0, 0, -0.002, 0.0005};
   for (int k = 0; k < 6; ++k)
     EXPECT_FLOAT_EQ(static_cast<float>(imposed.imposed[k]),

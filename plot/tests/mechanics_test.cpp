@@ -10,10 +10,10 @@
 namespace plot {
 namespace {
 
-MemberLoad load(int type, double a, double q) {
+MemberLoad load(LoadKind kind, double a, double q) {
   MemberLoad l;
   l.member = 1;
-  l.type = type;
+  l.kind = kind;
   l.a = a;
   l.q = q;
   return l;
@@ -33,7 +33,7 @@ double M(const Beam& b, const std::array<double, 3>& fi, double x,
 // of statics; the closed forms are those of any beam table.
 TEST(InternalForces, SimplySupportedCentralPointForce) {
   const double L = 6, P = 12;  // downward, so q = -P
-  const Beam b = beam_with(L, {load(kPointForce, L / 2, -P)});
+  const Beam b = beam_with(L, {load(LoadKind::kPointForce, L / 2, -P)});
   const std::array<double, 3> fi{0, P / 2, 0};
   for (double x : {0.0, 1.0, 2.5, 3.0, 4.5, 6.0})  // M = P/2 min(x, L - x)
     EXPECT_NEAR(M(b, fi, x), P / 2 * std::min(x, L - x), 1e-12) << x;
@@ -49,7 +49,7 @@ TEST(InternalForces, SimplySupportedCentralPointForce) {
 
 TEST(InternalForces, SimplySupportedUniformLoad) {
   const double L = 6, w = 2;
-  const Beam b = beam_with(L, {load(kUniform, L, -w)});
+  const Beam b = beam_with(L, {load(LoadKind::kUniform, L, -w)});
   const std::array<double, 3> fi{0, w * L / 2, 0};
   for (double x : {0.0, 0.7, 2.0, 3.0, 5.1, 6.0})  // M = w x (L - x) / 2
     EXPECT_NEAR(M(b, fi, x), w * x * (L - x) / 2, 1e-12) << x;
@@ -64,7 +64,7 @@ TEST(InternalForces, SimplySupportedLinearlyRisingLoad) {
   // Zero at end i, w at end j: R_i = wL/6, M = wLx/6 - wx^3/(6L), the
   // maximum wL^2/(9 sqrt 3) at x = L/sqrt 3.
   const double L = 6, w = 3;
-  const Beam b = beam_with(L, {load(kRising, L, -w)});
+  const Beam b = beam_with(L, {load(LoadKind::kRising, L, -w)});
   const std::array<double, 3> fi{0, w * L / 6, 0};
   for (double x : {0.0, 1.0, 2.0, 4.0, 5.5, 6.0})
     EXPECT_NEAR(M(b, fi, x), w * L * x / 6 - w * x * x * x / (6 * L), 1e-12)
@@ -88,7 +88,7 @@ TEST(InternalForces, CantileverTipCouple) {
   }
   EXPECT_TRUE(extremes(b, fi, Quantity::kM).empty());
   // The same couple as a member load halfway: M = C before it, 0 after.
-  const Beam half = beam_with(L, {load(kCouple, 2, C)});
+  const Beam half = beam_with(L, {load(LoadKind::kCouple, 2, C)});
   EXPECT_NEAR(M(half, fi, 1.9), C, 1e-12);
   EXPECT_NEAR(M(half, fi, 2, Side::kLeft), C, 1e-12);
   EXPECT_NEAR(M(half, fi, 2, Side::kRight), 0, 1e-12);
@@ -99,7 +99,7 @@ TEST(InternalForces, AxialPartialLoads) {
   // Held at end i only: the part of the member between end i and the load
   // carries it, the rest carries nothing.
   const double L = 5, P = 10;
-  const Beam point = beam_with(L, {load(kAxialPoint, 2, P)});
+  const Beam point = beam_with(L, {load(LoadKind::kAxialPoint, 2, P)});
   const std::array<double, 3> fi{-P, 0, 0};
   EXPECT_NEAR(section(point, fi, 1).n, P, 1e-12);
   EXPECT_NEAR(section(point, fi, 2, Side::kLeft).n, P, 1e-12);
@@ -107,7 +107,7 @@ TEST(InternalForces, AxialPartialLoads) {
   EXPECT_NEAR(section(point, fi, 4).n, 0, 1e-12);
   // q per length over 0..a: N falls linearly to 0 at a and stays 0.
   const double q = 3, a = 2;
-  const Beam spread = beam_with(L, {load(kAxialUniform, a, q)});
+  const Beam spread = beam_with(L, {load(LoadKind::kAxialUniform, a, q)});
   const std::array<double, 3> fs{-q * a, 0, 0};
   for (double x : {0.0, 0.5, 1.0, 2.0, 3.0, 5.0})
     EXPECT_NEAR(section(spread, fs, x).n, q * (a - std::min(x, a)), 1e-12) << x;
@@ -117,7 +117,7 @@ TEST(InternalForces, AxialPartialLoads) {
 TEST(InternalForces, LoadAtTheEndsActsInsideTheMember) {
   // A point force at distance 0 is part of the member: just past end i, Q
   // has taken it; at end i itself Q is the end force.
-  const Beam b = beam_with(4, {load(kPointForce, 0, -5)});
+  const Beam b = beam_with(4, {load(LoadKind::kPointForce, 0, -5)});
   const std::array<double, 3> fi{0, 5, 0};
   EXPECT_NEAR(section(b, fi, 0, Side::kLeft).q, 5, 1e-12);
   EXPECT_NEAR(section(b, fi, 0, Side::kRight).q, 0, 1e-12);
@@ -142,12 +142,12 @@ TEST_P(FixedEnd, MatchesClosedForm) {
 
 MemberLoad thermal(double alpha, double depth, double t1, double t2,
                    double t0) {
-  MemberLoad l = load(kThermal, alpha, depth);
+  MemberLoad l = load(LoadKind::kThermal, alpha, depth);
   l.t1 = t1, l.t2 = t2, l.t0 = t0;
   return l;
 }
 MemberLoad imposed(double d1) {
-  MemberLoad l = load(kImposed, 0, 0);
+  MemberLoad l = load(LoadKind::kImposed, 0, 0);
   l.imposed = {d1, 0, 0, 0, 0, 0};
   return l;
 }
@@ -166,26 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Central force P = -8, L = 4: P/2 at each end, PL/8 moments.
         FixedEndCase{
-            "central force", load(kPointForce, 2, -8), 4, {0, 4, 4, 0, 4, -4}},
+            "central force", load(LoadKind::kPointForce, 2, -8), 4, {0, 4, 4, 0, 4, -4}},
         // w = -2 over L = 6: wL/2 and wL^2/12.
-        FixedEndCase{"uniform", load(kUniform, 6, -2), 6, {0, 6, 6, 0, 6, -6}},
+        FixedEndCase{"uniform", load(LoadKind::kUniform, 6, -2), 6, {0, 6, 6, 0, 6, -6}},
         FixedEndCase{"partial uniform",
-                     load(kUniform, kA, -kW),
+                     load(LoadKind::kUniform, kA, -kW),
                      kL,
                      {0, kW* kA - kRj, kMi, 0, kRj, -kMj}},
         // Triangle rising to w = -10 over L = 3: 3wL/20, 7wL/20, wL^2/30,
         // wL^2/20.
         FixedEndCase{
-            "rising", load(kRising, 3, -10), 3, {0, 4.5, 3, 0, 10.5, -4.5}},
+            "rising", load(LoadKind::kRising, 3, -10), 3, {0, 4.5, 3, 0, 10.5, -4.5}},
         // Couple C = 12 at midspan of L = 4: 3C/(2L) and C/4 at both ends.
         FixedEndCase{
-            "central couple", load(kCouple, 2, 12), 4, {0, 4.5, 3, 0, -4.5, 3}},
+            "central couple", load(LoadKind::kCouple, 2, 12), 4, {0, 4.5, 3, 0, -4.5, 3}},
         // Axial P = 8 at L/4: 3P/4 and P/4, both against the load.
         FixedEndCase{
-            "axial point", load(kAxialPoint, 1, 8), 4, {-6, 0, 0, -2, 0, 0}},
+            "axial point", load(LoadKind::kAxialPoint, 1, 8), 4, {-6, 0, 0, -2, 0, 0}},
         // Axial q = 1.5 over L = 4: half of qL at each end.
         FixedEndCase{"axial uniform",
-                     load(kAxialUniform, 4, 1.5),
+                     load(LoadKind::kAxialUniform, 4, 1.5),
                      4,
                      {-3, 0, 0, -3, 0, 0}},
         // alpha EA T0 along the axis; EI alpha (T1 - T2)/h at the ends.
@@ -220,7 +220,7 @@ TEST(Deflection, ClampedBeamUniformLoad) {
   // Both ends held, w = 2 downward: midspan wL^4/(384 EI), curve
   // w x^2 (L - x)^2 / (24 EI); the clamps exert the fixed-end forces.
   const double L = 6, w = 2, EI = 500;
-  const Beam b = beam_with(L, {load(kUniform, L, -w)}, 1e5, EI);
+  const Beam b = beam_with(L, {load(LoadKind::kUniform, L, -w)}, 1e5, EI);
   const Six f = fixed_end_forces(b);
   for (const ShapePoint& s : deflected(b, {f[0], f[1], f[2]}, {}))
     EXPECT_NEAR(s.v, -w * s.x * s.x * (L - s.x) * (L - s.x) / (24 * EI), 1e-9)
@@ -245,7 +245,7 @@ TEST(Deflection, ImposedEndDisplacementsMoveTheEnds) {
   // so v = -d (3x/(2L) - x^3/(2L^3)), the end rotation -3d/(2L) and the
   // outer reaction 3 EI d / L^3 = 2.4 (what the end i receives).
   const double L = 5, EI = 1e4, d = 0.01;
-  MemberLoad settled = load(kImposed, 0, 0);
+  MemberLoad settled = load(LoadKind::kImposed, 0, 0);
   settled.imposed = {0, 0, 0, 0, -d, 0};
   const Beam b = beam_with(L, {settled}, 1e6, EI);
   const Six joints{0, 0, -3 * d / (2 * L), 0, 0, 0};
@@ -258,7 +258,7 @@ TEST(Deflection, ImposedEndDisplacementsMoveTheEnds) {
   }
   EXPECT_NEAR(shape.back().v, -d, 1e-15);  // through the settled support
   // An imposed shift of the other kinds adds to the joint's as well.
-  MemberLoad shifted = load(kImposed, 0, 0);
+  MemberLoad shifted = load(LoadKind::kImposed, 0, 0);
   shifted.imposed = {0.002, 0.003, 0, 0.002, 0.003, 0};  // a rigid move
   const auto moved = deflected(beam_with(L, {shifted}, 1e6, EI), {}, {});
   for (const ShapePoint& s : moved) {

@@ -1,4 +1,4 @@
-#include "driver/store.h"
+#include "model/store.h"
 
 #include <cstring>
 
