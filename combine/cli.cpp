@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "combine/output.h"
+#include "combine/parallel.h"
 #include "combine/plan.h"
 #include "combine/report.h"
 #include "combine/results.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
-    "[--svg FILE] [--data DIR]\n";
+    "[--svg FILE] [--data DIR] [--jobs N]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
@@ -87,6 +88,7 @@ struct Options {
   std::string report = "-";
   bool json = false;
   std::string csv, svg, data;
+  int jobs = 0;  // 0: default_workers()
 };
 
 // One file to write and where it stands.
@@ -125,6 +127,9 @@ std::string help_text() {
       "  --svg FILE   envelope diagrams of N, Q and M\n"
       "  --data DIR   DIR/NAME.DAT, a pframe data file of the factored loads of\n"
       "               each combination without a patterned case\n"
+      "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
+      "               side (the results are the same; the default is the number\n"
+      "               of processors, at most 8)\n"
       "  --help       this text\n"
       "  --version    the version\n"
       "\n"
@@ -180,6 +185,23 @@ int run(const std::vector<std::string>& words, std::string& out,
       status = value(o.svg, svg_given);
     } else if (options && w == "--data") {
       status = value(o.data, data_given);
+    } else if (options && w == "--jobs") {
+      std::string n;
+      bool given = o.jobs != 0;
+      status = value(n, given);
+      if (status == 0) {
+        int jobs = 0;
+        for (char c : n) {
+          if (c < '0' || c > '9' || jobs > 1000) {
+            jobs = 0;
+            break;
+          }
+          jobs = jobs * 10 + (c - '0');
+        }
+        if (jobs < 1 || jobs > 1000)
+          return usage_error("--jobs needs a number from 1 to 1000", err);
+        o.jobs = jobs;
+      }
     } else if (options && w.size() > 1 && w[0] == '-') {
       return usage_error("unknown option " + w, err);
     } else if (o.plan.empty()) {
@@ -261,13 +283,14 @@ int run(const std::vector<std::string>& words, std::string& out,
   }
 
   print(findings, err);
-  Loading loading = load_study(plan, o.plan);
+  const int workers = o.jobs != 0 ? o.jobs : default_workers();
+  Loading loading = load_study(plan, o.plan, workers);
   print(loading.findings, err);
   findings.insert(findings.end(), loading.findings.begin(),
                   loading.findings.end());
   if (!loading.ok) return 1;
 
-  Results results = compute(loading.study);
+  Results results = compute(loading.study, workers);
   results.data_folder = o.data;
   const std::vector<FileFinding> more = result_findings(results);
   print(more, err);
@@ -275,7 +298,7 @@ int run(const std::vector<std::string>& words, std::string& out,
 
   // The writes, in the order settled.
   const std::string report =
-      o.json ? report_json(results, findings) : report_text(results);
+      o.json ? report_json(results, findings) : report_text(results, workers);
   std::size_t next = 0;
   bool refused = false;
   const auto write = [&](const std::string& text) {

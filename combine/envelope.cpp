@@ -1,5 +1,7 @@
 #include "combine/envelope.h"
 
+#include "combine/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -107,6 +109,8 @@ class MemberWork {
     }
     roots_.resize(n * segments_ * 3);
     rooted_.assign(n * segments_ * 3, false);
+    spans_.resize(n * segments_ * 3);
+    spanned_.assign(n * segments_ * 3, false);
   }
 
   double length() const { return length_; }
@@ -138,6 +142,25 @@ class MemberWork {
       out[r] = value(r, q, s.x, s.side);
   }
 
+  // One combination's range at a section, from the values of its own
+  // responses only.
+  Range range_at(const Flat& c, Quantity q, const Station& s) const {
+    double base = 0;
+    for (const auto& [factor, r] : c.fixed)
+      base += factor * value(static_cast<std::size_t>(r), q, s.x, s.side);
+    Range out{base, base};
+    for (const Flat::Pattern& p : c.patterns)
+      for (int r : p.units) {
+        const double x =
+            p.factor * value(static_cast<std::size_t>(r), q, s.x, s.side);
+        if (x > 0)
+          out.largest += x;
+        else
+          out.smallest += x;
+      }
+    return out;
+  }
+
   const Poly& piece(std::size_t r, std::size_t k, Quantity q) const {
     return pieces_[r * segments_ + k][static_cast<std::size_t>(index_of(q))];
   }
@@ -153,11 +176,31 @@ class MemberWork {
   }
 
   // Where a combination's largest (or smallest) value along the member
-  // stands, over the stretches between loads (the two end sections, whose
-  // values are the printed ones, are the caller's).
-  Station best(const Flat& c, Quantity q, bool largest);
+  // stands, over the stretches between loads, if it goes beyond `floor`
+  // (a value, or minus a value for the smallest): then `floor` and `at`
+  // take it. The two end sections, whose values are the printed ones, are
+  // the caller's.
+  bool best(const Flat& c, Quantity q, bool largest, double& floor,
+            Station& at);
 
  private:
+  // The largest and the smallest value of a response's piece on a stretch.
+  const std::pair<double, double>& span(std::size_t r, std::size_t k,
+                                        Quantity q) {
+    const std::size_t at =
+        (r * segments_ + k) * 3 + static_cast<std::size_t>(index_of(q));
+    if (!spanned_[at]) {
+      const Poly& p = piece(r, k, q);
+      const double lo = breaks_[k], hi = breaks_[k + 1];
+      double top = std::max(p.at(lo), p.at(hi)), bottom = std::min(p.at(lo), p.at(hi));
+      for (double x : roots_inside(p.derivative(), lo, hi))
+        top = std::max(top, p.at(x)), bottom = std::min(bottom, p.at(x));
+      spans_[at] = {top, bottom};
+      spanned_[at] = true;
+    }
+    return spans_[at];
+  }
+
   const Responses& responses_;
   std::size_t m_;
   const std::vector<double>& breaks_;
@@ -166,15 +209,17 @@ class MemberWork {
   std::vector<std::array<Poly, 3>> pieces_;
   std::vector<std::vector<double>> roots_;
   std::vector<bool> rooted_;
+  std::vector<std::pair<double, double>> spans_;
+  std::vector<bool> spanned_;
 };
 
-Station MemberWork::best(const Flat& c, Quantity q, bool largest) {
+bool MemberWork::best(const Flat& c, Quantity q, bool largest, double& floor,
+                      Station& at) {
   const double sense = largest ? 1 : -1;
-  Station best_at{0, Side::kAfter};
-  double best_score = -HUGE_VAL;
+  bool found = false;
   const auto consider = [&](const Poly& h, double x, Side side) {
     const double score = sense * h.at(x);
-    if (score > best_score) best_score = score, best_at = {x, side};
+    if (score > floor) floor = score, at = {x, side}, found = true;
   };
   struct Slot {
     double factor;
@@ -182,20 +227,32 @@ Station MemberWork::best(const Flat& c, Quantity q, bool largest) {
   };
   std::vector<Slot> slots;
   for (const Flat::Pattern& p : c.patterns)
-    for (int r : p.units) slots.push_back({p.factor, static_cast<std::size_t>(r)});
+    for (int r : p.units)
+      if (p.factor != 0) slots.push_back({p.factor, static_cast<std::size_t>(r)});
   std::vector<std::pair<double, std::size_t>> events;  // root, slot
   std::vector<bool> present(slots.size());
-  std::vector<double> critical;
 
   for (std::size_t k = 0; k < segments_; ++k) {
     const double lo = breaks_[k], hi = breaks_[k + 1];
     Poly h;
     for (const auto& [factor, r] : c.fixed)
       h.add(piece(static_cast<std::size_t>(r), k, q), factor);
+    // No section of the stretch can go beyond the fixed part's extreme and
+    // every unit's furthest gain: a stretch that cannot beat the floor is
+    // passed over.
+    double bound = std::max(sense * h.at(lo), sense * h.at(hi));
+    for (double x : roots_inside(h.derivative(), lo, hi))
+      bound = std::max(bound, sense * h.at(x));
+    for (const Slot& s : slots) {
+      const auto& [top, bottom] = span(s.r, k, q);
+      const double f = sense * s.factor;
+      bound += std::max(0.0, f > 0 ? f * top : f * bottom);
+    }
+    if (!(bound > floor)) continue;
+
     events.clear();
     for (std::size_t s = 0; s < slots.size(); ++s)
-      if (slots[s].factor != 0)
-        for (double x : roots(slots[s].r, k, q)) events.emplace_back(x, s);
+      for (double x : roots(slots[s].r, k, q)) events.emplace_back(x, s);
     std::sort(events.begin(), events.end());
 
     // Between two roots of the units each unit keeps its sign, so the units
@@ -217,13 +274,12 @@ Station MemberWork::best(const Flat& c, Quantity q, bool largest) {
     for (;;) {
       consider(h, a, Side::kAfter);
       consider(h, b, b == hi ? Side::kBefore : Side::kAfter);
-      critical.clear();
-      const Poly d = h.derivative();
-      for (double x : roots_inside(d, a, b)) consider(h, x, Side::kAfter);
+      for (double x : roots_inside(h.derivative(), a, b))
+        consider(h, x, Side::kAfter);
       if (b == hi) break;
       // Past the roots at b: the next stretch, and who is present there.
       a = b;
-      std::size_t first = e;
+      const std::size_t first = e;
       while (e < events.size() && events[e].first == a) ++e;
       b = e < events.size() ? events[e].first : hi;
       const double mid = a + (b - a) / 2;
@@ -236,7 +292,7 @@ Station MemberWork::best(const Flat& c, Quantity q, bool largest) {
       }
     }
   }
-  return best_at;
+  return found;
 }
 
 // The stations of a member: its ends, both sides of each place where a
@@ -284,8 +340,11 @@ Extreme extreme_along(const Combination& combination, const Study& study,
   MemberWork work(study, responses, member);
   const Flat flat = responses.flatten(combination);
   std::vector<Station> candidates{{0, Side::kBefore},
-                                  {work.length(), Side::kAfter},
-                                  work.best(flat, quantity, largest)};
+                                  {work.length(), Side::kAfter}};
+  double floor = -HUGE_VAL;
+  Station inside{0, Side::kAfter};
+  if (work.best(flat, quantity, largest, floor, inside))
+    candidates.push_back(inside);
   Extreme out;
   bool first = true;
   std::vector<double> v;
@@ -305,7 +364,7 @@ Extreme extreme_along(const Combination& combination, const Study& study,
 
 Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
                      const std::vector<Combination>& combinations,
-                     const Study& study) {
+                     const Study& study, int threads) {
   Envelope env;
   env.name = name;
   env.combinations = choose;
@@ -314,17 +373,45 @@ Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
   for (int c : choose)
     flats.push_back(responses.flatten(combinations[static_cast<std::size_t>(c)]));
 
-  std::vector<double> v;
-  for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
+  env.members.resize(study.frame.members.size());
+  // Members are independent of each other: side by side.
+  parallel_for(env.members.size(), [&](std::size_t m) {
+    std::vector<double> v;
     MemberWork work(study, responses, static_cast<int>(m + 1));
     MemberEnvelope me;
     me.member = static_cast<int>(m + 1);
     me.length = work.length();
     std::vector<Station> stations = fixed_stations(work, study, m);
-    for (const Flat& f : flats)
-      for (Quantity q : kQuantities)
-        for (bool largest : {true, false})
-          stations.push_back(work.best(f, q, largest));
+    // The envelope's own extremes: each combination's, found exactly, and
+    // the one that goes furthest.
+    std::vector<double> at_start, at_end;
+    for (Quantity q : kQuantities) {
+      work.values(q, stations[0], at_start);
+      work.values(q, stations[1], at_end);
+      for (const bool largest : {true, false}) {
+        // The ends first: their values set the floor that a stretch must
+        // beat to be searched at all.
+        Station best_at = stations.front();
+        double best = -HUGE_VAL;
+        for (const Flat& f : flats)
+          for (const auto& [values, s] :
+               {std::pair(&at_start, stations[0]), std::pair(&at_end, stations[1])}) {
+            const Range r = flat_range(f, values->data());
+            const double value = largest ? r.largest : -r.smallest;
+            if (value > best) best = value, best_at = s;
+          }
+        for (const Flat& f : flats) {
+          double floor = best;
+          Station s{0, Side::kAfter};
+          if (!work.best(f, q, largest, floor, s)) continue;
+          // The sum as the rows take it decides.
+          const Range r = work.range_at(f, q, s);
+          const double value = largest ? r.largest : -r.smallest;
+          if (value > best) best = value, best_at = s;
+        }
+        stations.push_back(best_at);
+      }
+    }
     std::sort(stations.begin(), stations.end());
     stations.erase(std::unique(stations.begin(), stations.end()),
                    stations.end());
@@ -378,8 +465,8 @@ Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
           me.smallest[q] = {row.smallest[q], row.x, row.side};
       }
     }
-    env.members.push_back(std::move(me));
-  }
+    env.members[m] = std::move(me);
+  }, threads);
 
   // Reactions at the held directions, displacements everywhere.
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;

@@ -65,10 +65,10 @@ struct Envelope {
 };
 
 // `combinations` as resolve() gives them, `choose` the indices of those the
-// envelope takes.
+// envelope takes; the members worked out on up to `threads` threads.
 Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
                      const std::vector<Combination>& combinations,
-                     const Study& study);
+                     const Study& study, int threads = 1);
 
 // The largest (or smallest) value of one combination's `quantity` along a
 // member, found exactly, and where: for tests and for the envelope.

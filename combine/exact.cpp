@@ -1,6 +1,7 @@
 #include "combine/exact.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -40,8 +41,25 @@ ExactSolver::ExactSolver(const audit::Frame& frame) {
 
 audit::Solution ExactSolver::solve(const audit::Frame& loaded) const {
   if (!ok_) return {};
-  // The load vector as the checker forms it; its stiffness is dropped.
-  const std::vector<double> p = audit::assemble(loaded).p;
+  // The load vector as the checker's assembly forms it, in its order: the
+  // joint loads, then each member's fixed-end forces taken off.
+  const std::vector<std::array<int, 3>>& eq = equations_.eq;
+  std::vector<double> p(static_cast<std::size_t>(equations_.count), 0.0);
+  for (const audit::JointLoad& l : loaded.joint_loads) {
+    const double load[3] = {l.fx, l.fy, l.m};
+    for (std::size_t d = 0; d < 3; ++d)
+      if (const int q = eq.at(static_cast<std::size_t>(l.joint - 1))[d])
+        p[static_cast<std::size_t>(q - 1)] += load[d];
+  }
+  const std::vector<audit::Six> fef = audit::global_fixed_end_forces(loaded);
+  for (std::size_t m = 0; m < loaded.members.size(); ++m) {
+    const audit::Member& mem = loaded.members[m];
+    for (std::size_t r = 0; r < 6; ++r) {
+      const int joint = r < 3 ? mem.i : mem.j;
+      if (const int q = eq[static_cast<std::size_t>(joint - 1)][r % 3])
+        p[static_cast<std::size_t>(q - 1)] -= fef[m][r];
+    }
+  }
   const auto& a = equations_.k;
   const int n = equations_.count;
   std::vector<double> x(static_cast<std::size_t>(n));

@@ -7,6 +7,7 @@
 
 #include "combine/data_file.h"
 #include "combine/marks.h"
+#include "combine/parallel.h"
 #include "recio/render.h"
 #include "reports/fields.h"
 
@@ -114,41 +115,37 @@ std::string reaction_table(const Tables& t, const Study& study, bool largest,
 std::string unit_lines(const Combination& c, const Study& study,
                        bool largest) {
   std::string out;
-  // Joints, then members, one line each.
+  const auto entry = [&](bool first, const char* name, auto get) {
+    out += first ? " " : " | ";
+    out += name;
+    out += ' ';
+    append_choice(c, units_of(c, get, largest), true, out);
+  };
   for (std::size_t j = 0; j < study.frame.joints.size(); ++j) {
-    std::string text = "  joint " + std::to_string(j + 1) + ":";
-    for (std::size_t d = 0; d < 3; ++d) {
-      const UnitChoice choice = units_of(
-          c, [&](const Response& r) { return r.displacement[j][d]; }, largest);
-      text += std::string(d ? " |" : "") + " " + kDisplacementName[d] + " " +
-              choice_text(c, choice, true);
-    }
-    out += text + "\n";
+    out += "  joint " + std::to_string(j + 1) + ":";
+    for (std::size_t d = 0; d < 3; ++d)
+      entry(d == 0, kDisplacementName[d],
+            [&](const Response& r) { return r.displacement[j][d]; });
+    out += '\n';
   }
   for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
-    std::string text = "  member " + std::to_string(m + 1) + ":";
-    for (std::size_t k = 0; k < 6; ++k) {
-      const UnitChoice choice = units_of(
-          c, [&](const Response& r) { return r.printed[m][k]; }, largest);
-      text += std::string(k ? " |" : "") + " " + kForceName[k] + " " +
-              choice_text(c, choice, true);
-    }
-    out += text + "\n";
+    out += "  member " + std::to_string(m + 1) + ":";
+    for (std::size_t k = 0; k < 6; ++k)
+      entry(k == 0, kForceName[k],
+            [&](const Response& r) { return r.printed[m][k]; });
+    out += '\n';
   }
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t h = 0; h < held.size(); ++h) {
-    std::string text = "  reaction at joint " + std::to_string(held[h].joint) + ":";
+    out += "  reaction at joint " + std::to_string(held[h].joint) + ":";
     bool first = true;
     for (std::size_t d = 0; d < 3; ++d) {
       if (!held[h].held[d]) continue;
-      const UnitChoice choice = units_of(
-          c, [&](const Response& r) { return r.reactions[h].value[d]; },
-          largest);
-      text += std::string(first ? "" : " |") + " " + kReactionName[d] + " " +
-              choice_text(c, choice, true);
+      entry(first, kReactionName[d],
+            [&](const Response& r) { return r.reactions[h].value[d]; });
       first = false;
     }
-    out += text + "\n";
+    out += '\n';
   }
   return out;
 }
@@ -166,7 +163,7 @@ std::string case_lines(const Study& study) {
       for (std::size_t u = 0; u < c.units.size(); ++u) {
         const Unit& unit = c.units[u];
         out += (u ? " " : "") + unit.name;
-        if (!unit.member_unit && unit.joint_record.empty()) {
+        if (unit.made == 0 && unit.joint_record.empty()) {
           out += " (members";
           for (int m : unit.members) out += " " + std::to_string(m);
           out += ")";
@@ -379,35 +376,44 @@ std::string force_table(const Tables& t, bool largest) {
   return out;
 }
 
-std::string report_text(const Results& r) {
+std::string combination_block(const Results& r, std::size_t k) {
+  const Study& study = *r.study;
+  const Combination& c = r.combinations[k];
+  const Tables& t = r.tables[k];
+  std::string out = "\nCombination " + c.name + " = " +
+                    terms_text(study.plan, *c.line) + "\n";
+  if (!c.patterned()) {
+    out += displacement_table(t, true) + force_table(t, true) +
+           reaction_table(t, study, true, "");
+  } else {
+    std::string names;
+    for (const PatternTerm& p : c.patterns)
+      names += (names.empty() ? "" : " and ") + p.patterned->name;
+    for (const bool largest : {true, false}) {
+      const std::string which = largest ? "largest" : "smallest";
+      out += "The " + which + " values over every choice of the units of " +
+             names + "\n";
+      out += displacement_table(t, largest) + force_table(t, largest) +
+             reaction_table(t, study, largest, ", the " + which);
+      out += "Units " +
+             std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
+             "present in the " + which + " values\n" +
+             unit_lines(c, study, largest);
+    }
+  }
+  return out + trust_line(r.trust[k]);
+}
+
+std::string report_text(const Results& r, int threads) {
   const Study& study = *r.study;
   std::string out = std::string(kTextMark) + study.plan_path + "\n\n";
   out += case_lines(study);
-  for (std::size_t k = 0; k < r.combinations.size(); ++k) {
-    const Combination& c = r.combinations[k];
-    const Tables& t = r.tables[k];
-    out += "\nCombination " + c.name + " = " + terms_text(study.plan, *c.line) +
-           "\n";
-    if (!c.patterned()) {
-      out += displacement_table(t, true) + force_table(t, true) +
-             reaction_table(t, study, true, "");
-    } else {
-      std::string names;
-      for (const PatternTerm& p : c.patterns)
-        names += (names.empty() ? "" : " and ") + p.patterned->name;
-      for (const bool largest : {true, false}) {
-        const std::string which = largest ? "largest" : "smallest";
-        out += "The " + which + " values over every choice of the units of " +
-               names + "\n";
-        out += displacement_table(t, largest) + force_table(t, largest) +
-               reaction_table(t, study, largest, ", the " + which);
-        out += "Units " + std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
-               "present in the " + which + " values\n" +
-               unit_lines(c, study, largest);
-      }
-    }
-    out += trust_line(r.trust[k]);
-  }
+  // The pieces side by side, then in their order.
+  std::vector<std::string> blocks(r.combinations.size());
+  parallel_for(blocks.size(),
+               [&](std::size_t k) { blocks[k] = combination_block(r, k); },
+               threads);
+  for (const std::string& b : blocks) out += b;
   for (const Envelope& e : r.envelopes) {
     out += "\nEnvelope " + e.name + " of";
     for (int c : e.combinations)
@@ -415,7 +421,11 @@ std::string report_text(const Results& r) {
     out += ": at each section of each member the largest and the smallest N, "
            "Q and M, each with the combination that governs (x- and x+: just "
            "before and just after a place where a value jumps)\n";
-    for (const MemberEnvelope& me : e.members) out += "\n" + member_table(r, e, me);
+    std::vector<std::string> tables(e.members.size());
+    parallel_for(tables.size(),
+                 [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
+                 threads);
+    for (const std::string& t : tables) out += "\n" + t;
     out += "\nReactions of envelope " + e.name +
            ", global axes: the largest and the smallest at each held "
            "direction\n";

@@ -13,7 +13,8 @@
 
 namespace combine {
 
-std::string report_text(const Results& results);
+// The pieces of the text are laid out on up to `threads` threads.
+std::string report_text(const Results& results, int threads = 1);
 
 // `findings`: every finding of the run (warnings, since a run with errors
 // has no results), kept in the document.

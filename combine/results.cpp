@@ -5,6 +5,7 @@
 #include <map>
 
 #include "combine/data_file.h"
+#include "combine/parallel.h"
 #include "combine/rules.h"
 
 namespace combine {
@@ -81,25 +82,27 @@ bool data_file_name(const std::string& combination, std::string& file,
   return true;
 }
 
-Results compute(const Study& study) {
+Results compute(const Study& study, int threads) {
   Results out;
   out.study = &study;
   out.combinations = resolve(study);
-  for (const Combination& c : out.combinations) {
-    out.tables.push_back(tables_of(c, study));
-    out.trust.push_back(trust_of(c, study, out.tables.back()));
-  }
+  out.tables.resize(out.combinations.size());
+  out.trust.resize(out.combinations.size());
+  parallel_for(out.combinations.size(), [&](std::size_t k) {
+    out.tables[k] = tables_of(out.combinations[k], study);
+    out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
+  }, threads);
   if (study.plan.envelopes.empty()) {
     std::vector<int> every;
     for (std::size_t k = 0; k < out.combinations.size(); ++k)
       every.push_back(static_cast<int>(k));
     out.envelopes.push_back(
-        envelope_of(kEveryCombination, every, out.combinations, study));
+        envelope_of(kEveryCombination, every, out.combinations, study, threads));
   } else {
     for (const EnvelopeLine& e : study.plan.envelopes)
       if (!e.combinations.empty())
         out.envelopes.push_back(
-            envelope_of(e.name, e.combinations, out.combinations, study));
+            envelope_of(e.name, e.combinations, out.combinations, study, threads));
   }
   for (std::size_t k = 0; k < out.combinations.size(); ++k) {
     const Combination& c = out.combinations[k];

@@ -34,7 +34,9 @@ struct Results {
 // The name of the envelope of every combination, where the file names none.
 inline constexpr const char* kEveryCombination = "ALL";
 
-Results compute(const Study& study);
+// The combinations and the members of each envelope are worked out on up
+// to `threads` threads; the results do not depend on their number.
+Results compute(const Study& study, int threads = 1);
 
 // The findings that the results give: a combination that keeps fewer than
 // three significant digits, at its line of the combination file.

@@ -15,6 +15,7 @@
 #include "audit/input_checks.h"
 #include "combine/data_file.h"
 #include "combine/exact.h"
+#include "combine/parallel.h"
 #include "combine/rules.h"
 #include "recio/recio.h"
 
@@ -154,14 +155,127 @@ class PrivateFile {
   int fd_ = -1;
 };
 
+// The private file of this process: a worker that a fork made has its own,
+// never the one it inherited.
+PrivateFile& private_file() {
+  static std::optional<PrivateFile> file;
+  static pid_t owner = -1;
+  if (owner != ::getpid()) {
+    file.emplace();
+    owner = ::getpid();
+  }
+  return *file;
+}
+
+// ---------------------------------------------------------------------------
+// The jobs, and their results as bytes.
+
+template <typename T>
+void put_all(Wire& w, const std::vector<T>& values) {
+  w.put(values.size());
+  for (const T& v : values) w.put(v);
+}
+
+template <typename T>
+bool get_all(Unwire& u, std::vector<T>& values) {
+  const std::size_t n = u.get<std::size_t>();
+  // No more values than bytes left: a count cut short is no allocation.
+  if (!u.ok() || n > (std::size_t{1} << 24)) return false;
+  values.clear();
+  for (std::size_t k = 0; k < n && u.ok(); ++k) values.push_back(u.get<T>());
+  return u.ok();
+}
+
+void put_frame(Wire& w, const audit::Frame& f) {
+  put_all(w, f.joints);
+  put_all(w, f.members);
+  put_all(w, f.joint_loads);
+  put_all(w, f.member_loads);
+}
+
+bool get_frame(Unwire& u, audit::Frame& f) {
+  return get_all(u, f.joints) && get_all(u, f.members) &&
+         get_all(u, f.joint_loads) && get_all(u, f.member_loads);
+}
+
+// A case's check: what the loading needs of audit::check_file.
+std::string encode_check(const audit::FileCheck& c) {
+  Wire w;
+  w.put(c.opened);
+  w.put(c.findings.size());
+  for (const Finding& f : c.findings) {
+    w.put_text(f.rule->name);
+    w.put(f.code);
+    w.put(f.where);
+    w.put_text(f.message);
+  }
+  const audit::Analysis& a = c.analysis;
+  w.put(a.status);
+  w.put(a.complete);
+  w.put(a.code);
+  w.put_text(a.message);
+  put_frame(w, a.frame);
+  put_all(w, a.displacement);
+  put_all(w, a.printed);
+  return w.bytes;
+}
+
+bool decode_check(const std::string& bytes, audit::FileCheck& c) {
+  Unwire u(bytes);
+  c.opened = u.get<bool>();
+  const std::size_t findings = u.get<std::size_t>();
+  if (!u.ok() || findings > bytes.size()) return false;
+  for (std::size_t k = 0; k < findings; ++k) {
+    const std::string name = u.get_text();
+    const audit::Rule* rule = nullptr;
+    for (const audit::Rule& r : audit::rules())
+      if (r.name == name) rule = &r;
+    if (rule == nullptr) return false;
+    Finding f;
+    f.rule = rule;
+    f.code = u.get<int>();
+    f.where = u.get<Location>();
+    f.message = u.get_text();
+    c.findings.push_back(std::move(f));
+  }
+  audit::Analysis& a = c.analysis;
+  a.status = u.get<int>();
+  a.complete = u.get<bool>();
+  a.code = u.get<int>();
+  a.message = u.get_text();
+  return get_frame(u, a.frame) && get_all(u, a.displacement) &&
+         get_all(u, a.printed) && u.whole();
+}
+
+// A unit's run: its status, the report's code and text, its tables.
+std::string encode_run(const audit::Analysis& a) {
+  Wire w;
+  w.put(a.status);
+  w.put(a.code);
+  w.put_text(a.message);
+  put_all(w, a.displacement);
+  put_all(w, a.printed);
+  return w.bytes;
+}
+
+bool decode_run(const std::string& bytes, audit::Analysis& a) {
+  Unwire u(bytes);
+  a.status = u.get<int>();
+  a.code = u.get<int>();
+  a.message = u.get_text();
+  return get_all(u, a.displacement) && get_all(u, a.printed) && u.whole();
+}
+
 // ---------------------------------------------------------------------------
 
-Response response_of(const audit::Analysis& analysis,
+Response response_of(const audit::Frame& frame,
+                     const std::vector<std::array<double, 3>>& displacement,
+                     const std::vector<audit::Six>& printed,
                      const ExactSolver& solver) {
   Response r;
-  r.frame = analysis.frame;
-  r.displacement = analysis.displacement;
-  r.printed = analysis.printed;
+  r.frame = frame;
+  r.displacement = displacement;
+  r.printed = printed;
   r.reactions = audit::reactions(r.frame, r.printed);
   r.exact = solver.solve(r.frame);
   const std::size_t joints = r.displacement.size(),
@@ -187,7 +301,8 @@ Response response_of(const audit::Analysis& analysis,
 
 class Loader {
  public:
-  Loader(const Plan& plan, const std::string& plan_path) {
+  Loader(const Plan& plan, const std::string& plan_path, int workers)
+      : workers_(workers) {
     out_.study.plan = plan;
     out_.study.plan_path = plan_path;
   }
@@ -200,10 +315,10 @@ class Loader {
         {path, {&rule(rule_name), code, at, std::move(message)}});
   }
   bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame);
-  bool solve_units(Case& c, const ExactSolver& solver);
+  bool solve_units(const ExactSolver& solver);
 
   Loading out_;
-  PrivateFile unit_file_;
+  int workers_;
 };
 
 bool Loader::make_units(Case& c, const CaseLine& line,
@@ -248,94 +363,150 @@ bool Loader::make_units(Case& c, const CaseLine& line,
     unit.name = "m" + std::to_string(m);
     unit.where = line.where;
     unit.members = {m};
-    unit.member_unit = true;
+    unit.made = 'm';
+    unit.number = m;
     c.units.push_back(std::move(unit));
   }
-  std::map<int, int> at_joint;  // records per joint
-  for (const audit::JointLoad& l : frame.joint_loads) ++at_joint[l.joint];
-  std::map<int, int> seen;
-  for (std::size_t r = 0; r < frame.joint_loads.size(); ++r) {
-    const int joint = frame.joint_loads[r].joint;
-    Unit unit;
-    unit.name = "j" + std::to_string(joint);
-    if (at_joint[joint] > 1) unit.name += "#" + std::to_string(++seen[joint]);
-    unit.where = line.where;
-    unit.joint_record = {static_cast<int>(r + 1)};
-    c.units.push_back(std::move(unit));
-  }
+  // Joint loads by joint, a joint's records in the order the file gives.
+  std::map<int, std::vector<int>> at_joint;
+  for (std::size_t r = 0; r < frame.joint_loads.size(); ++r)
+    at_joint[frame.joint_loads[r].joint].push_back(static_cast<int>(r + 1));
+  for (const auto& [joint, records] : at_joint)
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      Unit unit;
+      unit.name = "j" + std::to_string(joint);
+      if (records.size() > 1) {
+        unit.name += "#" + std::to_string(k + 1);
+      } else {
+        unit.made = 'j';
+        unit.number = joint;
+      }
+      unit.where = line.where;
+      unit.joint_record = {records[k]};
+      c.units.push_back(std::move(unit));
+    }
   if (c.units.empty() && ok)
     add(plan_path, "unloaded-unit", line.where,
         "case " + c.name + " is marked pattern but carries no load");
   return ok;
 }
 
-bool Loader::solve_units(Case& c, const ExactSolver& solver) {
-  const audit::Frame& frame = c.whole.frame;
-  bool ok = true;
-  for (Unit& unit : c.units) {
-    Loads loads;
-    for (int r : unit.joint_record)
-      loads.joint_loads.push_back(
-          frame.joint_loads[static_cast<std::size_t>(r - 1)]);
-    // Every record of the unit's members, in the order the case gives them.
-    for (const audit::MemberLoad& l : frame.member_loads)
-      if (std::find(unit.members.begin(), unit.members.end(), l.member) !=
-          unit.members.end())
-        loads.member_loads.push_back(l);
-    const std::string path = unit_file_.hold(data_file_text(
-        out_.study.frame, loads, "unit " + unit.name + " of case " + c.name));
-    audit::Analysis analysis;
-    if (!path.empty()) analysis = audit::analyse(path, -1);
-    if (path.empty() || analysis.status != 0 ||
-        analysis.displacement.size() != frame.joints.size()) {
-      add(out_.study.plan_path, "unsolved-unit", unit.where,
-          "pframe cannot solve unit " + unit.name + " of case " + c.name +
-              " on its own" +
-              (path.empty() ? std::string(": no private file for its data")
-                            : ": " + analysis.message + " (code " +
-                                  std::to_string(analysis.code) + ")"));
-      ok = false;
-      continue;
+bool Loader::solve_units(const ExactSolver& solver) {
+  // Every unit of every patterned case: its loads, and its data file.
+  struct Job {
+    Case* c;
+    Unit* unit;
+    audit::Frame frame;  // the shared frame with the unit's loads
+    std::string text;
+  };
+  std::vector<Job> jobs;
+  for (Case& c : out_.study.cases)
+    for (Unit& unit : c.units) {
+      const audit::Frame& all = c.whole.frame;
+      Loads loads;
+      for (int r : unit.joint_record)
+        loads.joint_loads.push_back(
+            all.joint_loads[static_cast<std::size_t>(r - 1)]);
+      // Every record of the unit's members, in the order the case gives.
+      for (const audit::MemberLoad& l : all.member_loads)
+        if (std::find(unit.members.begin(), unit.members.end(), l.member) !=
+            unit.members.end())
+          loads.member_loads.push_back(l);
+      Job job{&c, &unit, out_.study.frame, {}};
+      job.frame.joint_loads = loads.joint_loads;
+      job.frame.member_loads = loads.member_loads;
+      job.text = data_file_text(out_.study.frame, loads,
+                                "unit " + unit.name + " of case " + c.name);
+      jobs.push_back(std::move(job));
     }
-    unit.response = response_of(analysis, solver);
+  // Each run reads back exactly the values the file holds, so the unit's
+  // frame is the one it was written from.
+  const auto run = [&](std::size_t k) {
+    const std::string path = private_file().hold(jobs[k].text);
+    audit::Analysis a;
+    if (path.empty()) {
+      a.status = 1;
+      a.message = "no private file for its data";
+    } else {
+      a = audit::analyse(path, -1);
+    }
+    return encode_run(a);
+  };
+  const std::vector<std::string> results =
+      run_jobs(jobs.size(), run, workers_);
+  bool ok = true;
+  std::vector<audit::Analysis> runs(jobs.size());
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    Job& job = jobs[k];
+    audit::Analysis& a = runs[k];
+    if (!decode_run(results[k], a)) decode_run(run(k), a);
+    if (a.status != 0 || a.displacement.size() != job.frame.joints.size() ||
+        a.printed.size() != job.frame.members.size()) {
+      add(out_.study.plan_path, "unsolved-unit", job.unit->where,
+          "pframe cannot solve unit " + job.unit->name + " of case " +
+              job.c->name + " on its own: " + a.message +
+              (a.code != 0 ? " (code " + std::to_string(a.code) + ")" : ""));
+      ok = false;
+    }
   }
-  return ok;
+  if (!ok) return false;
+  // The double-precision side of each unit touches no state of pframe's:
+  // side by side on threads.
+  parallel_for(jobs.size(), [&](std::size_t k) {
+    jobs[k].unit->response = response_of(jobs[k].frame, runs[k].displacement,
+                                         runs[k].printed, solver);
+  }, workers_);
+  return true;
 }
 
 Loading Loader::load() {
   Study& study = out_.study;
   const Plan& plan = study.plan;
+  std::vector<std::string> paths;
+  for (const CaseLine& line : plan.cases)
+    paths.push_back(case_path(study.plan_path, line.file));
+  const auto check = [&](std::size_t k) {
+    return encode_check(audit::check_file(paths[k]));
+  };
+  const std::vector<std::string> checked =
+      run_jobs(paths.size(), check, workers_);
+
   std::vector<audit::Analysis> analyses;
   bool ok = true;
-  for (const CaseLine& line : plan.cases) {
+  for (std::size_t k = 0; k < plan.cases.size(); ++k) {
+    const CaseLine& line = plan.cases[k];
     Case c;
     c.name = line.name;
-    c.path = case_path(study.plan_path, line.file);
+    c.path = paths[k];
     c.pattern = line.pattern;
-    audit::FileCheck check = audit::check_file(c.path);
-    if (!check.opened) {
-      const Finding& f = check.findings.front();
+    audit::FileCheck result;
+    if (!decode_check(checked[k], result)) {
+      result = audit::FileCheck{};
+      decode_check(check(k), result);
+    }
+    if (!result.opened) {
+      const Finding& f = result.findings.front();
       add(study.plan_path, "cannot-open", line.file_at,
           "case " + c.name + ": " + f.message, f.code);
       ok = false;
     } else {
       bool errors = false;
-      for (Finding f : check.findings) {
+      for (Finding f : result.findings) {
         f.message = "case " + c.name + ": " + f.message;
         errors = errors || f.rule->severity == audit::Severity::kError;
         out_.findings.push_back({c.path, std::move(f)});
       }
-      if (!errors && check.analysis.status != 0) {
+      if (!errors && result.analysis.status != 0) {
         out_.findings.push_back(
             {c.path,
-             {&audit::rule("run-fault"), check.analysis.code, {},
+             {&audit::rule("run-fault"), result.analysis.code, {},
               "case " + c.name + ": pframe cannot solve it: " +
-                  check.analysis.message}});
+                  result.analysis.message}});
         errors = true;
       }
       ok = ok && !errors;
     }
-    analyses.push_back(std::move(check.analysis));
+    analyses.push_back(std::move(result.analysis));
     study.cases.push_back(std::move(c));
   }
   if (!ok) return std::move(out_);
@@ -365,12 +536,11 @@ Loading Loader::load() {
   const ExactSolver solver(study.frame);
   for (std::size_t k = 0; k < study.cases.size(); ++k) {
     Case& c = study.cases[k];
-    c.whole = response_of(analyses[k], solver);
-    if (!c.pattern) continue;
-    if (!make_units(c, plan.cases[k], c.whole.frame)) ok = false;
-    else if (!solve_units(c, solver)) ok = false;
+    c.whole = response_of(analyses[k].frame, analyses[k].displacement,
+                          analyses[k].printed, solver);
+    if (c.pattern && !make_units(c, plan.cases[k], c.whole.frame)) ok = false;
   }
-  if (!ok) return std::move(out_);
+  if (!ok || !solve_units(solver)) return std::move(out_);
 
   // Every place where some case's loads act, for every member.
   for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
@@ -395,32 +565,42 @@ std::string case_path(const std::string& plan_path, const std::string& file) {
   return plan_path.substr(0, slash + 1) + file;
 }
 
-Loading load_study(const Plan& plan, const std::string& plan_path) {
-  return Loader(plan, plan_path).load();
+Loading load_study(const Plan& plan, const std::string& plan_path,
+                   int workers) {
+  return Loader(plan, plan_path, workers).load();
+}
+
+void append_unit_list(const Case& c, const std::vector<int>& units,
+                      std::string& out) {
+  bool first_name = true;
+  for (std::size_t k = 0; k < units.size();) {
+    const Unit& first = c.units[static_cast<std::size_t>(units[k])];
+    std::size_t end = k + 1;
+    // A run of the units made for consecutive members, or joints.
+    if (first.made != 0) {
+      while (end < units.size()) {
+        const Unit& next = c.units[static_cast<std::size_t>(units[end])];
+        const Unit& last = c.units[static_cast<std::size_t>(units[end - 1])];
+        if (next.made != first.made || next.number != last.number + 1) break;
+        ++end;
+      }
+    }
+    if (!first_name) out += ' ';
+    first_name = false;
+    out += first.name;
+    if (end - k >= 3) {
+      out += '-';
+      out += c.units[static_cast<std::size_t>(units[end - 1])].name;
+    } else {
+      end = k + 1;
+    }
+    k = end;
+  }
 }
 
 std::string unit_list(const Case& c, const std::vector<int>& units) {
   std::string out;
-  for (std::size_t k = 0; k < units.size();) {
-    const Unit& first = c.units[static_cast<std::size_t>(units[k])];
-    std::size_t end = k + 1;
-    // A run of member units of consecutive members, one after another.
-    if (first.member_unit) {
-      while (end < units.size()) {
-        const Unit& next = c.units[static_cast<std::size_t>(units[end])];
-        const Unit& last = c.units[static_cast<std::size_t>(units[end - 1])];
-        if (!next.member_unit || next.members[0] != last.members[0] + 1) break;
-        ++end;
-      }
-    }
-    if (!out.empty()) out += " ";
-    out += first.name;
-    if (end - k >= 3)
-      out += "-" + c.units[static_cast<std::size_t>(units[end - 1])].name;
-    else
-      end = k + 1;
-    k = end;
-  }
+  append_unit_list(c, units, out);
   return out;
 }
 

@@ -37,13 +37,19 @@ struct Response {
 
 // One unit of a patterned case: every member-load record of one member (m3),
 // the members a unit line names, or one joint-load record (j2, or j2#1,
-// j2#2 where a joint has several).
+// j2#2 where a joint has several). A case's units are in that order: its
+// unit lines, its members, its joints.
 struct Unit {
   std::string name;
   Location where;  // its unit line; the case's line for the units it makes
   std::vector<int> members;       // whose member loads it holds
   std::vector<int> joint_record;  // the joint-load records it holds, 1-based
-  bool member_unit = false;       // made for one member (named m<k>)
+  // The units made for one member (m3) or one joint's one load (j2): their
+  // letter and number, so that runs of them are written m1-m5; 0 for the
+  // others.
+  char made = 0;
+  int number = 0;
+  bool member_unit() const { return made == 'm'; }
   Response response;
 };
 
@@ -74,10 +80,15 @@ struct Loading {
 // `plan_path`: relative to its folder unless it is absolute.
 std::string case_path(const std::string& plan_path, const std::string& file);
 
-// Loads every case of `plan`, read from the combination file `plan_path`.
-Loading load_study(const Plan& plan, const std::string& plan_path);
+// Loads every case of `plan`, read from the combination file `plan_path`,
+// with pframe's runs side by side in up to `workers` processes (see
+// parallel.h; the results are the same whatever the number).
+Loading load_study(const Plan& plan, const std::string& plan_path,
+                   int workers = 1);
 
 // "m1-m4 m7 j2": unit names, runs of consecutive member units joined.
 std::string unit_list(const Case& c, const std::vector<int>& units);
+void append_unit_list(const Case& c, const std::vector<int>& units,
+                      std::string& out);
 
 }  // namespace combine

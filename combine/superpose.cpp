@@ -39,15 +39,24 @@ std::vector<Combination> resolve(const Study& study) {
 std::string choice_text(const Combination& c, const UnitChoice& choice,
                         bool short_form) {
   std::string out;
+  append_choice(c, choice, short_form, out);
+  return out;
+}
+
+void append_choice(const Combination& c, const UnitChoice& choice,
+                   bool short_form, std::string& out) {
   const bool one = short_form && c.patterns.size() == 1;
   for (std::size_t k = 0; k < c.patterns.size() && k < choice.size(); ++k) {
-    if (!out.empty()) out += "; ";
-    const std::string units = unit_list(*c.patterns[k].patterned, choice[k]);
-    if (one) return units.empty() ? "-" : units;
-    out += c.patterns[k].patterned->name + ": " +
-           (units.empty() ? "none" : units);
+    if (k > 0) out += "; ";
+    if (!one) {
+      out += c.patterns[k].patterned->name;
+      out += ": ";
+    }
+    if (choice[k].empty())
+      out += one ? "-" : "none";
+    else
+      append_unit_list(*c.patterns[k].patterned, choice[k], out);
   }
-  return out;
 }
 
 Tables tables_of(const Combination& c, const Study& study) {

@@ -77,6 +77,8 @@ UnitChoice units_of(const Combination& c, Get get, bool largest) {
 // patterned case: "m1-m3 j2", "-" for none.
 std::string choice_text(const Combination& c, const UnitChoice& choice,
                         bool short_form = false);
+void append_choice(const Combination& c, const UnitChoice& choice,
+                   bool short_form, std::string& out);
 
 // A combination's tables in pframe's terms: displacements NX, NY, NF per
 // joint, end forces NI .. MJ per member and reactions per held joint (in
