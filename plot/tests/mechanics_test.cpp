@@ -5,10 +5,12 @@
 
 #include <cmath>
 
-#include "plot/svg.h"
+#include "plot/text.h"
 
 namespace plot {
 namespace {
+
+using namespace audit;
 
 MemberLoad load(LoadKind kind, double a, double q) {
   MemberLoad l;
