@@ -1,7 +1,12 @@
 #include "driver/phases.h"
+#include "recio/recio.h"
+#include "recio/streams.h"
 
 int main(int argc, char** argv) {
+  recio::take_standard_streams();
   recio::Environment environment;
   for (int i = 1; i < argc; ++i) environment.words.emplace_back(argv[i]);
-  return pframe::pframe_main(environment);
+  const int status = pframe::pframe_main(environment);
+  if (recio::console_reader_gone()) recio::end_by_broken_pipe();
+  return status;
 }
