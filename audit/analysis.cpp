@@ -20,13 +20,14 @@ namespace {
 
 using pframe::S;
 
-// The silent run's own result file: what it writes goes nowhere.
 void open_units(const std::string& data_name) {
   using namespace pframe;
   recio::open(UNIT_DATA, data_name.c_str(), data_name.size(), 0,
               recio::kStatusOld, recio::kAccessSequential,
               recio::kFormFormatted);
-  recio::open(UNIT_RESULT, "/dev/null", 9, 0, recio::kStatusNew,
+  // The results go to the ERR device, which this run has on /dev/null: a
+  // sink of its own that no data file can be, not even /dev/null itself.
+  recio::open(UNIT_RESULT, "ERR", 3, 0, recio::kStatusNew,
               recio::kAccessSequential, recio::kFormFormatted);
 }
 

@@ -20,6 +20,8 @@ namespace audit {
 
 namespace {
 
+const char kNotPlain[] = "not a plain file";
+
 // Everything the watched reading pass tells, kept.
 class Recorder final : public recio::ReadObserver {
  public:
@@ -59,12 +61,22 @@ class Recorder final : public recio::ReadObserver {
 };
 
 // The whole file as bytes, or why it cannot be had. Only a plain file is
-// read: a pipe or a device could wait for ever.
-// `ask_pframe`: the failure is one that pframe meets at once too (no such
-// file, a folder, no access), so its report can be had without waiting.
+// read: a pipe or a device can be read once at most (the check reads a file
+// several times) and may never end.
+// `ask_pframe`: pframe's own answer on the file is to be had (no such
+// file, a folder, no access, a device or a pipe).
 bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
                 bool& ask_pframe) {
   ask_pframe = false;
+  // A device or a pipe is not opened here: a pipe's writer would take this
+  // opening for its reader and lose what it writes when it closes.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode)) {
+    why = kNotPlain;
+    ask_pframe = true;
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
@@ -75,7 +87,7 @@ bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ask_pframe = S_ISDIR(st.st_mode);
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : kNotPlain;
     ::close(fd);
     return false;
   }
@@ -172,9 +184,13 @@ FileCheck check_file(const std::string& path) {
   if (!read_bytes(path, bytes, why, ask_pframe)) {
     Finding f;
     f.rule = &rule("cannot-open");
-    f.message = "cannot open the data file: " + why;
+    f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +
+                " the data file: " + why;
     // pframe's own report on it, with its code (1032 no such file, 1051 a
-    // folder), as every report of pframe is an error with its code.
+    // folder, 1298 an empty device or a pipe that nobody writes), as every
+    // report of pframe is an error with its code. pframe opens a pipe
+    // without waiting for a writer, and with none it reads as empty: the
+    // check never waits for ever on a pipe that nobody writes.
     if (ask_pframe) {
       check.analysis = analyse(path, -1);
       if (check.analysis.status != 0 && check.analysis.code != 0) {
@@ -183,6 +199,10 @@ FileCheck check_file(const std::string& path) {
         const std::size_t in_file = words.rfind(" in file ");
         if (in_file != std::string::npos) words.erase(in_file);
         f.message += " (pframe: " + words + ")";
+      } else if (why == kNotPlain && check.analysis.status == 0) {
+        f.message +=
+            " (pframe reads it; it could be read only once: check a copy "
+            "in a plain file)";
       }
     }
     check.findings.push_back(f);

@@ -146,6 +146,7 @@ std::string help_text() {
       "              line, column, severity, code and message\n"
       "  --help      this text\n"
       "  --version   the version\n"
+      "  --          the end of the options: every later word is a DATAFILE\n"
       "\n"
       "Checks:\n";
   for (const audit::Rule& r : audit::rules()) {
@@ -158,7 +159,8 @@ std::string help_text() {
   text +=
       "\n"
       "Exit status: 0 no file has an error (warnings and notes allowed), 1 a\n"
-      "file has an error or cannot be opened, 2 a usage error.\n";
+      "file has an error or cannot be opened, or the output cannot be written\n"
+      "(one line on standard error says so), 2 a usage error.\n";
   return text;
 }
 
