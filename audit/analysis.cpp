@@ -1,3 +1,7 @@
+// The analysis program's own run of a data file, silent: once through the
+// solution for what its tables print, and once through the reading alone,
+// watched, for the model as read even where a later phase faults. The fault
+// comes back as the struct the record layer built.
 #include "audit/analysis.h"
 
 #include <fcntl.h>
@@ -173,6 +177,13 @@ void MemberLoad::set_extra(const float* values) {
     case pframe::LoadKind::kAxialUniform:
       break;
   }
+}
+
+std::string own_words(const Analysis& a) {
+  std::string m = a.message;
+  const std::size_t in_file = m.rfind(" in file ");
+  if (in_file != std::string::npos) m.erase(in_file);
+  return m;
 }
 
 Analysis analyse(const std::string& data_file, int report_fd,
