@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 
 const fs::path kHere = CHECK_TESTS;
 const fs::path kRoot = PFRAME_SOURCE;
+// The one corpus of clean frames, which the frame findings' tests and the
+// drawing's tests read as well.
+const fs::path kClean = kRoot / "audit" / "tests" / "frames" / "clean";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -211,8 +214,8 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
 // has an error with that code.
 std::vector<fs::path> all_data_files() {
   std::vector<fs::path> files;
-  for (const char* dir : {"fixtures", "clean"})
-    for (const auto& e : fs::directory_iterator(kHere / dir))
+  for (const fs::path& dir : {kHere / "fixtures", kClean})
+    for (const auto& e : fs::directory_iterator(dir))
       files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -282,7 +285,7 @@ TEST(Places, ValuesStandWhereTheReaderSaysOnEveryFile) {
 // No false alarm: sound frames give no finding from the input rules.
 TEST(Clean, SoundFramesGiveNoFinding) {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(kHere / "clean"))
+  for (const auto& e : fs::directory_iterator(kClean))
     files.push_back(e.path());
   for (const char* bundled :
        {"examples/PORTAL.DAT", "tests/golden/cantilever/before/CANT.DAT",
@@ -317,7 +320,7 @@ Program run(std::vector<std::string> words) {
 }
 
 TEST(CommandLine, StatusesAndOutput) {
-  const std::string clean = (kHere / "clean" / "ss-central.dat").string();
+  const std::string clean = (kClean / "ss_central.dat").string();
   const std::string warned = fixture("millimetres.dat").string();
   const std::string bad = fixture("count-outside.dat").string();
 
@@ -344,7 +347,7 @@ TEST(CommandLine, StatusesAndOutput) {
             "no-such-file.dat: error: cannot open the data file: No such file "
             "or directory (pframe: File not found error) "
             "[1032]\nno-such-file.dat: 1 error, 0 warnings\n");
-  const std::string folder = (kHere / "clean").string();
+  const std::string folder = kClean.string();
   r = run({folder});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, folder +
@@ -414,7 +417,7 @@ TEST(CommandLine, WritesNoFile) {
     fs::remove(dir / fx.file);
   }
   // A name pframe refuses is its report 1027, and still no file is made.
-  fs::copy_file(kHere / "clean" / "ss-central.dat", dir / "a b.dat");
+  fs::copy_file(kClean / "ss_central.dat", dir / "a b.dat");
   std::string out, err;
   EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
   EXPECT_NE(out.find(": error: pframe ends the run: File name error: "),
