@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -65,6 +66,14 @@ void capture_model(Frame& frame) {
   }
 }
 
+// The most values any kind's extra group holds.
+constexpr int kMostExtraValues = [] {
+  int most = 0;
+  for (const pframe::LoadKindRow& row : pframe::kLoadKinds)
+    most = std::max(most, row.extra_values);
+  return most;
+}();
+
 // The extra groups of imposed displacements and temperatures, one group per
 // member-load record of such a kind in record order, read as the member
 // loads read them: each record's type is taken from its REAL as they take
@@ -80,7 +89,7 @@ void read_extra_data(Frame& frame) {
                            : nullptr;
     const int count = pframe::load_kind(kind).extra_values;
     if (count == 0) continue;
-    float v[6] = {};
+    float v[kMostExtraValues] = {};
     recio::read_begin(pframe::UNIT_DATA);
     for (int k = 0; k < count; ++k) recio::read_real(v[k]);
     recio::read_end();
