@@ -202,7 +202,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
   }
   if (!printed) return out;
 
-  // End forces that the F12.3 table prints as asterisks.
+  // End forces that the end-force table prints as asterisks.
   const Rule& overflow = rule("field-overflow");
   for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
     const Six& f = analysis.printed[m - 1];
