@@ -1,3 +1,6 @@
+// The checker's work on one data file: its bytes, pframe's own run of it
+// with the reading watched, the input rules and the frame rules, and the
+// one error that a zero pivot and the mechanism behind it make together.
 #include "audit/check.h"
 
 #include <algorithm>
@@ -105,65 +108,12 @@ bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
   return true;
 }
 
-}  // namespace
-
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "'";
-}
-
-Lines split_records(std::string_view bytes) {
-  Lines lines;
-  // The byte 1A ends the file: what follows is never read.
-  const std::size_t end = std::min(bytes.find('\x1a'), bytes.size());
-  std::size_t start = 0;
-  for (std::size_t p = 0; p < end; ++p) {
-    if (bytes[p] != '\n') continue;
-    const bool crlf = p > start && bytes[p - 1] == '\r';
-    lines.text.push_back(bytes.substr(start, p - start - (crlf ? 1 : 0)));
-    lines.ending.push_back(crlf ? LineEnd::kCrLf : LineEnd::kLf);
-    start = p + 1;
-  }
-  if (start < end) {
-    lines.text.push_back(bytes.substr(start, end - start));
-    lines.ending.push_back(LineEnd::kNone);
-  }
-  // Just past the last byte read: the start of the line after a last line
-  // end, else after the last byte of the last line.
-  if (lines.text.empty())
-    lines.past_end = {1, 1};
-  else if (lines.ending.back() == LineEnd::kNone)
-    lines.past_end = {static_cast<int>(lines.text.size()),
-                      static_cast<int>(lines.text.back().size()) + 1};
-  else
-    lines.past_end = {static_cast<int>(lines.text.size()) + 1, 1};
-  return lines;
-}
-
-namespace {
-
-// pframe's report on a name it refuses.
-constexpr int kBadName = recio::kCodeFileName;
-
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
 // find: one error says both, at the mechanism's place, with pframe's code.
 void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
                       std::vector<Finding>& frame) {
   if (analysis.zero_pivot == 0) return;
-  const auto is_pivot = [](const Finding& f) {
-    return f.rule->name == "run-fault" && f.code != 0 &&
-           f.message.rfind("pframe stops solving", 0) == 0;
-  };
+  const auto is_pivot = [](const Finding& f) { return f.zero_pivot; };
   const auto pivot = std::find_if(input.begin(), input.end(), is_pivot);
   const auto mechanism =
       std::find_if(frame.begin(), frame.end(),
@@ -195,10 +145,7 @@ FileCheck check_file(const std::string& path) {
       check.analysis = analyse(path, -1);
       if (check.analysis.status != 0 && check.analysis.code != 0) {
         f.code = check.analysis.code;
-        std::string words = check.analysis.message;
-        const std::size_t in_file = words.rfind(" in file ");
-        if (in_file != std::string::npos) words.erase(in_file);
-        f.message += " (pframe: " + words + ")";
+        f.message += " (pframe: " + own_words(check.analysis) + ")";
       } else if (why == kNotPlain && check.analysis.status == 0) {
         f.message +=
             " (pframe reads it; it could be read only once: check a copy "
@@ -217,7 +164,7 @@ FileCheck check_file(const std::string& path) {
   // user renames the file and meets the content's faults next.
   Analysis content;
   const Analysis* read = &check.analysis;
-  if (check.analysis.status != 0 && check.analysis.code == kBadName) {
+  if (check.analysis.status != 0 && check.analysis.code == recio::kCodeFileName) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
       Reading again;
@@ -231,7 +178,7 @@ FileCheck check_file(const std::string& path) {
         input_findings(check.analysis, Reading{}, lay_out(Reading{}), Lines{},
                        check.findings);
         for (Finding& f : check.findings)
-          if (f.code == kBadName)
+          if (f.code == recio::kCodeFileName)
             f.message += " (its content is checked all the same)";
       }
     }

@@ -1,3 +1,7 @@
+// pframe-check's command line and its two printers: the words it takes,
+// the findings laid out as compiler messages or as JSON Lines (the file
+// name kept as UTF-8 where it is, escaped where it is not), the summary of
+// each file and the exit status. Every finding comes from audit::check_file.
 #include "check/cli.h"
 
 #include <algorithm>

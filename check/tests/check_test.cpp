@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 
 const fs::path kHere = CHECK_TESTS;
 const fs::path kRoot = PFRAME_SOURCE;
+// The one corpus of clean frames, which the frame findings' tests and the
+// drawing's tests read as well.
+const fs::path kClean = kRoot / "audit" / "tests" / "frames" / "clean";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -213,8 +216,8 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
 // has an error with that code.
 std::vector<fs::path> all_data_files() {
   std::vector<fs::path> files;
-  for (const char* dir : {"fixtures", "clean"})
-    for (const auto& e : fs::directory_iterator(kHere / dir))
+  for (const fs::path& dir : {kHere / "fixtures", kClean})
+    for (const auto& e : fs::directory_iterator(dir))
       files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -284,7 +287,7 @@ TEST(Places, ValuesStandWhereTheReaderSaysOnEveryFile) {
 // No false alarm: sound frames give no finding from the input rules.
 TEST(Clean, SoundFramesGiveNoFinding) {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(kHere / "clean"))
+  for (const auto& e : fs::directory_iterator(kClean))
     files.push_back(e.path());
   for (const char* bundled :
        {"examples/PORTAL.DAT", "tests/golden/cantilever/before/CANT.DAT",
@@ -319,7 +322,7 @@ Program run(std::vector<std::string> words) {
 }
 
 TEST(CommandLine, StatusesAndOutput) {
-  const std::string clean = (kHere / "clean" / "ss-central.dat").string();
+  const std::string clean = (kClean / "ss_central.dat").string();
   const std::string warned = fixture("millimetres.dat").string();
   const std::string bad = fixture("count-outside.dat").string();
 
@@ -346,7 +349,7 @@ TEST(CommandLine, StatusesAndOutput) {
             "no-such-file.dat: error: cannot open the data file: No such file "
             "or directory (pframe: File not found error) "
             "[1032]\nno-such-file.dat: 1 error, 0 warnings\n");
-  const std::string folder = (kHere / "clean").string();
+  const std::string folder = kClean.string();
   r = run({folder});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, folder +
@@ -416,7 +419,7 @@ TEST(CommandLine, WritesNoFile) {
     fs::remove(dir / fx.file);
   }
   // A name pframe refuses is its report 1027, and still no file is made.
-  fs::copy_file(kHere / "clean" / "ss-central.dat", dir / "a b.dat");
+  fs::copy_file(kClean / "ss_central.dat", dir / "a b.dat");
   std::string out, err;
   EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
   EXPECT_NE(out.find(": error: pframe ends the run: File name error: "),
@@ -449,7 +452,7 @@ TEST(CommandLine, WritesNoFile) {
 // gone ends it by SIGPIPE, silently, as it ends programs that do not catch it.
 TEST(CommandLine, OutputThatCannotBeWrittenFails) {
   using child_process::Stream;
-  const std::string clean = (kHere / "clean" / "ss-central.dat").string();
+  const std::string clean = (kClean / "ss_central.dat").string();
   const std::string bad = fixture("count-outside.dat").string();
   const std::string full =
       "pframe-check: cannot write the standard output: No space left on "

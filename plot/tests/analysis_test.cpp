@@ -2,6 +2,7 @@
 // reactions and equilibrium against hand calculation, the double-precision
 // check, faults, and the command line of the built program.
 #include "audit/analysis.h"
+#include "audit/frame_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -129,7 +130,7 @@ TEST(Analysis, PortalExtraDataAndDoubleSolve) {
   EXPECT_EQ(thermal.t0, 5);
   // The independent double-precision solution reproduces the golden table
   // (itself checked against an independent double-precision solution).
-  const Solution s = solve(a.frame);
+  const Solution s = reference_solution(a.frame);
   ASSERT_TRUE(s.solved);
   const double golden[3][6] = {
       {-28.339, -7.652, 19.107, -33.339, -13.652, 27.502},
@@ -188,7 +189,7 @@ TEST(Analysis, SlenderMemberLosesDigits) {
       << report_text(f);
   // The double solution is the closed form of the cantilever: a unit force
   // down at the tip of a member at 3:4, transverse share 0.6 gives 0.6 L^3/3EI.
-  const Solution s = solve(a.frame);
+  const Solution s = reference_solution(a.frame);
   const double transverse = 0.6 * 125 / 300, axial = 0.8 * 5 / 1e7;
   EXPECT_NEAR(s.displacement[1][0], transverse * 0.8 - axial * 0.6, 1e-10);
 }
