@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audit/frame_model.h"
 #include "audit/mechanics.h"
 
 namespace combine {

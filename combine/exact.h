@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "audit/frame_model.h"
 #include "audit/mechanics.h"
 
 namespace combine {

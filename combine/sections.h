@@ -14,6 +14,7 @@
 #include <array>
 #include <vector>
 
+#include "audit/frame_model.h"
 #include "audit/mechanics.h"
 
 namespace combine {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audit/frame_model.h"
+#include "audit/measures.h"
 #include "audit/mechanics.h"
 #include "combine/plan.h"
 #include "combine/sections.h"
