@@ -434,15 +434,21 @@ void Reader::resolve() {
       envelope.combinations.push_back(index);
     }
   }
-  for (std::size_t k = 0; k < plan.cases.size(); ++k)
-    if (!used[k])
-      add("unused-case", plan.cases[k].where,
-          "case " + plan.cases[k].name + " is in no combination");
   if (plan.cases.empty() || plan.combinations.empty())
     add("no-combination", {},
         std::string("the file has no ") +
             (plan.cases.empty() ? "case" : "combination") +
             ": it needs at least one case and one combination");
+  // A case in no combination is worth saying of a file that runs; beside an
+  // error (a name given twice, a term that could not be read) it is noise.
+  const bool errors = std::any_of(
+      out_.findings.begin(), out_.findings.end(), [](const Finding& f) {
+        return f.rule->severity == audit::Severity::kError;
+      });
+  for (std::size_t k = 0; k < plan.cases.size() && !errors; ++k)
+    if (!used[k])
+      add("unused-case", plan.cases[k].where,
+          "case " + plan.cases[k].name + " is in no combination");
 }
 
 PlanReading Reader::read(std::string_view text) {

@@ -122,15 +122,11 @@ Trust trust_of(const Combination& c, const Study& study, const Tables& t) {
   if (!exact) return out;
   out.known = true;
 
-  // The combination's own loads and its double-precision values, the
-  // largest and the smallest, for its scales.
-  audit::Frame loaded = study.frame;
-  for (const FixedTerm& f : c.fixed)
-    add_factored(f.response->frame, f.factor, loaded.joint_loads,
-                 loaded.member_loads);
-  for (const PatternTerm& p : c.patterns)
-    add_factored(p.patterned->whole.frame, p.factor, loaded.joint_loads,
-                 loaded.member_loads);
+  // The scales are the combination's own double-precision values, the
+  // largest and the smallest, and not its cases' loads: where cases cancel
+  // (G - 1.5 W), the loads of each are large beside what is left, and the
+  // digits lost are the ones that count.
+  const audit::Frame& loaded = study.frame;
   audit::Scales s{};
   for (const bool largest : {true, false}) {
     audit::Solution sol;

@@ -1,0 +1,603 @@
+// pframe-combine against what does not come from it: the closed forms of
+// continuous beams under dead and patterned imposed load, pframe's own
+// result files of the cases and of the combinations' data files, and
+// findings whose lines and columns are counted by hand on the fixtures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "combine/plan.h"
+#include "combine/results.h"
+#include "combine/study.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = PFRAME_SOURCE;
+const fs::path kExamples = kRoot / "examples";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Shell {
+  int status = -1;
+  std::string out, err;
+};
+
+// `line` run by the shell in `dir`, its streams caught in files beside it.
+Shell shell(const fs::path& dir, const std::string& line) {
+  const fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::string command = "cd '" + dir.string() + "' && " + line + " >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
+  const int raw = std::system(command.c_str());
+  Shell s;
+  s.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  s.out = slurp(out);
+  s.err = slurp(err);
+  return s;
+}
+
+const std::string kCombine = std::string("'") + COMBINE_BINARY + "'";
+const std::string kPframe = std::string("'") + PFRAME_BINARY + "'";
+
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/combine_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    top = name;
+    dir = top / "work";
+    fs::create_directory(dir);
+  }
+  void TearDown() override { fs::remove_all(top); }
+  void examples() {
+    for (const char* f : {"dead.dat", "imposed.dat", "wind.dat", "warming.dat"})
+      fs::copy_file(kExamples / f, dir / f);
+  }
+  fs::path top, dir;
+};
+
+// ---------------------------------------------------------------------------
+// Closed forms: continuous beams of equal spans L on simple supports, dead
+// load g on every span and imposed load q patterned span by span. Moments
+// by the three-moment equation; the sign is the printed MI's, positive where
+// the underside of a beam drawn from left to right is in tension.
+
+// A beam along x of `spans` members of length L, pinned at joint 1 and on
+// rollers elsewhere, each span under w (downward).
+std::string beam_file(int spans, double length, double w) {
+  std::ostringstream s;
+  s << spans << ' ' << spans + 1 << ' ' << spans << " 0 " << spans << "\n";
+  s << "0 0 1";
+  for (int j = 1; j <= spans; ++j) s << "  1 0 1";
+  s << "\n";
+  for (int m = 1; m <= spans; ++m) s << m << ' ' << m + 1 << "  ";
+  s << "\n";
+  for (int j = 0; j <= spans; ++j) s << j * length << " 0  ";
+  s << "\n";
+  for (int m = 1; m <= spans; ++m) s << "2E6 1E4  ";
+  s << "\n";
+  for (int m = 1; m <= spans; ++m)
+    s << m << " 3 " << length << ' ' << -w << "\n";
+  return s.str();
+}
+
+struct Combined {
+  combine::Loading loading;
+  combine::Results results;
+};
+
+// G + Q with Q patterned, worked out by the library.
+void combine_beam(const fs::path& dir, int spans, double length, double g,
+                  double q, Combined& out) {
+  spill(dir / "g.dat", beam_file(spans, length, g));
+  spill(dir / "q.dat", beam_file(spans, length, q));
+  const std::string path = (dir / "beam.combo").string();
+  spill(path, "case G g.dat\ncase Q q.dat pattern\ncombination C = G + Q\n");
+  combine::PlanReading reading = combine::read_plan(slurp(path));
+  ASSERT_FALSE(reading.has_errors());
+  out.loading = combine::load_study(reading.plan, path, 1);
+  ASSERT_TRUE(out.loading.ok);
+  out.results = combine::compute(out.loading.study, 1);
+  ASSERT_EQ(out.results.envelopes.size(), 1u);
+}
+
+// The greatest of a x - b x^2 / 2 over x: a^2 / 2b at x = a / b.
+double parabola_peak(double a, double b) { return a * a / (2 * b); }
+
+std::string units_of(const Combined& c, const combine::Pick& pick) {
+  const combine::Combination& comb = c.results.combinations[0];
+  return combine::choice_text(comb, pick.units, true);
+}
+
+const int kM = combine::index_of(combine::Quantity::kM);
+
+// The printed end forces carry three decimals, and the values along a member
+// are worked out from them: a few units of the third decimal.
+constexpr double kForceTolerance = 3e-3;
+
+TEST_F(Folder, TwoSpansUnderPatternedLoad) {
+  const double L = 5, g = 10, q = 8;
+  Combined c;
+  combine_beam(dir, 2, L, g, q, c);
+  const combine::Envelope& e = c.results.envelopes[0];
+  // The support: -(g + q) L^2 / 8, q on both spans.
+  const auto& m1 = e.members[0];
+  EXPECT_NEAR(m1.smallest[kM].pick.value, -(g + q) * L * L / 8, kForceTolerance);
+  EXPECT_NEAR(m1.smallest[kM].x, L, 1e-9);
+  EXPECT_EQ(units_of(c, m1.smallest[kM].pick), "m1 m2");
+  // A span: the greatest over x of g(3Lx/8 - x^2/2) + q(7Lx/16 - x^2/2), q
+  // on that span only; at x = (3g/8 + 7q/16) L / (g + q). The sum of the two
+  // maxima (at 3L/8 and 7L/16) would be larger.
+  const double a = (3 * g / 8 + 7 * q / 16) * L, b = g + q;
+  const double peak = parabola_peak(a, b);
+  ASSERT_LT(peak, 9 * g * L * L / 128 + 49 * q * L * L / 512 - 0.01);
+  for (int m = 0; m < 2; ++m) {
+    const auto& span = e.members[static_cast<std::size_t>(m)];
+    EXPECT_NEAR(span.largest[kM].pick.value, peak, kForceTolerance) << m + 1;
+    // Span 2 runs from the inner support: the same place seen from its end j.
+    const double x = m == 0 ? a / b : L - a / b;
+    EXPECT_NEAR(span.largest[kM].x, x, 1e-4) << m + 1;
+    EXPECT_EQ(units_of(c, span.largest[kM].pick), m == 0 ? "m1" : "m2");
+  }
+}
+
+TEST_F(Folder, ThreeSpansUnderPatternedLoad) {
+  const double L = 4, g = 10, q = 8;
+  Combined c;
+  combine_beam(dir, 3, L, g, q, c);
+  const combine::Envelope& e = c.results.envelopes[0];
+  // An interior support: -(g/10 + 7q/60) L^2, q on the two spans beside it.
+  const double support = -(g / 10 + 7 * q / 60) * L * L;
+  EXPECT_NEAR(e.members[0].smallest[kM].pick.value, support, kForceTolerance);
+  EXPECT_EQ(units_of(c, e.members[0].smallest[kM].pick), "m1 m2");
+  EXPECT_NEAR(e.members[2].smallest[kM].pick.value, support, kForceTolerance);
+  EXPECT_EQ(units_of(c, e.members[2].smallest[kM].pick), "m2 m3");
+  // An end span: the greatest of g(2Lx/5 - x^2/2) + q(9Lx/20 - x^2/2), q on
+  // both end spans.
+  const double a = (2 * g / 5 + 9 * q / 20) * L, b = g + q;
+  EXPECT_NEAR(e.members[0].largest[kM].pick.value, parabola_peak(a, b),
+              kForceTolerance);
+  EXPECT_NEAR(e.members[0].largest[kM].x, a / b, 1e-4);
+  EXPECT_EQ(units_of(c, e.members[0].largest[kM].pick), "m1 m3");
+  EXPECT_NEAR(e.members[2].largest[kM].pick.value, parabola_peak(a, b),
+              kForceTolerance);
+  EXPECT_NEAR(e.members[2].largest[kM].x, L - a / b, 1e-4);
+}
+
+// ---------------------------------------------------------------------------
+// The tables of a report or a result file.
+
+struct Tables {
+  std::vector<std::vector<std::string>> displacement, forces;
+};
+
+// The rows under the first displacement and end-force headings at or after
+// `from` in `text`.
+Tables tables_in(const std::string& text, std::size_t from = 0) {
+  Tables t;
+  std::istringstream in(text.substr(from));
+  std::string line;
+  std::vector<std::vector<std::string>>* into = nullptr;
+  bool both = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.size() == 4 && w[0] == "I" && w[1] == "NX") {
+      if (!t.displacement.empty()) break;
+      into = &t.displacement;
+      continue;
+    }
+    if (w.size() == 7 && w[0] == "I" && w[1] == "NI") {
+      into = &t.forces;
+      both = true;
+      continue;
+    }
+    if (into == nullptr) continue;
+    if (w.empty()) continue;
+    const std::size_t n = into == &t.displacement ? 4 : 7;
+    if (w.size() != n || w[0].find_first_not_of("0123456789") != std::string::npos) {
+      if (both) break;
+      into = nullptr;
+      continue;
+    }
+    into->push_back(w);
+  }
+  return t;
+}
+
+// One unit of the last digit a printed value shows: .dddd E+ee, or three
+// decimals.
+double last_unit(const std::string& printed) {
+  const std::size_t e = printed.find('E');
+  if (e == std::string::npos) return 1e-3;
+  return std::pow(10.0, std::stoi(printed.substr(e + 1)) - 4);
+}
+
+// pframe's own result file of `data` in `dir`, by its dialogue.
+std::string pframe_result(const fs::path& dir, const std::string& data) {
+  const Shell s = shell(dir, "printf '" + data + "\\r\\nRESULT.OUT\\r\\n' | " + kPframe);
+  EXPECT_EQ(s.status, 0) << data << s.out;
+  std::string text = slurp(dir / "RESULT.OUT");
+  fs::remove(dir / "RESULT.OUT");
+  return text;
+}
+
+struct Factored {
+  double factor;
+  std::string file;
+};
+
+// A combination's printed tables against the factored sums of its cases'
+// printed values: within half a unit of each case's last digit times
+// |factor|, and half a unit of the combination's own, which is
+// (sum |factor| + 1) / 2 units where they print to the same digit.
+void expect_factored_sums(const Tables& combined,
+                          const std::vector<Tables>& cases,
+                          const std::vector<Factored>& terms,
+                          const std::string& name) {
+  const auto check = [&](auto member) {
+    const auto& rows = combined.*member;
+    for (const Tables& c : cases) ASSERT_EQ((c.*member).size(), rows.size()) << name;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t k = 1; k < rows[r].size(); ++k) {
+        double sum = 0, bound = last_unit(rows[r][k]) / 2;
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+          const std::string& v = (cases[t].*member)[r][k];
+          sum += terms[t].factor * std::stod(v);
+          bound += std::fabs(terms[t].factor) * last_unit(v) / 2;
+        }
+        EXPECT_LE(std::fabs(std::stod(rows[r][k]) - sum), bound * (1 + 1e-9))
+            << name << " row " << rows[r][0] << " column " << k << ": "
+            << rows[r][k] << " against " << sum;
+      }
+  };
+  check(&Tables::displacement);
+  check(&Tables::forces);
+}
+
+// The portal of examples/ under G, Q, W and T, Q not patterned here: four
+// combinations, the sum of factors from 2.5 to 3.9.
+const char* kPortalPlan =
+    "case G dead.dat\ncase Q imposed.dat\ncase W wind.dat\ncase T warming.dat\n"
+    "combination ULS1 = 1.35 G + 1.5 Q\n"
+    "combination ULS2 = 1.35 G + 1.5 W + 1.05 Q\n"
+    "combination ULS3 = G - 1.5 W\n"
+    "combination SLS = G + Q + 0.6 T\n";
+
+const std::map<std::string, std::vector<Factored>> kPortalTerms = {
+    {"ULS1", {{1.35, "dead.dat"}, {1.5, "imposed.dat"}}},
+    {"ULS2", {{1.35, "dead.dat"}, {1.5, "wind.dat"}, {1.05, "imposed.dat"}}},
+    {"ULS3", {{1, "dead.dat"}, {-1.5, "wind.dat"}}},
+    {"SLS", {{1, "dead.dat"}, {1, "imposed.dat"}, {0.6, "warming.dat"}}},
+};
+
+TEST_F(Folder, PortalCombinationsAreFactoredSumsOfPframesResults) {
+  examples();
+  spill(dir / "portal.combo", kPortalPlan);
+  const Shell run = shell(dir, kCombine + " portal.combo");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, Tables> results;
+  for (const char* f : {"dead.dat", "imposed.dat", "wind.dat", "warming.dat"})
+    results[f] = tables_in(pframe_result(dir, f));
+  ASSERT_EQ(results["dead.dat"].displacement.size(), 5u);
+  ASSERT_EQ(results["dead.dat"].forces.size(), 4u);
+  for (const auto& [name, terms] : kPortalTerms) {
+    const std::size_t at = run.out.find("Combination " + name + " =");
+    ASSERT_NE(at, std::string::npos) << name;
+    std::vector<Tables> cases;
+    for (const Factored& t : terms) cases.push_back(results[t.file]);
+    expect_factored_sums(tables_in(run.out, at), cases, terms, name);
+  }
+}
+
+TEST_F(Folder, PframeOnTheDataFileOfACombinationGivesItsTables) {
+  examples();
+  spill(dir / "portal.combo", kPortalPlan);
+  const Shell run = shell(dir, kCombine + " portal.combo --data out");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const auto& [name, terms] : kPortalTerms) {
+    ASSERT_TRUE(fs::exists(dir / "out" / (name + ".DAT"))) << name;
+    const std::string data = slurp(dir / "out" / (name + ".DAT"));
+    // CR LF throughout, as pframe's own files.
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'),
+              std::count(data.begin(), data.end(), '\r'));
+    const Tables own = tables_in(pframe_result(dir / "out", name + ".DAT"));
+    const Tables combined = tables_in(run.out, run.out.find("Combination " + name + " ="));
+    ASSERT_EQ(own.displacement.size(), 5u) << name;
+    ASSERT_EQ(own.forces.size(), 4u) << name;
+    // Both round the same sum once, each from its own single-precision
+    // solution: within a unit of the last digit of either, and the cases'
+    // rounding carried through the factors.
+    double factors = 0;
+    for (const Factored& t : terms) factors += std::fabs(t.factor);
+    for (auto member : {&Tables::displacement, &Tables::forces}) {
+      ASSERT_EQ((own.*member).size(), (combined.*member).size()) << name;
+      for (std::size_t r = 0; r < (own.*member).size(); ++r)
+        for (std::size_t k = 1; k < (own.*member)[r].size(); ++k) {
+          const std::string& a = (own.*member)[r][k];
+          const std::string& b = (combined.*member)[r][k];
+          const double unit = std::max(last_unit(a), last_unit(b));
+          EXPECT_LE(std::fabs(std::stod(a) - std::stod(b)),
+                    (factors + 2) / 2 * unit * (1 + 1e-9))
+              << name << " row " << r + 1 << " column " << k << ": pframe "
+              << a << ", combined " << b;
+        }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Findings, each at the line and column counted by hand on its fixture (a
+// column is the 1-based byte where the text it concerns starts). The data
+// files are the portal's of examples/.
+
+struct Expected {
+  const char* file;  // whose place: the combination file or a case's
+  int line, column;  // 0: the file as a whole
+  const char* severity;
+  const char* code;
+  std::vector<const char*> words;
+};
+
+struct FindingFixture {
+  const char* plan;
+  int status;
+  std::vector<Expected> findings;  // every one, in the order printed
+};
+
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE]".
+struct Printed {
+  std::string file;
+  int line = 0, column = 0;
+  std::string severity, message, code;
+};
+
+std::vector<Printed> printed_findings(const std::string& err) {
+  std::vector<Printed> out;
+  static const std::regex form(
+      R"(^([^: ]+)(?::(\d+))?(?::(\d+))?: (error|warning|note): (.*) \[([^\]]+)\]$)");
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, form)) continue;
+    Printed p;
+    p.file = m[1];
+    p.line = m[2].matched ? std::stoi(m[2]) : 0;
+    p.column = m[3].matched ? std::stoi(m[3]) : 0;
+    p.severity = m[4];
+    p.message = m[5];
+    p.code = m[6];
+    out.push_back(p);
+  }
+  return out;
+}
+
+// clang-format off
+const FindingFixture kFindingFixtures[] = {
+  {"case G dead.dat\ncombination C = 1.5 G + 2 X\n", 1,
+   {{"f.combo", 2, 27, "error", "unknown-name", {"no case is named 'X'"}}}},
+  {"case G dead.dat\ncombination C = G\nenvelope E = C D\n", 1,
+   {{"f.combo", 3, 16, "error", "unknown-name", {"no combination is named 'D'"}}}},
+  {"case G dead.dat\ncase G wind.dat\ncombination C = G\n", 1,
+   {{"f.combo", 2, 6, "error", "repeated-name", {"'G' is named twice", "line 1"}}}},
+  {"case G dead.dat\ncombination G = G\n", 1,
+   {{"f.combo", 2, 13, "error", "repeated-name", {"'G' is named twice"}}}},
+  {"case G dead.dat\ncombination C = 1.5x G\n", 1,
+   {{"f.combo", 2, 17, "error", "not-a-number", {"'1.5x'", "REAL"}}}},
+  {"case G dead.dat\ncombination C = 1,5 G\n", 1,
+   {{"f.combo", 2, 17, "error", "not-a-number", {"'1,5'"}}}},
+  // pframe's own code for a file it cannot open.
+  {"case G nothere.dat\ncombination C = G\n", 1,
+   {{"f.combo", 1, 8, "error", "1032", {"case G", "cannot open the data file"}}}},
+  {"case G dead.dat\ncase W wind.dat\ncombination C = G\n", 0,
+   {{"f.combo", 2, 6, "warning", "unused-case", {"case W is in no combination"}}}},
+  {"case G dead.dat\ncombination C = G + G\n", 0,
+   {{"f.combo", 2, 21, "warning", "repeated-term", {"case G stands twice", "factors add"}}}},
+  {"case G dead.dat\ncombination C = G\nenvelope E = C C\n", 0,
+   {{"f.combo", 3, 16, "warning", "repeated-term", {"combination C stands twice in envelope E"}}}},
+  // "combination C = G +" is 19 bytes: the term it lacks would start at 20.
+  {"case G dead.dat\ncombination C = G +\n", 1,
+   {{"f.combo", 2, 20, "error", "statement", {"a term must follow '+'"}}}},
+  {"case G dead.dat\nfrobnicate\ncombination C = G\n", 1,
+   {{"f.combo", 2, 1, "error", "statement", {"'frobnicate' begins no statement"}}}},
+  {"case G dead.dat\ncombination 2C = G\n", 1,
+   {{"f.combo", 2, 13, "error", "name", {"'2C' is not a name"}}}},
+  {"# no statement at all\n", 1,
+   {{"f.combo", 0, 0, "error", "no-combination", {"no case"}}}},
+  {"case G dead.dat\n", 1,
+   {{"f.combo", 0, 0, "error", "no-combination", {"no combination"}}}},
+  {"case G dead.dat\nunit S = 1 2\ncombination C = G\n", 1,
+   {{"f.combo", 2, 1, "error", "unit", {"case G is not marked pattern"}}}},
+  {"case Q imposed.dat pattern\nunit S = 2 9\ncombination C = Q\n", 1,
+   {{"f.combo", 2, 12, "error", "unit", {"names member 9", "the frame has 4 members"}}}},
+  {"case Q imposed.dat pattern\nunit S1 = 2\nunit S2 = 2\ncombination C = Q\n", 1,
+   {{"f.combo", 3, 11, "error", "unit", {"member 2 is in unit S1 already (line 2)"}}}},
+  // imposed.dat loads members 2 and 3 only.
+  {"case Q imposed.dat pattern\nunit S = 1 2\ncombination C = Q\n", 0,
+   {{"f.combo", 2, 10, "warning", "unloaded-unit", {"member 1 of unit S", "no member load in case Q"}}}},
+  {"case G bare.dat pattern\ncombination C = G\n", 0,
+   {{"f.combo", 1, 6, "warning", "unloaded-unit", {"case G is marked pattern but carries no load"}}}},
+  // A case's own findings are pframe-check's, with the case's name:
+  // "2 3 3 -12x" of line 6, the q at column 7.
+  {"case G dead.dat\ncase H badq.dat\ncombination C = G + H\n", 1,
+   {{"badq.dat", 6, 7, "error", "1236", {"case H", "'-12x' is not a number"}}}},
+  // A value after the last of group 5 (line 5 of 34 bytes, a blank and 7)
+  // is never read: a warning, and the run goes on.
+  {"case G dead.dat\ncase H extra.dat\ncombination C = G + H\n", 0,
+   {{"extra.dat", 5, 36, "warning", "dropped-value", {"case H", "'7'"}}}},
+  // The slender member's case loses about a tenth of its fourth digit; G -
+  // 0.9 H keeps a tenth of the values with 1.9 times the errors.
+  {"case G slender.dat\ncase H slender.dat\ncombination C = G - 0.9 H\n", 0,
+   {{"f.combo", 3, 13, "warning", "few-digits", {"combination C keeps only 2 significant digits"}}}},
+};
+// clang-format on
+
+TEST_F(Folder, EveryFindingAtItsPlace) {
+  examples();
+  std::string dead = slurp(dir / "dead.dat");
+  // No loads: PI PJ PN of 0 and nothing after group 5.
+  std::string bare = dead.substr(0, dead.find("\n2 3 3 -12") + 1);
+  bare.replace(0, 9, "4 5 0 0 0");
+  spill(dir / "bare.dat", bare);
+  std::string badq = dead;
+  badq.replace(badq.find("2 3 3 -12") + 9, 0, "x");
+  spill(dir / "badq.dat", badq);
+  std::string extra = dead;
+  const std::size_t line5 = extra.find("2E6 5E4  2E6 8E4  2E6 8E4  2E6 5E4");
+  extra.replace(line5, extra.find('\n', line5) - line5,
+                "2E6 5E4  2E6 8E4  2E6 8E4  2E6 5E4 7");
+  spill(dir / "extra.dat", extra);
+  // EI 3000 instead of 100: a member that keeps 3 digits on its own.
+  std::string slender = slurp(kRoot / "plot" / "tests" / "data" / "slender.dat");
+  slender.replace(slender.find("1E7 100"), 7, "1E7 3000");
+  spill(dir / "slender.dat", slender);
+  for (const FindingFixture& f : kFindingFixtures) {
+    spill(dir / "f.combo", f.plan);
+    const Shell run = shell(dir, kCombine + " f.combo");
+    EXPECT_EQ(run.status, f.status) << f.plan << run.err;
+    const std::vector<Printed> got = printed_findings(run.err);
+    ASSERT_EQ(got.size(), f.findings.size()) << f.plan << run.err;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      const Expected& e = f.findings[k];
+      const Printed& p = got[k];
+      EXPECT_EQ(p.file, e.file) << f.plan << run.err;
+      EXPECT_EQ(p.line, e.line) << f.plan << run.err;
+      EXPECT_EQ(p.column, e.column) << f.plan << run.err;
+      EXPECT_EQ(p.severity, e.severity) << f.plan << run.err;
+      EXPECT_EQ(p.code, e.code) << f.plan << run.err;
+      for (const char* w : e.words)
+        EXPECT_NE(p.message.find(w), std::string::npos) << w << " in " << p.message;
+    }
+  }
+}
+
+// The value tokens of a line of a data file: each with its 1-based column,
+// up to the first word that is no number (the comment).
+std::vector<std::pair<int, std::string>> values_of(const std::string& line) {
+  std::vector<std::pair<int, std::string>> out;
+  std::size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos) break;
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string word = line.substr(at, end - at);
+    if (word.find_first_not_of("0123456789.E+-") != std::string::npos) break;
+    out.emplace_back(static_cast<int>(at + 1), word);
+    at = end;
+  }
+  return out;
+}
+
+TEST_F(Folder, AFrameThatDiffersInAnyOneValueIsCaught) {
+  examples();
+  const std::string dead = slurp(dir / "dead.dat");
+  std::vector<std::string> lines;
+  std::istringstream in(dead);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  // Each member end moved to another joint that keeps every free joint on
+  // some member: the frame stays one that pframe solves.
+  const char* kOtherEnd[] = {"5", "3", "1", "4", "2", "5", "1", "3"};
+  struct Mutation {
+    int line, column;
+    std::string was, now;
+    std::string file;  // the whole mutated file
+  };
+  std::vector<Mutation> mutations;
+  for (int l = 2; l <= 5; ++l) {
+    const auto values = values_of(lines[static_cast<std::size_t>(l - 1)]);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const auto& [column, was] = values[k];
+      std::string now;
+      if (l == 2) now = was == "0" ? "1" : "0";       // a restraint code
+      if (l == 3) now = kOtherEnd[k];                  // a member end
+      if (l == 4) now = was + ".5";                    // a coordinate
+      if (l == 5) now = was == "5E4" ? "6E4" : "3E6";  // EA or EI
+      std::vector<std::string> changed = lines;
+      changed[static_cast<std::size_t>(l - 1)].replace(
+          static_cast<std::size_t>(column - 1), was.size(), now);
+      std::string file;
+      for (const std::string& c : changed) file += c + "\n";
+      mutations.push_back({l, column, was, now, file});
+    }
+  }
+  ASSERT_EQ(mutations.size(), 15u + 8u + 10u + 8u);
+  // MI and MJ: a brace from joint 2 to joint 4 (a fifth member), a sixth
+  // joint held in every direction and on no member.
+  {
+    std::vector<std::string> more = lines;
+    more[0].replace(0, 1, "5");
+    more[2].insert(values_of(more[2]).back().first + 1, "  2 4");
+    more[4].insert(values_of(more[4]).back().first + 3, "  2E6 8E4");
+    std::string file;
+    for (const std::string& c : more) file += c + "\n";
+    mutations.push_back({1, 1, "4", "5", file});
+    more = lines;
+    more[0].replace(2, 1, "6");
+    more[1].insert(values_of(more[1]).back().first, "  0 0 0");
+    more[3].insert(values_of(more[3]).back().first, "  9 0");
+    file.clear();
+    for (const std::string& c : more) file += c + "\n";
+    mutations.push_back({1, 3, "5", "6", file});
+  }
+  spill(dir / "f.combo", "case G dead.dat\ncase H other.dat\ncombination C = G + H\n");
+  for (const Mutation& m : mutations) {
+    spill(dir / "other.dat", m.file);
+    const Shell run = shell(dir, kCombine + " f.combo");
+    const std::string what = std::to_string(m.line) + ":" + std::to_string(m.column) +
+                             " " + m.was + " -> " + m.now + "\n" + m.file + run.err;
+    EXPECT_EQ(run.status, 1) << what;
+    const std::vector<Printed> got = printed_findings(run.err);
+    const auto differs = std::find_if(got.begin(), got.end(), [](const Printed& p) {
+      return p.code == "frame-differs";
+    });
+    ASSERT_NE(differs, got.end()) << what;
+    EXPECT_EQ(differs->file, "other.dat") << what;
+    EXPECT_EQ(differs->line, m.line) << what;
+    EXPECT_EQ(differs->column, m.column) << what;
+    EXPECT_EQ(differs->severity, "error") << what;
+    // Both files at their places: the value here and the one in dead.dat.
+    EXPECT_NE(differs->message.find("'" + m.now + "' here and '" + m.was + "' in dead.dat:" +
+                                    std::to_string(m.line) + ":" + std::to_string(m.column)),
+              std::string::npos)
+        << what;
+  }
+  // The same values written otherwise are the same frame.
+  std::string same = dead;
+  same.replace(same.find("0 0  0 4  3 4"), 13, "0.0 0  0 4.0  3 4E0");
+  same.replace(same.find("2E6 5E4"), 7, "2.0E6 50000");
+  spill(dir / "other.dat", same);
+  const Shell run = shell(dir, kCombine + " f.combo");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
