@@ -601,3 +601,104 @@ TEST_F(Folder, AFrameThatDiffersInAnyOneValueIsCaught) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The command line: its statuses, and the files it will not replace.
+
+TEST_F(Folder, ExitStatuses) {
+  examples();
+  fs::copy_file(kExamples / "portal.combo", dir / "portal.combo");
+  std::string loose = slurp(dir / "dead.dat");
+  // Both feet free in every direction: the frame floats.
+  loose.replace(0, loose.find('\n') + 1, "4 5 2 0 2\n");
+  loose.replace(loose.find("0 0 0  1 1 1  1 1 1  1 1 1  0 0 0"), 33,
+                "1 1 1  1 1 1  1 1 1  1 1 1  1 1 1");
+  spill(dir / "loose.dat", loose);
+  spill(dir / "loose.combo", "case G loose.dat\ncombination C = G\n");
+  spill(dir / "mine.txt", "my own notes\n");
+  struct Row {
+    const char* line;
+    int status;
+    const char* err;  // words of the standard error; "" for none at all
+  } rows[] = {
+      {"portal.combo", 0, ""},
+      {"portal.combo --json --csv tables -o report.json", 0, ""},
+      {"-- portal.combo", 0, ""},
+      {"", 2, "no combination file"},
+      {"--frobnicate portal.combo", 2, "unknown option --frobnicate"},
+      {"portal.combo portal.combo", 2, "more than one combination file"},
+      {"portal.combo -o", 2, "-o needs a name"},
+      {"portal.combo -o a -o b", 2, "-o given twice"},
+      {"portal.combo --jobs 0", 2, "--jobs needs a number"},
+      {"portal.combo -o mine.txt", 2, "will not write mine.txt: it exists and was not written by pframe-combine"},
+      {"portal.combo -o dead.dat", 2, "which this run reads"},
+      {"portal.combo -o portal.combo", 2, "which this run reads"},
+      {"portal.combo -o .", 2, "it is a folder"},
+      {"portal.combo --csv mine.txt", 2, "it is not a folder"},
+      {"nothere.combo", 1, "cannot open the combination file"},
+      {"loose.combo", 1, "loose.dat:"},
+      {"portal.combo -o no/such/folder/report.txt", 1, "cannot write"},
+      {"portal.combo -o /dev/full", 1, "/dev/full"},
+  };
+  for (const Row& r : rows) {
+    const Shell run = shell(dir, kCombine + " " + r.line);
+    EXPECT_EQ(run.status, r.status) << r.line << "\n" << run.err;
+    if (*r.err == 0)
+      EXPECT_EQ(run.err, "") << r.line;
+    else
+      EXPECT_NE(run.err.find(r.err), std::string::npos) << r.line << "\n" << run.err;
+    // A refusal comes before anything is written.
+    if (r.status == 2) EXPECT_EQ(run.out, "") << r.line;
+  }
+  EXPECT_EQ(slurp(dir / "mine.txt"), "my own notes\n");
+  EXPECT_EQ(slurp(dir / "dead.dat"), slurp(kExamples / "dead.dat"));
+  EXPECT_EQ(slurp(dir / "portal.combo"), slurp(kExamples / "portal.combo"));
+}
+
+TEST_F(Folder, ReplacesOnlyWhatItMade) {
+  examples();
+  fs::copy_file(kExamples / "portal.combo", dir / "portal.combo");
+  // Its own report is replaced, and so are its own tables and data files.
+  ASSERT_EQ(shell(dir, kCombine + " portal.combo -o report.txt --csv t --data d").status, 0);
+  spill(dir / "report.txt", slurp(dir / "report.txt") + "stale\n");
+  ASSERT_EQ(shell(dir, kCombine + " portal.combo -o report.txt --csv t --data d").status, 0);
+  EXPECT_EQ(slurp(dir / "report.txt").find("stale"), std::string::npos);
+  // A file in its place that it did not make: nothing at all is written,
+  // not even the files it may replace.
+  fs::path table;
+  for (const auto& e : fs::directory_iterator(dir / "t")) table = e.path();
+  ASSERT_FALSE(table.empty());
+  spill(table, "a,b\n1,2\n");
+  spill(dir / "report.txt", slurp(dir / "report.txt") + "stale\n");
+  const Shell run = shell(dir, kCombine + " portal.combo -o report.txt --csv t");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_NE(run.err.find("will not write"), std::string::npos) << run.err;
+  EXPECT_EQ(slurp(table), "a,b\n1,2\n");
+  EXPECT_NE(slurp(dir / "report.txt").find("stale"), std::string::npos);
+  // A hand-written data file where a combination's would go.
+  spill(dir / "d" / "ULS3.DAT", "1 2 0 1 0\n");
+  EXPECT_EQ(shell(dir, kCombine + " portal.combo --data d").status, 2);
+  EXPECT_EQ(slurp(dir / "d" / "ULS3.DAT"), "1 2 0 1 0\n");
+}
+
+TEST_F(Folder, HelpAndVersion) {
+  const Shell version = shell(dir, kCombine + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pframe-combine " PFRAME_VERSION "\n");
+  const Shell help = shell(dir, kCombine + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: pframe-combine COMBINATIONS", 0), 0u);
+  for (const char* w : {"-o FILE", "--json", "--csv DIR", "--svg FILE", "--data DIR",
+                        "--jobs N", "--help", "--version", "Exit status: 0"})
+    EXPECT_NE(help.out.find(w), std::string::npos) << w;
+  // Every rule of the combination file, with its severity.
+  for (const char* r : {"statement (error)", "unknown-name (error)", "repeated-name (error)",
+                        "not-a-number (error)", "cannot-open (error)", "frame-differs (error)",
+                        "unused-case (warning)", "few-digits (warning)"})
+    EXPECT_NE(help.out.find(r), std::string::npos) << r;
+}
+
+}  // namespace
