@@ -637,6 +637,9 @@ TEST_F(Folder, ExitStatuses) {
       {"portal.combo -o portal.combo", 2, "which this run reads"},
       {"portal.combo -o .", 2, "it is a folder"},
       {"portal.combo --csv mine.txt", 2, "it is not a folder"},
+      {"portal.combo --svg mine.txt", 2, "was not written by pframe-combine"},
+      {"portal.combo --svg envelopes.svg -o envelopes.txt", 0, ""},
+      {"portal.combo --svg envelopes.svg -o envelopes.txt", 0, ""},
       {"nothere.combo", 1, "cannot open the combination file"},
       {"loose.combo", 1, "loose.dat:"},
       {"portal.combo -o no/such/folder/report.txt", 1, "cannot write"},
@@ -650,7 +653,9 @@ TEST_F(Folder, ExitStatuses) {
     else
       EXPECT_NE(run.err.find(r.err), std::string::npos) << r.line << "\n" << run.err;
     // A refusal comes before anything is written.
-    if (r.status == 2) EXPECT_EQ(run.out, "") << r.line;
+    if (r.status == 2) {
+      EXPECT_EQ(run.out, "") << r.line;
+    }
   }
   EXPECT_EQ(slurp(dir / "mine.txt"), "my own notes\n");
   EXPECT_EQ(slurp(dir / "dead.dat"), slurp(kExamples / "dead.dat"));
