@@ -133,8 +133,10 @@ std::string data_file_text(const audit::Frame& frame, const Loads& loads,
     switch (l.kind) {
       case audit::LoadKind::kImposed: {
         std::string text;
-        for (std::size_t k = 0; k < 6; ++k)
-          text += (k ? " " : "") + real(l.imposed[k]);
+        for (std::size_t k = 0; k < 6; ++k) {
+          if (k) text += ' ';
+          text += real(l.imposed[k]);
+        }
         line(out, text);
         break;
       }

@@ -162,14 +162,22 @@ std::string case_lines(const Study& study) {
       if (c.units.empty()) out += "no unit";
       for (std::size_t u = 0; u < c.units.size(); ++u) {
         const Unit& unit = c.units[u];
-        out += (u ? " " : "") + unit.name;
+        if (u) out += ' ';
+        out += unit.name;
         if (unit.made == 0 && unit.joint_record.empty()) {
           out += " (members";
-          for (int m : unit.members) out += " " + std::to_string(m);
+          for (int m : unit.members) out.append(" ").append(std::to_string(m));
           out += ")";
         }
       }
     }
+    const int digits = case_digits(c);
+    if (digits < 0)
+      out += "; no double-precision solution to measure its digits by";
+    else
+      out.append("; ").append(digits_words(digits)).append(" to trust");
+    if (digits >= 0 && digits < audit::PrecisionCheck::kTrustedDigits)
+      out += " (WARNING: fewer than 3)";
     out += "\n";
   }
   return out;
@@ -341,8 +349,10 @@ std::string csv_field(const std::string& text) {
 
 std::string csv_row(const std::vector<std::string>& fields) {
   std::string out;
-  for (std::size_t k = 0; k < fields.size(); ++k)
-    out += (k ? "," : "") + csv_field(fields[k]);
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (k) out += ',';
+    out += csv_field(fields[k]);
+  }
   return out + "\n";
 }
 
@@ -353,7 +363,7 @@ std::string displacement_table(const Tables& t, bool largest) {
   // the slash ends empty is written as one blank.
   std::string out = "       I       NX             NY             NF\n \n";
   for (std::size_t j = 0; j < t.displacement.size(); ++j) {
-    out += "  " + integer_field(static_cast<int>(j + 1), 6);
+    out.append("  ").append(integer_field(static_cast<int>(j + 1), 6));
     for (std::size_t d = 0; d < 3; ++d)
       out += displacement_field(pick(t.displacement[j][d], largest));
     out += "\n";
@@ -368,7 +378,7 @@ std::string force_table(const Tables& t, bool largest) {
       "   I      NI          QI          MI           NJ          QJ          "
       "MJ\n \n";
   for (std::size_t m = 0; m < t.printed.size(); ++m) {
-    out += " " + integer_field(static_cast<int>(m + 1), 2);
+    out.append(" ").append(integer_field(static_cast<int>(m + 1), 2));
     for (std::size_t k = 0; k < 6; ++k)
       out += force_field(pick(t.printed[m][k], largest));
     out += "\n";
@@ -618,7 +628,9 @@ std::string report_json(const Results& r,
     const Case& c = study.cases[k];
     out += std::string(k ? ",\n  " : "\n  ") + "{\"name\": " +
            json_string(c.name) + ", \"file\": " + json_string(c.path) +
-           ", \"pattern\": " + (c.pattern ? "true" : "false") + ", \"units\": [";
+           ", \"pattern\": " + (c.pattern ? "true" : "false") + ", \"trusted_digits\": " +
+           (case_digits(c) >= 0 ? std::to_string(case_digits(c)) : std::string("null")) +
+           ", \"units\": [";
     for (std::size_t u = 0; u < c.units.size(); ++u) {
       const Unit& unit = c.units[u];
       out += std::string(u ? ", " : "") + "{\"name\": " + json_string(unit.name) +

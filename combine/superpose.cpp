@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audit/frame_checks.h"
+#include "audit/measures.h"
 #include "combine/data_file.h"
 #include "recio/render.h"
 #include "reports/fields.h"
@@ -199,6 +200,23 @@ Trust trust_of(const Combination& c, const Study& study, const Tables& t) {
   if (out.relative > 0)
     out.digits = static_cast<int>(
         std::clamp(std::floor(std::log10(5 / out.relative)), 0.0, 7.0));
+  return out;
+}
+
+int case_digits(const Case& c) {
+  const auto digits = [](const Response& r) {
+    if (!r.exact.solved) return -1;
+    return audit::precision(r.frame, r.exact, r.displacement, r.printed).digits();
+  };
+  int out = digits(c.whole);
+  for (const Unit& u : c.units) {
+    const int d = digits(u.response);
+    if (out < 0 || d < 0) {
+      out = -1;
+      break;
+    }
+    out = std::min(out, d);
+  }
   return out;
 }
 

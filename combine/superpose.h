@@ -106,6 +106,12 @@ struct Trust {
 };
 Trust trust_of(const Combination& c, const Study& study, const Tables& t);
 
+// How many significant digits of a case's printed values can be trusted: the
+// checker's precision check of its run, and for a patterned case the least
+// of its units' (whose values are what its combinations add). -1 where a
+// run has no double-precision solution to measure it by.
+int case_digits(const Case& c);
+
 // The loads of a response times a factor, in double precision: the
 // transverse and axial values, the imposed end displacements and the
 // temperatures (the expansion coefficient and the depth stay).
