@@ -164,6 +164,80 @@ TEST_F(Folder, TwoSpansUnderPatternedLoad) {
   }
 }
 
+TEST_F(Folder, TwoSpansReactions) {
+  // Reactions by the three-moment equation: an end support gets 3wL/8 of a
+  // load on its span and -wL/16 of one on the other; the middle one 5wL/8
+  // of each.
+  const double L = 5, g = 10, q = 8;
+  Combined c;
+  combine_beam(dir, 2, L, g, q, c);
+  const combine::Envelope& e = c.results.envelopes[0];
+  struct Want {
+    int joint;
+    double largest, smallest;
+    const char* largest_units;
+    const char* smallest_units;
+  } wants[] = {
+      {1, 3 * (g + q) * L / 8 + q * L / 16, 3 * g * L / 8 - q * L / 16, "m1", "m2"},
+      {2, 10 * (g + q) * L / 8, 10 * g * L / 8, "m1 m2", "-"},
+      {3, 3 * (g + q) * L / 8 + q * L / 16, 3 * g * L / 8 - q * L / 16, "m2", "m1"},
+  };
+  for (const Want& w : wants) {
+    const auto r = std::find_if(e.reactions.begin(), e.reactions.end(),
+                                [&](const combine::JointEnvelope& j) {
+                                  return j.joint == w.joint && j.direction == 1;
+                                });
+    ASSERT_NE(r, e.reactions.end()) << w.joint;
+    EXPECT_NEAR(r->largest.value, w.largest, kForceTolerance) << w.joint;
+    EXPECT_NEAR(r->smallest.value, w.smallest, kForceTolerance) << w.joint;
+    EXPECT_EQ(units_of(c, r->largest), w.largest_units) << w.joint;
+    EXPECT_EQ(units_of(c, r->smallest), w.smallest_units) << w.joint;
+  }
+}
+
+// Under a negative factor a unit's negative values raise the largest; two
+// patterned cases are chosen independently.
+TEST_F(Folder, NegativeFactorsAndTwoPatternedCases) {
+  const double L = 5, g = 10, q = 8, p = 3;
+  spill(dir / "g.dat", beam_file(2, L, g));
+  spill(dir / "q.dat", beam_file(2, L, q));
+  spill(dir / "p.dat", beam_file(2, L, p));
+  const std::string path = (dir / "beam.combo").string();
+  spill(path,
+        "case G g.dat\ncase Q q.dat pattern\ncase P p.dat pattern\n"
+        "combination UP = G - Q\ncombination BOTH = G + Q + P\n");
+  combine::PlanReading reading = combine::read_plan(slurp(path));
+  ASSERT_FALSE(reading.has_errors());
+  const combine::Loading loading = combine::load_study(reading.plan, path, 1);
+  ASSERT_TRUE(loading.ok);
+  const combine::Results results = combine::compute(loading.study, 1);
+  const auto& up = results.combinations[0];
+  const auto& both = results.combinations[1];
+  const auto support = [&](const combine::Combination& c, bool largest) {
+    return combine::value_at(c, loading.study, 1, combine::Quantity::kM, L,
+                             combine::Side::kBefore, largest);
+  };
+  // G - Q: each span's q gives -qL^2/16 at the support, so -1 times it
+  // raises the largest: -gL^2/8 + qL^2/8, and the smallest is -gL^2/8.
+  EXPECT_NEAR(support(up, true), -(g - q) * L * L / 8, kForceTolerance);
+  EXPECT_NEAR(support(up, false), -g * L * L / 8, kForceTolerance);
+  // In span 1 the largest takes -1 times q on span 2 alone, which sags span
+  // 1 by qLx/16: the greatest of g(3Lx/8 - x^2/2) + qLx/16, at
+  // x = (3g/8 + q/16) L / g.
+  const combine::Extreme span = combine::extreme_along(up, loading.study, 1,
+                                                       combine::Quantity::kM, true);
+  const double a = (3 * g / 8 + q / 16) * L;
+  EXPECT_NEAR(span.pick.value, parabola_peak(a, g), kForceTolerance);
+  EXPECT_NEAR(span.x, a / g, 1e-4);
+  EXPECT_EQ(combine::choice_text(up, span.pick.units), "Q: m2");
+  // G + Q + P: both cases on both spans at the support.
+  EXPECT_NEAR(support(both, false), -(g + q + p) * L * L / 8, kForceTolerance);
+  const combine::Extreme hog = combine::extreme_along(both, loading.study, 1,
+                                                      combine::Quantity::kM, false);
+  EXPECT_NEAR(hog.x, L, 1e-9);
+  EXPECT_EQ(combine::choice_text(both, hog.pick.units), "Q: m1 m2; P: m1 m2");
+}
+
 TEST_F(Folder, ThreeSpansUnderPatternedLoad) {
   const double L = 4, g = 10, q = 8;
   Combined c;
@@ -317,9 +391,16 @@ TEST_F(Folder, PortalCombinationsAreFactoredSumsOfPframesResults) {
 
 TEST_F(Folder, PframeOnTheDataFileOfACombinationGivesItsTables) {
   examples();
-  spill(dir / "portal.combo", kPortalPlan);
+  // A name longer than pframe types in (12 characters with .DAT) is named,
+  // not written.
+  spill(dir / "portal.combo",
+        std::string(kPortalPlan) + "combination LONGER_NAME = G + W\n");
   const Shell run = shell(dir, kCombine + " portal.combo --data out");
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("combination LONGER_NAME: not written: its file name "
+                         "LONGER_NAME.DAT has 15 characters"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "out" / "LONGER_NAME.DAT"));
   for (const auto& [name, terms] : kPortalTerms) {
     ASSERT_TRUE(fs::exists(dir / "out" / (name + ".DAT"))) << name;
     const std::string data = slurp(dir / "out" / (name + ".DAT"));
