@@ -83,6 +83,25 @@ void print(const std::vector<FileFinding>& findings, std::string& err) {
     err += audit::finding_line(f.path, f.finding);
 }
 
+// Whether two paths name one place: the same words, one file by two names
+// or links, or one name in one folder reached two ways (a file still to be
+// made).
+bool same_place(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  const auto same = [&] { return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino; };
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return same();
+  const auto split = [](const std::string& p, std::string& folder) {
+    const std::size_t slash = p.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+  };
+  std::string fa, fb;
+  const std::string na = split(a, fa), nb = split(b, fb);
+  return na == nb && ::stat(fa.c_str(), &sa) == 0 && ::stat(fb.c_str(), &sb) == 0 &&
+         same();
+}
+
 struct Options {
   std::string plan;
   std::string report = "-";
@@ -281,6 +300,11 @@ int run(const std::vector<std::string>& words, std::string& out,
     err += "pframe-combine: " + message + "\n";
     return v == Output::Verdict::kRefused ? 2 : 1;
   }
+  // Two outputs in one place would leave only the one written last.
+  for (std::size_t a = 0; a < targets.size(); ++a)
+    for (std::size_t b = a + 1; b < targets.size(); ++b)
+      if (same_place(targets[a].path, targets[b].path))
+        return usage_error(targets[b].path + " is named for two outputs", err);
 
   print(findings, err);
   const int workers = o.jobs != 0 ? o.jobs : default_workers();

@@ -719,6 +719,8 @@ TEST_F(Folder, ExitStatuses) {
       {"portal.combo -o .", 2, "it is a folder"},
       {"portal.combo --csv mine.txt", 2, "it is not a folder"},
       {"portal.combo --svg mine.txt", 2, "was not written by pframe-combine"},
+      {"portal.combo -o same.svg --svg same.svg", 2, "same.svg is named for two outputs"},
+      {"portal.combo -o envelopes.txt --svg ./envelopes.txt", 2, "named for two outputs"},
       {"portal.combo --svg envelopes.svg -o envelopes.txt", 0, ""},
       {"portal.combo --svg envelopes.svg -o envelopes.txt", 0, ""},
       {"nothere.combo", 1, "cannot open the combination file"},
