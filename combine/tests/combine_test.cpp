@@ -389,6 +389,73 @@ TEST_F(Folder, PortalCombinationsAreFactoredSumsOfPframesResults) {
   }
 }
 
+// The same with Q patterned, as examples/portal.combo has it: its units are
+// member 2's record and member 3's two, each run by pframe as a data file of
+// its own. The largest value adds each unit's factored value where it is
+// positive, the smallest where it is negative.
+TEST_F(Folder, PatternedPortalAgainstPframesResultsOfTheUnits) {
+  examples();
+  fs::copy_file(kExamples / "portal.combo", dir / "portal.combo");
+  const std::string imposed = slurp(dir / "imposed.dat");
+  std::vector<std::string> lines;
+  std::istringstream in(imposed);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 8u);
+  const auto unit_file = [&](const std::string& counts, std::vector<std::size_t> records) {
+    std::string out = counts + "\n";
+    for (std::size_t k = 1; k < 5; ++k) out += lines[k] + "\n";
+    for (std::size_t r : records) out += lines[r] + "\n";
+    return out;
+  };
+  spill(dir / "m2.dat", unit_file("4 5 1 0 1", {5}));
+  spill(dir / "m3.dat", unit_file("4 5 1 0 2", {6, 7}));
+  const Shell run = shell(dir, kCombine + " portal.combo");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, Tables> results;
+  for (const char* f : {"dead.dat", "wind.dat", "warming.dat", "m2.dat", "m3.dat"})
+    results[f] = tables_in(pframe_result(dir, f));
+  struct Row {
+    const char* name;
+    std::vector<Factored> fixed;
+    double pattern;  // the factor of Q
+  } rows[] = {
+      {"ULS1", {{1.35, "dead.dat"}}, 1.5},
+      {"ULS2", {{1.35, "dead.dat"}, {1.5, "wind.dat"}}, 1.05},
+      {"SLS", {{1, "dead.dat"}, {0.6, "warming.dat"}}, 1},
+  };
+  for (const Row& r : rows) {
+    const std::size_t at = run.out.find(std::string("Combination ") + r.name + " =");
+    ASSERT_NE(at, std::string::npos) << r.name;
+    const std::size_t low = run.out.find("The smallest values", at);
+    ASSERT_NE(low, std::string::npos) << r.name;
+    for (const bool largest : {true, false}) {
+      const Tables combined = tables_in(run.out, largest ? at : low);
+      for (auto member : {&Tables::displacement, &Tables::forces}) {
+        const auto& rows_c = combined.*member;
+        ASSERT_EQ(rows_c.size(), (results["dead.dat"].*member).size()) << r.name;
+        for (std::size_t i = 0; i < rows_c.size(); ++i)
+          for (std::size_t k = 1; k < rows_c[i].size(); ++k) {
+            double sum = 0, bound = last_unit(rows_c[i][k]) / 2;
+            for (const Factored& t : r.fixed) {
+              const std::string& v = (results[t.file].*member)[i][k];
+              sum += t.factor * std::stod(v);
+              bound += std::fabs(t.factor) * last_unit(v) / 2;
+            }
+            for (const char* u : {"m2.dat", "m3.dat"}) {
+              const std::string& v = (results[u].*member)[i][k];
+              const double part = r.pattern * std::stod(v);
+              if (largest ? part > 0 : part < 0) sum += part;
+              bound += std::fabs(r.pattern) * last_unit(v) / 2;
+            }
+            EXPECT_LE(std::fabs(std::stod(rows_c[i][k]) - sum), bound * (1 + 1e-9))
+                << r.name << (largest ? " largest" : " smallest") << " row " << i + 1
+                << " column " << k << ": " << rows_c[i][k] << " against " << sum;
+          }
+      }
+    }
+  }
+}
+
 TEST_F(Folder, PframeOnTheDataFileOfACombinationGivesItsTables) {
   examples();
   // A name longer than pframe types in (12 characters with .DAT) is named,
