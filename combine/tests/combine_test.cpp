@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -531,19 +530,31 @@ struct Printed {
 
 std::vector<Printed> printed_findings(const std::string& err) {
   std::vector<Printed> out;
-  static const std::regex form(
-      R"(^([^: ]+)(?::(\d+))?(?::(\d+))?: (error|warning|note): (.*) \[([^\]]+)\]$)");
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, form)) continue;
+    // The severity after the place, the code in brackets at the end.
+    std::size_t sev = std::string::npos;
+    std::string severity;
+    for (const char* s : {": error: ", ": warning: ", ": note: "}) {
+      const std::size_t at = line.find(s);
+      if (at != std::string::npos && at < sev) sev = at, severity = s;
+    }
+    const std::size_t open = line.rfind(" [");
+    if (sev == std::string::npos || open == std::string::npos || line.back() != ']' ||
+        open < sev)
+      continue;
     Printed p;
-    p.file = m[1];
-    p.line = m[2].matched ? std::stoi(m[2]) : 0;
-    p.column = m[3].matched ? std::stoi(m[3]) : 0;
-    p.severity = m[4];
-    p.message = m[5];
-    p.code = m[6];
+    p.severity = severity.substr(2, severity.size() - 4);
+    p.message = line.substr(sev + severity.size(), open - sev - severity.size());
+    p.code = line.substr(open + 2, line.size() - open - 3);
+    // FILE, FILE:LINE or FILE:LINE:COLUMN.
+    std::vector<std::string> parts;
+    std::istringstream place(line.substr(0, sev));
+    for (std::string part; std::getline(place, part, ':');) parts.push_back(part);
+    if (parts.empty()) continue;
+    p.file = parts[0];
+    if (parts.size() > 1) p.line = std::stoi(parts[1]);
+    if (parts.size() > 2) p.column = std::stoi(parts[2]);
     out.push_back(p);
   }
   return out;
@@ -897,13 +908,15 @@ TEST_F(Folder, DigitsOfEachCaseAndCombination) {
   // Each case alone keeps 3 digits and is not warned of; C keeps 2, D all of
   // them that the tables show beyond its cases' rounding.
   EXPECT_EQ(run.err.find("case G: only"), std::string::npos) << run.err;
-  const std::regex case_digits(R"re("name": "G", "file": "[^"]*", "pattern": false, "trusted_digits": (\d+))re");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(run.out, m, case_digits)) << run.out.substr(0, 400);
-  EXPECT_EQ(m[1], "3");
-  const std::regex c_digits(R"re("name": "C", "terms": \[[^\]]*\], "patterned": false, "trusted_digits": (\d+))re");
-  ASSERT_TRUE(std::regex_search(run.out, m, c_digits));
-  EXPECT_EQ(m[1], "2");
+  // The JSON field after a case's or a combination's name.
+  const auto digits_after = [&](const std::string& name) {
+    const std::size_t at = run.out.find("{\"name\": \"" + name + "\"");
+    const std::size_t field = run.out.find("\"trusted_digits\": ", at);
+    if (at == std::string::npos || field == std::string::npos) return std::string("none");
+    return run.out.substr(field + 18, 1);
+  };
+  EXPECT_EQ(digits_after("G"), "3") << run.out.substr(0, 400);
+  EXPECT_EQ(digits_after("C"), "2");
   EXPECT_NE(run.err.find("t.combo:3:13: warning: combination C keeps only 2 significant digits"),
             std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("combination D keeps"), std::string::npos) << run.err;
