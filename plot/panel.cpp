@@ -47,7 +47,7 @@ void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel) {
   if (frame_panel) {
     for (const int j : marks.rigid) {
       const Joint& joint = c.frame.joint(j);
-      svg.circle(p.at(joint.x, joint.y), 2.2, "rigidjoint");
+      svg.circle(p.at(joint.x, joint.y), 3, "rigidjoint");
     }
     for (const Joint& joint : c.frame.joints) {
       const Pt q = p.at(joint.x, joint.y);

@@ -669,6 +669,29 @@ std::vector<std::array<double, 2>> circles(const std::string& group,
   return out;
 }
 
+// The places of the joints on the page, read from the ends of the member
+// lines (end i, then end j, member by member), each place once.
+std::vector<std::array<double, 2>> member_ends(const std::string& group) {
+  std::vector<std::array<double, 2>> out;
+  auto add = [&](double x, double y) {
+    for (const auto& q : out)
+      if (q[0] == x && q[1] == y) return;
+    out.push_back({x, y});
+  };
+  for (std::size_t at = group.find("<line x1=\""); at != std::string::npos;
+       at = group.find("<line x1=\"", at + 1)) {
+    const std::size_t end = group.find("/>", at);
+    if (group.substr(at, end - at).find("class=\"member\"") == std::string::npos)
+      continue;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::sscanf(group.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"",
+                &x1, &y1, &x2, &y2);
+    add(x1, y1);
+    add(x2, y2);
+  }
+  return out;
+}
+
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos;
@@ -687,7 +710,7 @@ TEST(Drawing, SettledSupportIsDrawnSettled) {
   const Drawn d = draw(PLOT_DATA "/settled.dat");
   const std::string frame = d.panel("frame");
   EXPECT_NE(frame.find("the largest displacement, 1.000E-02,"), std::string::npos);
-  const auto joints = circles(frame, "joint");
+  const auto joints = member_ends(frame);
   ASSERT_EQ(joints.size(), 3u);
   // The largest displacement is drawn as a tenth of the frame's size.
   const double tenth = 0.1 * (joints[2][0] - joints[0][0]);
@@ -725,9 +748,10 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
   const std::string frame = clamped.panel("frame");
   EXPECT_EQ(frame.find("class=\"deformed\""), std::string::npos);
   EXPECT_NE(frame.find("Nothing moves beyond rounding"), std::string::npos);
-  // The clamps carry no hinge circle: only the middle joint has one.
-  EXPECT_EQ(circles(frame, "joint").size(), 1u);
-  EXPECT_EQ(circles(frame, "fixedjoint").size(), 2u);
+  // No hinge anywhere: the middle joint joins its members rigidly, and so
+  // does each clamp its member to the ground.
+  EXPECT_EQ(circles(frame, "hinge").size(), 0u);
+  EXPECT_EQ(circles(frame, "rigidjoint").size(), 3u);
   // N = -alpha EA T0 = -1.2E-5 x 2E5 x 5 = -12 and M = EI alpha (T1 - T2)/h
   // = 3E3 x 1.2E-5 x 30 / 0.5 = 2.16 are real, held by the clamps.
   EXPECT_NE(clamped.panel("axial").find(">-12.000<"), std::string::npos);
@@ -782,7 +806,7 @@ TEST(Drawing, SupportsOfAnInclinedBeamStandUpright) {
   // load is across the beam, so by hand the moment is wL^2/8 = 6.25.
   const Drawn d = draw(PLOT_DATA "/inclined.dat");
   const std::string frame = d.panel("frame");
-  const auto joints = circles(frame, "joint");
+  const auto joints = member_ends(frame);
   ASSERT_EQ(joints.size(), 2u);
   for (const auto& j : joints) {
     char at[64];
