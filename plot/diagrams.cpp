@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "plot/joints.h"
 #include "plot/panel.h"
 #include "plot/rounding.h"
 #include "audit/values.h"
@@ -217,13 +218,15 @@ bool constant(const MemberDiagram& md, const Texts& texts, double largest) {
 }
 
 // Members one after another along a straight line are read as one where the
-// joints between them only join them: nothing held or tied there, no load
-// on it, no third member. The joint's equilibrium then carries N, Q and M
-// on unchanged, and a frame cut into pieces to read values along a member
-// is labelled as the member would be.
+// place between them only joins them: nothing held there, nothing tied to
+// another place, no load on it, no third member. Its equilibrium then
+// carries N and Q on unchanged (and M, which a hinge there makes 0 on both
+// sides), and a frame cut into pieces to read values along a member is
+// labelled as the member would be.
 class Lines {
  public:
-  Lines(const Context& c, const Sampled& d, const Texts& texts) : c_(c), d_(d), texts_(texts) {
+  Lines(const Context& c, const Sampled& d, const Texts& texts, const std::vector<int>& place)
+      : c_(c), d_(d), texts_(texts), place_(place) {
     const int count = static_cast<int>(c.frame.members.size());
     next_.assign(count + 1, 0);
     std::vector<int> previous(count + 1, 0);
@@ -244,15 +247,15 @@ class Lines {
 
  private:
   // The member that carries on straight from member m's end j, with its own
-  // end i there and the diagram going on unchanged to the printed digits
-  // (in the double-precision solution where there is one: pframe's rounding
-  // varies the last digit from piece to piece); 0 if none.
+  // end i at that place and the diagram going on unchanged to the printed
+  // digits (in the double-precision solution where there is one: pframe's
+  // rounding varies the last digit from piece to piece); 0 if none.
   int follows(int m) const {
     const Member& mem = c_.frame.member(m);
-    if (!plain(mem.j)) return 0;
+    if (!plain(place_[mem.j])) return 0;
     for (int s = 1; s <= static_cast<int>(c_.frame.members.size()); ++s) {
       const Member& other = c_.frame.member(s);
-      if (s == m || other.i != mem.j) continue;
+      if (s == m || place_[other.i] != place_[mem.j]) continue;
       const Axis a = axis(c_.frame, m), b = axis(c_.frame, s);
       if (a.c * b.c + a.s * b.s <= 0 || std::fabs(a.c * b.s - a.s * b.c) > 1e-6) return 0;
       const std::vector<Six>& forces = c_.exact ? c_.exact->printed : c_.printed;
@@ -264,23 +267,29 @@ class Lines {
     return 0;
   }
 
-  bool plain(int joint) const {
-    if (c_.support(joint)) return false;
+  bool plain(int at) const {
+    const int joints = static_cast<int>(c_.frame.joints.size());
+    auto here = [&](int j) { return j >= 1 && j <= joints && place_[j] == at; };
     int ends = 0;
-    for (const Member& m : c_.frame.members) ends += (m.i == joint) + (m.j == joint);
+    for (const Member& m : c_.frame.members) ends += here(m.i) + here(m.j);
     if (ends != 2) return false;
     for (const JointLoad& l : c_.frame.joint_loads)
-      if (l.joint == joint && (l.fx != 0 || l.fy != 0 || l.m != 0)) return false;
-    for (int k = 1; k <= static_cast<int>(c_.frame.joints.size()); ++k)
-      for (int d = 0; d < 3; ++d)
-        if (k != joint && c_.eq[k - 1][d] != 0 && c_.eq[k - 1][d] == c_.eq[joint - 1][d])
-          return false;
+      if (here(l.joint) && (l.fx != 0 || l.fy != 0 || l.m != 0)) return false;
+    for (int j = 1; j <= joints; ++j) {
+      if (!here(j)) continue;
+      if (c_.support(j)) return false;
+      for (int k = 1; k <= joints; ++k)
+        for (int d = 0; d < 3; ++d)
+          if (!here(k) && c_.eq[k - 1][d] != 0 && c_.eq[k - 1][d] == c_.eq[j - 1][d])
+            return false;
+    }
     return true;
   }
 
   const Context& c_;
   const Sampled& d_;
   const Texts& texts_;
+  const std::vector<int>& place_;
   std::vector<int> next_;
   std::vector<std::vector<int>> runs_;
 };
@@ -301,9 +310,9 @@ page::Curve joined(std::vector<const MemberDiagram*> pieces) {
 }
 
 // What the diagram writes, gathered before anything is placed: a value that
-// two members share at a joint is written once, by the member with the lower
-// number, and each label is wanted in the turn of the member it belongs to,
-// so that where labels tie the lower member's go first.
+// two members share at a place is written once, by the member with the
+// lower number, and each label is wanted in the turn of the member it
+// belongs to, so that where labels tie the lower member's go first.
 struct Plan {
   struct End {
     int joint = 0;
@@ -317,13 +326,17 @@ struct Plan {
     std::vector<std::string> stated;       // texts written at its ends
     std::vector<std::pair<Pt, Label>> at_joints;  // extremes at a joint, dotted
   };
-  explicit Plan(int count) : members(count + 1) {}
+  Plan(int count, const std::vector<int>& place) : members(count + 1), place(place) {}
   std::vector<Member> members;
-  std::map<std::pair<int, std::string>, int> first_at;  // (joint, text): member
+  const std::vector<int>& place;
+  std::map<std::pair<int, std::string>, int> first_at;  // (place, text): member
 
   void share(int joint, const std::string& text, int member) {
-    const auto [at, fresh] = first_at.emplace(std::pair(joint, text), member);
+    const auto [at, fresh] = first_at.emplace(std::pair(place[joint], text), member);
     if (!fresh && member < at->second) at->second = member;
+  }
+  bool writes(int member, int joint, const std::string& text) const {
+    return first_at.at({place[joint], text}) == member;
   }
 };
 
@@ -541,8 +554,9 @@ void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity) {
   std::vector<MemberDiagram> mds;
   mds.reserve(count);
   for (int m = 1; m <= count; ++m) mds.emplace_back(p, c, d, quantity, ordinate, m);
-  Plan plan(count);
-  const Lines lines(c, d, texts);
+  const std::vector<int> place = joint_places(c.frame, c.eq, c.size);
+  Plan plan(count, place);
+  const Lines lines(c, d, texts, place);
   for (const std::vector<int>& run : lines.runs())
     plan_run(plan, p, c, texts, mds, run, d.largest);
 
@@ -552,7 +566,7 @@ void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity) {
     draw_outline(svg, md);
     if (own.flat) p.labels.want(std::move(*own.flat));
     for (Plan::End& e : own.ends)
-      if (plan.first_at.at({e.joint, e.text}) == m) p.labels.want(std::move(e.label));
+      if (plan.writes(m, e.joint, e.text)) p.labels.want(std::move(e.label));
     std::vector<std::string> labelled = label_extremes(svg, p, md, texts, d.largest);
     for (auto& [q, label] : own.at_joints) {
       svg.circle(q, 2, "peak");

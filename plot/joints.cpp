@@ -15,10 +15,14 @@ using audit::Member;
 
 namespace {
 
+bool clamped(const std::array<int, 3>& e) { return e[0] == 0 && e[1] == 0 && e[2] == 0; }
+
+}  // namespace
+
 // Joints that stand at one place and share their translations are one
-// joint of the structure: each joint's place is its lowest such joint.
-std::vector<int> places(const Frame& frame, const std::vector<std::array<int, 3>>& eq,
-                        double size) {
+// joint of the structure.
+std::vector<int> joint_places(const Frame& frame, const std::vector<std::array<int, 3>>& eq,
+                              double size) {
   const int n = static_cast<int>(frame.joints.size());
   std::vector<int> root(n + 1);
   std::iota(root.begin(), root.end(), 0);
@@ -42,13 +46,9 @@ std::vector<int> places(const Frame& frame, const std::vector<std::array<int, 3>
   return out;
 }
 
-bool clamped(const std::array<int, 3>& e) { return e[0] == 0 && e[1] == 0 && e[2] == 0; }
-
-}  // namespace
-
 JointMarks read_joints(const Frame& frame, const std::vector<std::array<int, 3>>& eq,
                        double size) {
-  const std::vector<int> place = places(frame, eq, size);
+  const std::vector<int> place = joint_places(frame, eq, size);
   const int n = static_cast<int>(frame.joints.size());
 
   // The member ends at each place, grouped by what they turn with: a

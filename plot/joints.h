@@ -9,12 +9,12 @@
 // structure; the member ends there fall into groups that turn together:
 // those whose joints share one rotation unknown (all held ones together,
 // since the ground keeps them at 0), and each end of a bar on its own. One
-// group is a rigid joint; more than one is a hinge. So two joints on one
-// place tied in x and y, each with its own rotation, make a hinge; a
-// joint's own free rotation is no hinge, since every member there turns
-// with it (a rotation no member stiffens is a mechanism, which is not
-// drawn); a pin or a roller is its support symbol, and the free end of a
-// cantilever is nothing at all.
+// group of two or more ends (a clamp's ground counting as one) is a rigid
+// joint; more than one group is a hinge. So two joints on one place tied in
+// x and y, each with its own rotation, make a hinge, and so do bars meeting
+// where no member stiffens the rotation. A pin or a roller under one member
+// is its support symbol alone, and the free end of a cantilever is nothing
+// at all.
 #pragma once
 
 #include <array>
@@ -42,6 +42,12 @@ struct JointMarks {
 
 // `eq` as audit::number_equations gives it; joints closer than 1E-6 of
 // `size` (the frame's size) stand at one place.
+//
+// Each joint's place (indexed by joint number, [0] unused): the lowest
+// joint standing there that shares x and y with it.
+std::vector<int> joint_places(const audit::Frame& frame,
+                              const std::vector<std::array<int, 3>>& eq, double size);
+
 JointMarks read_joints(const audit::Frame& frame,
                        const std::vector<std::array<int, 3>>& eq, double size);
 
