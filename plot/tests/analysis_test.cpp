@@ -700,6 +700,71 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The n-th line of class `cls`: x1, y1, x2, y2.
+std::array<double, 4> line_of(const std::string& group, const std::string& cls, int n) {
+  std::array<double, 4> out{};
+  std::size_t at = 0;
+  for (int k = 0; k <= n; ++k) {
+    at = group.find("class=\"" + cls + "\"", at + 1);
+    if (at == std::string::npos) return out;
+  }
+  std::sscanf(group.c_str() + group.rfind("<line x1=", at),
+              "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &out[0], &out[1],
+              &out[2], &out[3]);
+  return out;
+}
+
+TEST(Drawing, OpenCirclesStandExactlyAtTheHinges) {
+  // Where each frame's codes make a hinge, by hand: in supports.dat joint 4
+  // shares x and y with joint 3 (codes 3 3 1) and turns on its own, so
+  // members 2 and 3 meet in a hinge at their place, the end j of member 2.
+  // In pinned_column.dat joint 5 (2 2 1) is the column's top, turning free
+  // of the beam that runs on over joint 2: the circle stands on the column
+  // (member 3, end j), touching the dot of the beam's rigid joint (radius
+  // 3; the circle's 3.5, half a pixel apart). The portals have none. The
+  // dots: supports.dat at the clamp 1, the knee 2 and joint 5 of three
+  // members, not at the pin 6 or the roller 7 under one member each;
+  // pinned_column.dat at the beam's joint 2 and the clamp 4; the cut portal
+  // at its 38 inner joints and 2 clamps, the bundled one at its 2 knees and
+  // 2 clamps.
+  struct Hinge {
+    int member;  // 0-based, in the order of the data
+    int end;     // 0 = i, 1 = j
+    double off;  // px along the member from its end
+  };
+  struct Row {
+    std::string data;
+    std::vector<Hinge> hinges;
+    std::size_t dots;
+  } rows[] = {
+      {PLOT_DATA "/supports.dat", {{1, 1, 0}}, 3},
+      {PLOT_DATA "/pinned_column.dat", {{2, 1, 7}}, 2},
+      {PLOT_DATA "/cut_portal.dat", {}, 40},
+      {kPortal, {}, 4},
+  };
+  for (const Row& r : rows) {
+    const Drawn d = draw(r.data);
+    for (const char* id : {"frame", "axial", "shear", "moment"}) {
+      const std::string panel = d.panel(id);
+      const bool frame = std::string(id) == "frame";
+      const auto drawn = circles(panel, "hinge");
+      ASSERT_EQ(drawn.size(), r.hinges.size()) << r.data << " " << id;
+      for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const Hinge& h = r.hinges[k];
+        const auto l = line_of(panel, frame ? "member" : "ghost", h.member);
+        const double x = h.end ? l[2] : l[0], y = h.end ? l[3] : l[1];
+        const double dx = (h.end ? l[0] : l[2]) - x, dy = (h.end ? l[1] : l[3]) - y;
+        const double length = std::hypot(dx, dy);
+        const double tolerance = 0.11;  // the drawing's coordinates keep 0.1
+        EXPECT_NEAR(drawn[k][0], x + h.off * dx / length, tolerance) << r.data << " " << id;
+        EXPECT_NEAR(drawn[k][1], y + h.off * dy / length, tolerance) << r.data << " " << id;
+      }
+      EXPECT_EQ(circles(panel, "rigidjoint").size(), frame ? r.dots : 0u)
+          << r.data << " " << id;
+    }
+  }
+}
+
 TEST(Drawing, SettledSupportIsDrawnSettled) {
   // Two spans of 5 (EI = 1E4); the middle support settles by d = 0.01,
   // given as imposed end displacements of both members at joint 2. By hand
