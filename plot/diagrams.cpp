@@ -122,7 +122,8 @@ struct Texts {
       : moment(quantity == Quantity::kM),
         at(moment ? 2 : (quantity == Quantity::kN ? 0 : 1)),
         zero(of(0)), top(of(d.highest)), bottom(of(d.lowest)) {}
-  std::string of(double v) const { return force_text(moment ? std::fabs(v) : v); }
+  double shown(double v) const { return moment ? std::fabs(v) : v; }
+  std::string of(double v) const { return force_text(shown(v)); }
   // The diagram's largest and smallest values and the values at supports
   // rank above the others.
   int rank(const std::string& text, bool at_support) const {
@@ -315,9 +316,7 @@ page::Curve joined(std::vector<const MemberDiagram*> pieces) {
 // belongs to, so that where labels tie the lower member's go first.
 struct Plan {
   struct End {
-    int joint = 0;
-    std::string text;
-    double value = 0;
+    int shared = 0;  // its value among those met at its place
     Label label;
   };
   struct Member {
@@ -326,18 +325,48 @@ struct Plan {
     std::vector<std::string> stated;       // texts written at its ends
     std::vector<std::pair<Pt, Label>> at_joints;  // extremes at a joint, dotted
   };
-  Plan(int count, const std::vector<int>& place) : members(count + 1), place(place) {}
+  Plan(const Context& c, const Texts& texts, const std::vector<int>& place, double largest)
+      : members(c.frame.members.size() + 1), c(c), texts(texts), place(place),
+        largest(largest) {}
   std::vector<Member> members;
-  const std::vector<int>& place;
-  std::map<std::pair<int, std::string>, int> first_at;  // (place, text): member
 
-  void share(int joint, const std::string& text, int member) {
-    const auto [at, fresh] = first_at.emplace(std::pair(place[joint], text), member);
-    if (!fresh && member < at->second) at->second = member;
+  // The value at end e of member md, met at its place: the same text, or
+  // one unit of the last digit apart where the double-precision solution
+  // finds the two equal (a knee of two members, whose moment pframe's
+  // rounding prints as 37.824 at one end and 37.825 at the other).
+  int share(const MemberDiagram& md, int e) {
+    const int at = place[e ? md.mem.j : md.mem.i];
+    const double shown = texts.shown(texts.end(md.printed, e));
+    const double exact =
+        c.exact ? texts.shown(texts.end(c.exact->printed[md.m - 1], e)) : shown;
+    const std::string text = force_text(shown);
+    for (std::size_t k = 0; k < met.size(); ++k) {
+      Met& other = met[k];
+      if (other.place != at) continue;
+      const bool same =
+          other.text == text || (c.exact && std::fabs(other.shown - shown) <= 1.01 * kForceResolution &&
+                                 std::fabs(other.exact - exact) <= 1e-9 * largest);
+      if (!same) continue;
+      other.member = std::min(other.member, md.m);
+      return static_cast<int>(k);
+    }
+    met.push_back({at, text, shown, exact, md.m});
+    return static_cast<int>(met.size()) - 1;
   }
-  bool writes(int member, int joint, const std::string& text) const {
-    return first_at.at({place[joint], text}) == member;
-  }
+  bool writes(int member, int shared) const { return met.at(shared).member == member; }
+
+ private:
+  struct Met {
+    int place;
+    std::string text;
+    double shown, exact;
+    int member;  // the lowest of those that have it
+  };
+  const Context& c;
+  const Texts& texts;
+  const std::vector<int>& place;
+  const double largest;
+  std::vector<Met> met;
 };
 
 // A stretch of flat members: its value once, at its middle. Where pframe's
@@ -360,8 +389,8 @@ void plan_flat(Plan& plan, Panel& p, const Texts& texts,
     }
   const MemberDiagram& first = *pieces.front();
   const MemberDiagram& last = *pieces.back();
-  plan.share(first.mem.i, texts.of(first.printed[texts.at]), first.m);
-  plan.share(last.mem.j, texts.of(last.printed[texts.at + 3]), last.m);
+  plan.share(first, 0);
+  plan.share(last, 1);
   const std::string text = texts.of(middle->printed[texts.at]);
   if (text == texts.zero) return;
   int owner = pieces.front()->m;
@@ -378,13 +407,13 @@ void plan_end(Plan& plan, Panel& p, const Context& c, const Texts& texts,
   const double end = md.printed[texts.at + 3 * e];
   const std::string text = texts.of(end);
   const int joint = e ? md.mem.j : md.mem.i;
-  plan.share(joint, text, md.m);
+  const int shared = plan.share(md, e);
   plan.members[md.m].stated.push_back(text);
   if (text == texts.zero) return;
   Label l = p.labels.make(texts.rank(text, c.support(joint)), std::fabs(end), text, "value");
   page::spots_near_end(l, joined(pieces), e);
   auto& ends = plan.members[md.m].ends;
-  ends.insert(e == 0 ? ends.begin() : ends.end(), {joint, text, end, std::move(l)});
+  ends.insert(e == 0 ? ends.begin() : ends.end(), {shared, std::move(l)});
 }
 
 // The extremes of a varying stretch that stand at a joint inside it, or on
@@ -555,7 +584,7 @@ void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity) {
   mds.reserve(count);
   for (int m = 1; m <= count; ++m) mds.emplace_back(p, c, d, quantity, ordinate, m);
   const std::vector<int> place = joint_places(c.frame, c.eq, c.size);
-  Plan plan(count, place);
+  Plan plan(c, texts, place, d.largest);
   const Lines lines(c, d, texts, place);
   for (const std::vector<int>& run : lines.runs())
     plan_run(plan, p, c, texts, mds, run, d.largest);
@@ -566,7 +595,7 @@ void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity) {
     draw_outline(svg, md);
     if (own.flat) p.labels.want(std::move(*own.flat));
     for (Plan::End& e : own.ends)
-      if (plan.writes(m, e.joint, e.text)) p.labels.want(std::move(e.label));
+      if (plan.writes(m, e.shared)) p.labels.want(std::move(e.label));
     std::vector<std::string> labelled = label_extremes(svg, p, md, texts, d.largest);
     for (auto& [q, label] : own.at_joints) {
       svg.circle(q, 2, "peak");

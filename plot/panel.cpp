@@ -44,7 +44,7 @@ void members(Document& svg, const Panel& p, const Context& c,
 
 void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel) {
   const JointMarks marks = read_joints(c.frame, c.eq, c.size);
-  const double dot = 3, circle = 3.5;  // radii
+  const double dot = 2.5, circle = 3.5;  // radii
   if (frame_panel) {
     for (const int j : marks.rigid) {
       const Joint& joint = c.frame.joint(j);

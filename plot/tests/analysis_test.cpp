@@ -721,7 +721,7 @@ TEST(Drawing, OpenCirclesStandExactlyAtTheHinges) {
   // In pinned_column.dat joint 5 (2 2 1) is the column's top, turning free
   // of the beam that runs on over joint 2: the circle stands on the column
   // (member 3, end j), touching the dot of the beam's rigid joint (radius
-  // 3; the circle's 3.5, half a pixel apart). The portals have none. The
+  // 2.5; the circle's 3.5, half a pixel apart). The portals have none. The
   // dots: supports.dat at the clamp 1, the knee 2 and joint 5 of three
   // members, not at the pin 6 or the roller 7 under one member each;
   // pinned_column.dat at the beam's joint 2 and the clamp 4; the cut portal
@@ -738,7 +738,7 @@ TEST(Drawing, OpenCirclesStandExactlyAtTheHinges) {
     std::size_t dots;
   } rows[] = {
       {PLOT_DATA "/supports.dat", {{1, 1, 0}}, 3},
-      {PLOT_DATA "/pinned_column.dat", {{2, 1, 7}}, 2},
+      {PLOT_DATA "/pinned_column.dat", {{2, 1, 6.5}}, 2},
       {PLOT_DATA "/cut_portal.dat", {}, 40},
       {kPortal, {}, 4},
   };
@@ -763,6 +763,27 @@ TEST(Drawing, OpenCirclesStandExactlyAtTheHinges) {
           << r.data << " " << id;
     }
   }
+}
+
+TEST(Drawing, RunsOfPiecesAreLabelledAsOneMember) {
+  // The cut portal's two columns and beam, each cut into pieces of 0.5 m
+  // joined by nothing else, read as the three members they make: N one
+  // value a member, Q one value a column and the beam's two ends (its value
+  // changes along it), M the four corners and the beam's largest (its ends
+  // are the columns' tops). The values themselves: the browser test, by the
+  // closed forms.
+  const Drawn cut = draw(PLOT_DATA "/cut_portal.dat");
+  EXPECT_EQ(count_of(cut.panel("axial"), "class=\"value\""), 3);
+  EXPECT_EQ(count_of(cut.panel("shear"), "class=\"value\""), 4);
+  EXPECT_EQ(count_of(cut.panel("moment"), "class=\"value\""), 5);
+  for (const char* id : {"axial", "shear", "moment"})
+    EXPECT_EQ(cut.panel(id).find(" left out"), std::string::npos) << id;
+  // A hinge by linked codes carries N on: in supports.dat members 2 and 3
+  // meet in one, with no load there, so the beam's N up to joint 5 is one
+  // value, written once; with the two columns' that makes 3 values, as
+  // member 5, on a roller free along it and loaded across, carries none.
+  const Drawn hinged = draw(PLOT_DATA "/supports.dat");
+  EXPECT_EQ(count_of(hinged.panel("axial"), "class=\"value\""), 3);
 }
 
 TEST(Drawing, SettledSupportIsDrawnSettled) {
