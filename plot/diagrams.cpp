@@ -241,6 +241,10 @@ class Lines {
       runs_.emplace_back();
       for (int k = m; k != 0 && !seen[k]; k = next_[k]) runs_.back().push_back(k), seen[k] = true;
     }
+    // A run that closes on itself has no start: each of its members on its
+    // own, so that none goes unlabelled.
+    for (int m = 1; m <= count; ++m)
+      if (!seen[m]) runs_.push_back({m});
   }
   // Each run's members from its start to its end, runs by their first
   // member.

@@ -17,8 +17,11 @@ By the closed forms of a fixed-base portal, axial strain neglected:
 So N = -26.571 in the left column and -33.429 in the right one, N = -11.25
 in the beam, and the column shears are 6.25 - 5 = 1.25 and 6.25 + 5 =
 11.25 (as pframe signs them: -1.25 up the left column, 11.25 down the right
-one). check_svg.py looks for these values in the drawing, within the little
-that the members' axial strain changes them.
+one); the beam's shear is 30 -+ 3.4286 at its ends. The moments: wL^2/(6(k+2))
+= 25 at the knees and half of it at the feet under w, Ph/2 3k/(6k+1) =
+12.857 at the knees and Ph/2 (3k+1)/(6k+1) = 17.143 at the feet under P.
+check_svg.py looks for these values in the drawing (cut_portal.expect),
+within the little that the members' axial strain changes them.
 
 Usage: make_cut_portal.py [OUTPUT.DAT]
 """
