@@ -784,6 +784,16 @@ TEST(Drawing, RunsOfPiecesAreLabelledAsOneMember) {
   // member 5, on a roller free along it and loaded across, carries none.
   const Drawn hinged = draw(PLOT_DATA "/supports.dat");
   EXPECT_EQ(count_of(hinged.panel("axial"), "class=\"value\""), 3);
+  // A simply supported beam of 6 in six pieces under w = 2: Q = +-wL/2 = 6
+  // at its ends, and M's one value wL^2/8 = 9 at midspan, where two pieces
+  // meet: the run's extreme, dotted, though no piece has one inside it.
+  const Drawn beam = draw(PLOT_DATA "/cut_beam.dat");
+  EXPECT_EQ(count_of(beam.panel("shear"), "class=\"value\""), 2);
+  EXPECT_EQ(count_of(beam.panel("shear"), ">6.000<"), 1);
+  EXPECT_EQ(count_of(beam.panel("shear"), ">-6.000<"), 1);
+  EXPECT_EQ(count_of(beam.panel("moment"), "class=\"value\""), 1);
+  EXPECT_EQ(count_of(beam.panel("moment"), ">9.000<"), 1);
+  EXPECT_EQ(circles(beam.panel("moment"), "peak").size(), 1u);
 }
 
 TEST(Drawing, SettledSupportIsDrawnSettled) {
