@@ -257,10 +257,10 @@ class Lines {
   // rounding varies the last digit from piece to piece); 0 if none.
   int follows(int m) const {
     const Member& mem = c_.frame.member(m);
-    if (!plain(place_[mem.j])) return 0;
+    if (!plain(place_.at(mem.j))) return 0;
     for (int s = 1; s <= static_cast<int>(c_.frame.members.size()); ++s) {
       const Member& other = c_.frame.member(s);
-      if (s == m || place_[other.i] != place_[mem.j]) continue;
+      if (s == m || place_.at(other.i) != place_.at(mem.j)) continue;
       const Axis a = axis(c_.frame, m), b = axis(c_.frame, s);
       if (a.c * b.c + a.s * b.s <= 0 || std::fabs(a.c * b.s - a.s * b.c) > 1e-6) return 0;
       const std::vector<Six>& forces = c_.exact ? c_.exact->printed : c_.printed;
@@ -339,7 +339,7 @@ struct Plan {
   // finds the two equal (a knee of two members, whose moment pframe's
   // rounding prints as 37.824 at one end and 37.825 at the other).
   int share(const MemberDiagram& md, int e) {
-    const int at = place[e ? md.mem.j : md.mem.i];
+    const int at = place.at(e ? md.mem.j : md.mem.i);
     const double shown = texts.shown(texts.end(md.printed, e));
     const double exact =
         c.exact ? texts.shown(texts.end(c.exact->printed[md.m - 1], e)) : shown;
