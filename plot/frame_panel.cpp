@@ -409,7 +409,7 @@ void frame_panel(Document& svg, Panel& p, const Context& c) {
   const std::string shape = deformed(svg, p, c);
   loads(svg, p, c);
   supports(svg, p, c);
-  joint_marks(svg, p, c);
+  joint_marks(svg, p, c, true);
   keep_members_clear(p, c);
   numbers_and_ties(svg, p, c);
   member_names(p, c);

@@ -669,12 +669,131 @@ std::vector<std::array<double, 2>> circles(const std::string& group,
   return out;
 }
 
+// The places of the joints on the page, read from the ends of the member
+// lines (end i, then end j, member by member), each place once.
+std::vector<std::array<double, 2>> member_ends(const std::string& group) {
+  std::vector<std::array<double, 2>> out;
+  auto add = [&](double x, double y) {
+    for (const auto& q : out)
+      if (q[0] == x && q[1] == y) return;
+    out.push_back({x, y});
+  };
+  for (std::size_t at = group.find("<line x1=\""); at != std::string::npos;
+       at = group.find("<line x1=\"", at + 1)) {
+    const std::size_t end = group.find("/>", at);
+    if (group.substr(at, end - at).find("class=\"member\"") == std::string::npos)
+      continue;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::sscanf(group.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"",
+                &x1, &y1, &x2, &y2);
+    add(x1, y1);
+    add(x2, y2);
+  }
+  return out;
+}
+
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos;
        at = text.find(what, at + 1))
     ++n;
   return n;
+}
+
+// The n-th line of class `cls`: x1, y1, x2, y2.
+std::array<double, 4> line_of(const std::string& group, const std::string& cls, int n) {
+  std::array<double, 4> out{};
+  std::size_t at = 0;
+  for (int k = 0; k <= n; ++k) {
+    at = group.find("class=\"" + cls + "\"", at + 1);
+    if (at == std::string::npos) return out;
+  }
+  std::sscanf(group.c_str() + group.rfind("<line x1=", at),
+              "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &out[0], &out[1],
+              &out[2], &out[3]);
+  return out;
+}
+
+TEST(Drawing, OpenCirclesStandExactlyAtTheHinges) {
+  // Where each frame's codes make a hinge, by hand: in supports.dat joint 4
+  // shares x and y with joint 3 (codes 3 3 1) and turns on its own, so
+  // members 2 and 3 meet in a hinge at their place, the end j of member 2.
+  // In pinned_column.dat joint 5 (2 2 1) is the column's top, turning free
+  // of the beam that runs on over joint 2: the circle stands on the column
+  // (member 3, end j), touching the dot of the beam's rigid joint (radius
+  // 2.5; the circle's 3.5, half a pixel apart). The portals have none. The
+  // dots: supports.dat at the clamp 1, the knee 2 and joint 5 of three
+  // members, not at the pin 6 or the roller 7 under one member each;
+  // pinned_column.dat at the beam's joint 2 and the clamp 4; the cut portal
+  // at its 38 inner joints and 2 clamps, the bundled one at its 2 knees and
+  // 2 clamps.
+  struct Hinge {
+    int member;  // 0-based, in the order of the data
+    int end;     // 0 = i, 1 = j
+    double off;  // px along the member from its end
+  };
+  struct Row {
+    std::string data;
+    std::vector<Hinge> hinges;
+    std::size_t dots;
+  } rows[] = {
+      {PLOT_DATA "/supports.dat", {{1, 1, 0}}, 3},
+      {PLOT_DATA "/pinned_column.dat", {{2, 1, 6.5}}, 2},
+      {PLOT_DATA "/cut_portal.dat", {}, 40},
+      {kPortal, {}, 4},
+  };
+  for (const Row& r : rows) {
+    const Drawn d = draw(r.data);
+    for (const char* id : {"frame", "axial", "shear", "moment"}) {
+      const std::string panel = d.panel(id);
+      const bool frame = std::string(id) == "frame";
+      const auto drawn = circles(panel, "hinge");
+      ASSERT_EQ(drawn.size(), r.hinges.size()) << r.data << " " << id;
+      for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const Hinge& h = r.hinges[k];
+        const auto l = line_of(panel, frame ? "member" : "ghost", h.member);
+        const double x = h.end ? l[2] : l[0], y = h.end ? l[3] : l[1];
+        const double dx = (h.end ? l[0] : l[2]) - x, dy = (h.end ? l[1] : l[3]) - y;
+        const double length = std::hypot(dx, dy);
+        const double tolerance = 0.11;  // the drawing's coordinates keep 0.1
+        EXPECT_NEAR(drawn[k][0], x + h.off * dx / length, tolerance) << r.data << " " << id;
+        EXPECT_NEAR(drawn[k][1], y + h.off * dy / length, tolerance) << r.data << " " << id;
+      }
+      EXPECT_EQ(circles(panel, "rigidjoint").size(), frame ? r.dots : 0u)
+          << r.data << " " << id;
+    }
+  }
+}
+
+TEST(Drawing, RunsOfPiecesAreLabelledAsOneMember) {
+  // The cut portal's two columns and beam, each cut into pieces of 0.5 m
+  // joined by nothing else, read as the three members they make: N one
+  // value a member, Q one value a column and the beam's two ends (its value
+  // changes along it), M the four corners and the beam's largest (its ends
+  // are the columns' tops). The values themselves: the browser test, by the
+  // closed forms.
+  const Drawn cut = draw(PLOT_DATA "/cut_portal.dat");
+  EXPECT_EQ(count_of(cut.panel("axial"), "class=\"value\""), 3);
+  EXPECT_EQ(count_of(cut.panel("shear"), "class=\"value\""), 4);
+  EXPECT_EQ(count_of(cut.panel("moment"), "class=\"value\""), 5);
+  for (const char* id : {"axial", "shear", "moment"})
+    EXPECT_EQ(cut.panel(id).find(" left out"), std::string::npos) << id;
+  // A hinge by linked codes carries N on: in supports.dat members 2 and 3
+  // meet in one, with no load there, so the beam's N up to joint 5 is one
+  // value, written once; with the two columns' that makes 3 values, as
+  // member 5, on a roller free along it and loaded across, carries none.
+  const Drawn hinged = draw(PLOT_DATA "/supports.dat");
+  EXPECT_EQ(count_of(hinged.panel("axial"), "class=\"value\""), 3);
+  // A simply supported beam of 6 in six pieces under w = 2: Q = +-wL/2 = 6
+  // at its ends, and M's one value wL^2/8 = 9 at midspan, where two pieces
+  // meet: the run's extreme, dotted, though no piece has one inside it.
+  const Drawn beam = draw(PLOT_DATA "/cut_beam.dat");
+  EXPECT_EQ(count_of(beam.panel("shear"), "class=\"value\""), 2);
+  EXPECT_EQ(count_of(beam.panel("shear"), ">6.000<"), 1);
+  EXPECT_EQ(count_of(beam.panel("shear"), ">-6.000<"), 1);
+  EXPECT_EQ(count_of(beam.panel("moment"), "class=\"value\""), 1);
+  EXPECT_EQ(count_of(beam.panel("moment"), ">9.000<"), 1);
+  EXPECT_EQ(circles(beam.panel("moment"), "peak").size(), 1u);
 }
 
 TEST(Drawing, SettledSupportIsDrawnSettled) {
@@ -687,7 +806,7 @@ TEST(Drawing, SettledSupportIsDrawnSettled) {
   const Drawn d = draw(PLOT_DATA "/settled.dat");
   const std::string frame = d.panel("frame");
   EXPECT_NE(frame.find("the largest displacement, 1.000E-02,"), std::string::npos);
-  const auto joints = circles(frame, "joint");
+  const auto joints = member_ends(frame);
   ASSERT_EQ(joints.size(), 3u);
   // The largest displacement is drawn as a tenth of the frame's size.
   const double tenth = 0.1 * (joints[2][0] - joints[0][0]);
@@ -725,9 +844,10 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
   const std::string frame = clamped.panel("frame");
   EXPECT_EQ(frame.find("class=\"deformed\""), std::string::npos);
   EXPECT_NE(frame.find("Nothing moves beyond rounding"), std::string::npos);
-  // The clamps carry no hinge circle: only the middle joint has one.
-  EXPECT_EQ(circles(frame, "joint").size(), 1u);
-  EXPECT_EQ(circles(frame, "fixedjoint").size(), 2u);
+  // No hinge anywhere: the middle joint joins its members rigidly, and so
+  // does each clamp its member to the ground.
+  EXPECT_EQ(circles(frame, "hinge").size(), 0u);
+  EXPECT_EQ(circles(frame, "rigidjoint").size(), 3u);
   // N = -alpha EA T0 = -1.2E-5 x 2E5 x 5 = -12 and M = EI alpha (T1 - T2)/h
   // = 3E3 x 1.2E-5 x 30 / 0.5 = 2.16 are real, held by the clamps.
   EXPECT_NE(clamped.panel("axial").find(">-12.000<"), std::string::npos);
@@ -782,7 +902,7 @@ TEST(Drawing, SupportsOfAnInclinedBeamStandUpright) {
   // load is across the beam, so by hand the moment is wL^2/8 = 6.25.
   const Drawn d = draw(PLOT_DATA "/inclined.dat");
   const std::string frame = d.panel("frame");
-  const auto joints = circles(frame, "joint");
+  const auto joints = member_ends(frame);
   ASSERT_EQ(joints.size(), 2u);
   for (const auto& j : joints) {
     char at[64];

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws one data file with pframe-plot and checks the diagram.
 
-check_svg.py [--browser] [--png DEST] PFRAME_PLOT DATAFILE WORKDIR
+check_svg.py [--browser] [--png DEST] [--expect FILE] PFRAME_PLOT DATAFILE WORKDIR
 
 Without --browser: the run succeeds, the SVG is well-formed XML with the four
 panels and their drawing. With --browser: headless Chromium renders the SVG
@@ -9,6 +9,13 @@ to a PNG, which must have the document's size and show a drawing in every
 panel (DEST receives a copy), and lays it out in a page where a script reads
 every text element's box: no two may overlap by more than a touch, and
 each stays inside its panel. Exits 77 (skipped) when no browser is installed.
+
+--expect FILE counts what matters among the texts the browser lays out. Each
+line of FILE (after # comments) is one of
+  PANEL VALUE TOLERANCE COUNT   COUNT value labels of PANEL read VALUE within
+                                TOLERANCE
+  left-out PANEL MOST           PANEL leaves out at most MOST labels (PANEL
+                                all: the four together)
 """
 import json
 import os
@@ -100,7 +107,8 @@ for (const t of document.querySelectorAll("svg text")) {
   const g = t.closest("g[id]"), frame = g && g.querySelector("rect.panel");
   const f = frame ? frame.getBoundingClientRect() : null;
   out.push([r.left, r.top, r.right, r.bottom, t.textContent,
-            f ? [f.left, f.top, f.right, f.bottom] : null]);
+            f ? [f.left, f.top, f.right, f.bottom] : null,
+            g ? g.id : null, t.getAttribute("class")]);
 }
 document.getElementById("boxes").textContent = JSON.stringify(out);
 </script></body></html>"""
@@ -161,7 +169,44 @@ def check_labels(chromium, svg, width, height):
     pairs = overlapping(boxes)
     if pairs:
         fail("%d overlapping pairs of texts, the first: %s" % (len(pairs), pairs[:8]))
-    return len(boxes)
+    return boxes
+
+
+def left_out(boxes, panel):
+    """The labels a panel says it leaves out ("N labels left out ...")."""
+    count = 0
+    for b in boxes:
+        if (panel == "all" or b[6] == panel) and b[7] == "note" and " left out" in b[4]:
+            count += int(b[4].split()[0])
+    return count
+
+
+def check_expected(boxes, path):
+    with open(path, encoding="utf-8") as f:
+        lines = [line.split("#")[0].split() for line in f]
+    for words in (w for w in lines if w):
+        if words[0] == "left-out":
+            panel, most = words[1], int(words[2])
+            found = left_out(boxes, panel)
+            if found > most:
+                fail("%s leaves out %d labels, more than %d" % (panel, found, most))
+            print("%s: %d labels left out (at most %d)" % (panel, found, most))
+            continue
+        panel, value, tolerance, count = words[0], float(words[1]), float(words[2]), int(words[3])
+        read = []
+        for b in boxes:
+            if b[6] != panel or b[7] != "value":
+                continue
+            try:
+                number = float(b[4])
+            except ValueError:
+                continue
+            if abs(number - value) <= tolerance:
+                read.append(b[4])
+        if len(read) != count:
+            fail("%s: %d labels read %g within %g, not %d: %s"
+                 % (panel, len(read), value, tolerance, count, read))
+        print("%s: %g written %d time(s) as %s" % (panel, value, count, " ".join(read)))
 
 
 def read_png(path):
@@ -248,6 +293,10 @@ def main(argv):
     if args and args[0] == "--png":
         copy = args[1]
         args = args[2:]
+    expect = None
+    if args and args[0] == "--expect":
+        expect = args[1]
+        args = args[2:]
     if len(args) != 3:
         print(__doc__)
         return 2
@@ -262,8 +311,10 @@ def main(argv):
         png = os.path.join(workdir, "diagram.png")
         render(chromium, svg, width, height, png)
         check_png(png, width, height)
-        texts = check_labels(chromium, svg, width, height)
-        print("%d texts, none overlapping" % texts)
+        boxes = check_labels(chromium, svg, width, height)
+        print("%d texts, none overlapping" % len(boxes))
+        if expect:
+            check_expected(boxes, expect)
         if copy:
             shutil.copyfile(png, copy)
     print("ok: " + data)
