@@ -2,6 +2,7 @@
 // its texts read from the sheet's own rules.
 #include "audit/svg_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -83,6 +84,27 @@ std::string num(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", std::fabs(value) < 0.05 ? 0.0 : value);
   return text;
+}
+
+int whole_within(double value, int least, int most) {
+  if (!(value >= least)) return least;  // a NaN too
+  if (value >= most) return most;
+  return static_cast<int>(value);  // within int's range: truncation is defined
+}
+
+// The head of the marker that the document defines: its 10 units are 7 px,
+// its tip (10, 5) stands 0.7 px beyond the point the marker is set at
+// (refX 9), its base 6.3 px behind, 3.5 px either side of the line.
+Box arrowhead(Pt tip, Pt d) {
+  const Pt across = turned(d);
+  const Pt points[3] = {tip + 0.7 * d, tip - 6.3 * d + 3.5 * across,
+                        tip - 6.3 * d - 3.5 * across};
+  Box b{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const Pt& p : points) {
+    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+  }
+  return {b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
 }
 
 std::string escaped(const std::string& text) {
@@ -224,12 +246,13 @@ void Document::text(Pt p, const std::string& s, const std::string& cls, const ch
           "\" class=\"" + cls + "\">" + escaped(s) + "</text>\n";
 }
 
-void Document::arrow(Pt tail, Pt tip, const std::string& cls) {
+Box Document::arrow(Pt tail, Pt tip, const std::string& cls) {
   out_ += "<line x1=\"" + num(tail.x) + "\" y1=\"" + num(tail.y) + "\" x2=\"" + num(tip.x) +
           "\" y2=\"" + num(tip.y) + "\" class=\"" + cls + "\" marker-end=\"url(#head)\"/>\n";
+  return arrowhead(tip, unit(tip - tail));
 }
 
-void Document::couple(Pt c, double r, bool anticlockwise, const std::string& cls) {
+Box Document::couple(Pt c, double r, bool anticlockwise, const std::string& cls) {
   const double a0 = anticlockwise ? -0.75 * kPi : 0.75 * kPi;
   const double a1 = anticlockwise ? 0.75 * kPi : -0.75 * kPi;
   // Page y points down: an anticlockwise turn is a decreasing page angle.
@@ -238,11 +261,16 @@ void Document::couple(Pt c, double r, bool anticlockwise, const std::string& cls
   out_ += "<path d=\"M" + num(p0.x) + "," + num(p0.y) + " A" + num(r) + "," + num(r) +
           " 0 1 " + (anticlockwise ? "0 " : "1 ") + num(p1.x) + "," + num(p1.y) +
           "\" class=\"" + cls + "\" marker-end=\"url(#head)\"/>\n";
+  // The head points along the arc where it ends: the way the angle runs.
+  const double sense = anticlockwise ? 1 : -1;
+  return arrowhead(p1, unit({-sense * std::sin(a1), -sense * std::cos(a1)}));
 }
 
-void Document::placed(Pt origin, double degrees, const std::string& body) {
+void Document::placed(Pt origin, double degrees, const std::string& body,
+                      const std::string& cls) {
   out_ += "<g transform=\"translate(" + num(origin.x) + "," + num(origin.y) + ") rotate(" +
-          num(degrees) + ")\">" + body + "</g>\n";
+          num(degrees) + ")\"" + (cls.empty() ? "" : " class=\"" + cls + "\"") + ">" + body +
+          "</g>\n";
 }
 
 void Document::open_group(const std::string& id) { out_ += "<g id=\"" + id + "\">\n"; }

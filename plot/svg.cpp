@@ -40,6 +40,8 @@ const page::StyleSheet& style_sheet() {
       {".thin", "stroke-width: 1.1;"},
       {".loaddot", "fill: " + kLoadColour + ";"},
       {".loadvalue", "fill: " + kLoadColour + ";"},
+      {".beyond", "fill: white; stroke: " + kLoadColour + "; stroke-width: 1.3;"},
+      {".beyondnote", "fill: " + kLoadColour + "; font-style: italic;"},
       {".special", "fill: #6d4c41; font-style: italic;"},
       {".fill-pos", "fill: #1e88e5; fill-opacity: 0.28; stroke: none;"},
       {".fill-neg", "fill: #e53935; fill-opacity: 0.28; stroke: none;"},
