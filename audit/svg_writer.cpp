@@ -107,9 +107,48 @@ Box arrowhead(Pt tip, Pt d) {
   return {b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
 }
 
+namespace {
+
+// The length of the UTF-8 character that starts text[at], 0 where none
+// does: a stray continuation byte, a sequence cut short, an overlong form,
+// a surrogate or a code point beyond U+10FFFF.
+std::size_t utf8_length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    n = 2, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    n = 3, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    n = 4, least = 0x10000;
+  else
+    return 0;
+  if (at + n > text.size()) return 0;
+  unsigned code = lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + k) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
 std::string escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::size_t n = utf8_length(text, at);
+    if (n == 0 || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') ||
+        c == 0x7F) {
+      out += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+      at += n == 0 ? 1 : n;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -124,8 +163,9 @@ std::string escaped(const std::string& text) {
         out += "&quot;";
         break;
       default:
-        out += c;
+        out.append(text, at, n);
     }
+    at += n;
   }
   return out;
 }
@@ -184,6 +224,24 @@ double StyleSheet::text_width(const std::string& text, const std::string& cls) c
       em += l.bold ? 0.86 : 0.79;
   }
   return em * l.size;
+}
+
+std::string StyleSheet::fitted(const std::string& text, const std::string& cls,
+                              double width) const {
+  if (text_width(text, cls) <= width) return text;
+  const std::string more = "...";
+  const double room = width - text_width(more, cls);
+  // The advances add up byte by byte: the cut is found in one pass, and
+  // never splits a UTF-8 character.
+  std::size_t keep = 0;
+  double used = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = std::max<std::size_t>(1, utf8_length(text, at));
+    const double w = text_width(text.substr(at, n), cls);
+    if (used + w > room) break;
+    used += w, at += n, keep = at;
+  }
+  return text.substr(0, keep) + more;
 }
 
 double StyleSheet::text_height(const std::string& cls) const {

@@ -56,7 +56,10 @@ int whole_within(double value, int least, int most);
 // at `tip` and it points in the page direction `direction` (a unit vector).
 Box arrowhead(Pt tip, Pt direction);
 
-// Text made safe for an attribute or an element's content.
+// Text made safe for an attribute or an element's content: the markup
+// characters as entities, and whatever a document in UTF-8 cannot hold (a
+// control character, a byte that is no part of a UTF-8 character, as a file
+// name or a quoted line of a data file may have) as U+FFFD.
 std::string escaped(const std::string& text);
 
 // One rule of a style sheet: ".value" and "font-size: 10.5px", say.
@@ -91,6 +94,10 @@ class StyleSheet {
   // The height of a line of class `cls`, and how far its baseline lies below
   // the middle of that line: a text centred on a point is written there.
   double text_height(const std::string& cls) const;
+  // `text` as it fits in `width` px: whole where it does, else cut at a
+  // character and ended with "...".
+  std::string fitted(const std::string& text, const std::string& cls,
+                     double width) const;
   double baseline_below_middle(const std::string& cls) const;
 
  private:

@@ -199,9 +199,18 @@ void member_names(Panel& p, const Context& c) {
     const Axis a = axis(c.frame, m);
     const Pt below = -1.0 * p.dir(-a.s, a.c);
     Label name = p.labels.make(kMemberName, 0, "m" + std::to_string(m), "memberno");
-    page::spots_beside(
-        name, [&](double t) { return p.at(a.px(t * a.length), a.py(t * a.length)); },
-        below);
+    const auto at = [&](double t) { return p.at(a.px(t * a.length), a.py(t * a.length)); };
+    page::spots_beside(name, at, below);
+    // Clear of the arrowheads of loads along the member, where those take
+    // the places nearer it.
+    const bool loaded = std::any_of(
+        c.frame.member_loads.begin(), c.frame.member_loads.end(), [&](const MemberLoad& l) {
+          return l.member == m && l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal;
+        });
+    for (double t : {0.5, 0.35, 0.65})
+      if (loaded)
+      for (double sense : {1.0, -1.0})
+        name.spots.push_back(page::beside(name, at(t), sense * below, 19));
     p.labels.want(name);
   }
 }
@@ -365,7 +374,13 @@ class Loads {
     const Pt t0 = start - (gap + (rising ? 0 : height)) * on.force;
     const Pt t1 = end - (gap + height * reached) * on.force;
     svg_.line(t0, t1, "load");
-    value_label((rising ? t1 : 0.5 * (t0 + t1)), -1.0 * on.force, on.value);
+    // Over the row, at its middle (the end of a rising one) first, then
+    // further along it, where another row's arrowheads stand over that.
+    Label value = p_.labels.make(kLoadNote, 0, on.value, "loadvalue");
+    page::spots_around(value, rising ? t1 : 0.5 * (t0 + t1), -1.0 * on.force);
+    for (double t : rising ? std::vector<double>{0.85, 0.7} : std::vector<double>{0.3, 0.7})
+      page::spots_around(value, t0 + t * (t1 - t0), -1.0 * on.force);
+    p_.labels.want(value);
     mark_beyond(on, l);
   }
 

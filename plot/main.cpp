@@ -8,9 +8,9 @@
 #include "audit/analysis.h"
 #include "audit/check.h"
 #include "audit/mechanics.h"
+#include "plot/drawing.h"
 #include "plot/output.h"
 #include "plot/report.h"
-#include "plot/svg.h"
 
 namespace {
 
@@ -122,20 +122,14 @@ int main(int argc, char** argv) {
   try {
     const plot::Findings findings = plot::examine(analysis);
     if (!findings.errors.empty()) return not_drawn(data, words);
+    // The checker's doubts about the file come first, then the report.
+    const audit::FileCheck check = audit::check_file(data);
+    std::fputs(plot::checker_text(data, check.findings).c_str(), words);
     std::fputs(plot::report_text(findings).c_str(), words);
     std::fflush(words);
 
-    plot::Picture picture;
-    const std::size_t slash = data.rfind('/');
-    picture.title =
-        "pframe-plot: " +
-        (slash == std::string::npos ? data : data.substr(slash + 1));
-    picture.frame = &analysis.frame;
-    picture.displacement = &analysis.displacement;
-    picture.printed = &analysis.printed;
-    if (findings.resolved) picture.exact = &findings.exact;
-    picture.warnings = findings.warnings;
-    if (!output.write(plot::render_svg(picture), message)) {
+    if (!output.write(plot::drawing_of(data, analysis, findings, check.findings),
+                      message)) {
       std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());
       return 1;
     }
