@@ -8,7 +8,7 @@
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
-#include "plot/text.h"
+#include "audit/values.h"
 
 namespace plot {
 

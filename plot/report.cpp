@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plot/text.h"
+#include "audit/values.h"
 
 namespace plot {
 

@@ -1,12 +1,12 @@
-// Values as pframe-plot writes them: exact decimal digits, rounded once.
-#include "plot/text.h"
+// Values as the companions write them: exact decimal digits, rounded once.
+#include "audit/values.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "reports/fields.h"
 
-namespace plot {
+namespace audit {
 
 std::string fixed(double value, int decimals) {
   // The exact decimal digits of the binary value, then one rounding, to the
@@ -51,4 +51,4 @@ std::string short_number(double value) {
   return text;
 }
 
-}  // namespace plot
+}  // namespace audit
