@@ -15,6 +15,7 @@
 #include <sstream>
 #include <map>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -919,6 +920,93 @@ TEST_F(CommandLine, HelpGivesEveryExitStatus) {
        {"\n  0  the diagram is written\n", "\n  1  the data could not be analysed",
         "\n  2  a usage error, or OUT.svg exists and is not an earlier drawing"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
+}
+
+// A beam of 10 simply supported, a uniform load of 1 from end i over a:
+// the loaded length of a value without bound.
+std::string long_load(const std::string& a) {
+  return "1 2 1 0 1\n0 0 1  1 0 1\n1 2\n0 0  10 0\n1E6 1E4\n1 3 " + a + " 1\n";
+}
+
+// What is drawn of a load lies on its member, however far the data puts
+// it: a loaded length of 1E7 on a member of 10 once drew an arrow every
+// 16 px over 1E7 (2.7 GB), and a count beyond int's range was undefined.
+TEST_F(CommandLine, ALoadFarBeyondItsMemberIsDrawnOnIt) {
+  struct Row {
+    const char* a;
+    int arrows;        // "load thin" arrows drawn
+    const char* note;  // beside the mark at the end it passes
+  } rows[] = {
+      // The member spans x = 105 .. 520 of the frame panel (a 415 px beam):
+      // one arrow every 16 px from end i to end j is 415 / 16 = 25.9, that
+      // is 25 steps and 26 arrows.
+      {"1E7", 26, "a = 1e+07 &gt; L"},
+      {"1E9", 26, "a = 1e+09 &gt; L"},
+      // Before end i: nothing of it lies on the member, the row shrinks to
+      // its two end arrows at end i.
+      {"-1E6", 2, "a = -1e+06 &lt; 0"},
+  };
+  for (const Row& r : rows) {
+    std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load(r.a);
+    const auto start = std::chrono::steady_clock::now();
+    const ShellRun run = run_shell(dir, "$PLOT LONG.DAT -o -");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.status, 0) << r.a << ": " << run.err;
+    EXPECT_LT(took.count(), 1.0) << r.a;
+    EXPECT_LT(run.out.size(), 1000000u) << r.a;
+    const Drawn d{run.out};
+    const std::string frame = d.panel("frame");
+    const auto joints = circles(frame, "joint");
+    ASSERT_EQ(joints.size(), 2u);
+    EXPECT_DOUBLE_EQ(joints[1][0] - joints[0][0], 415.0);
+    EXPECT_EQ(count_of(frame, "class=\"load thin\" marker-end"), r.arrows) << r.a;
+    EXPECT_EQ(count_of(frame, "class=\"beyond\""), 1) << r.a;
+    EXPECT_NE(frame.find(std::string("class=\"beyondnote\">") + r.note), std::string::npos)
+        << r.a;
+  }
+}
+
+// The checker's doubts about a file that is drawn: printed before the
+// report, as pframe-check writes them, and in red over the panels.
+TEST_F(CommandLine, TheCheckersWarningsArePrintedAndDrawn) {
+  std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E7");
+  const ShellRun run = run_shell(dir, "$PLOT LONG.DAT");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The loaded length stands on line 6 at column 5.
+  const std::string finding =
+      "LONG.DAT:6:5: warning: member-load record 1: the loaded length a = '1E7' is "
+      "beyond the length of member 1, L = 10";
+  const std::size_t at = run.out.find(finding);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[position-outside-member]\n", at), std::string::npos);
+  EXPECT_LT(at, run.out.find("Support reactions"));
+  const std::string svg = bytes_of(dir / "LONG.svg");
+  const std::string drawn =
+      "class=\"warning\">WARNING (line 6, column 5): member-load record 1: the loaded length";
+  const std::size_t line = svg.find(drawn);
+  ASSERT_NE(line, std::string::npos) << svg.substr(0, 3000);
+  // Above the first panel, and red.
+  double y = 0, top = 0;
+  std::sscanf(svg.c_str() + svg.rfind("<text x=\"", line), "<text x=\"%*[^\"]\" y=\"%lf\"", &y);
+  const std::size_t panel = svg.find("class=\"panel\"");
+  std::sscanf(svg.c_str() + svg.rfind("<rect", panel), "<rect x=\"%*[^\"]\" y=\"%lf\"", &top);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(y, top);
+  EXPECT_NE(svg.find(".warning { fill: #c00;"), std::string::npos);
+  // A sound frame has nothing in red.
+  EXPECT_EQ(run_shell(dir, "$PLOT CANT.DAT").status, 0);
+  EXPECT_EQ(bytes_of(dir / "CANT.svg").find("class=\"warning\">"), std::string::npos);
+}
+
+// The hidden file beside the output has a short name of its own: a data
+// file whose name takes 250 of the 255 bytes a name may have is drawn.
+TEST_F(CommandLine, ALongNameIsDrawn) {
+  const std::string stem(246, 'f');
+  fs::copy_file(kCantilever, dir / (stem + ".DAT"));
+  const ShellRun run = run_shell(dir, "$PLOT " + stem + ".DAT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(bytes_of(dir / (stem + ".svg")).rfind(kHead, 0), 0u);
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", stem + ".DAT", stem + ".svg"}));
 }
 
 }  // namespace
