@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "plot/output.h"
 #include "plot/report.h"
+#include "plot/svg.h"
 #include "tests/child_process.h"
 
 namespace plot {
@@ -1007,6 +1009,57 @@ TEST_F(CommandLine, ALongNameIsDrawn) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(bytes_of(dir / (stem + ".svg")).rfind(kHead, 0), 0u);
   EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", stem + ".DAT", stem + ".svg"}));
+}
+
+// No file lost to a race: a file that takes the output's place while the
+// drawing is made (the hook holds the drawing between the check and the
+// move) is kept, and nothing is left beside it.
+TEST_F(CommandLine, AFileThatAppearsDuringTheDrawingIsKept) {
+  const std::string drawing = drawing_head() + "<svg/>\n", theirs = "someone else's\n";
+  enum class Before { kNothing, kDrawing };
+  enum class During { kNothing, kWritten, kDrawn, kRemoved };
+  struct Row {
+    Before before;
+    During during;
+    bool written;        // the drawing moves into place
+    const char* reason;  // why not
+  } rows[] = {
+      {Before::kNothing, During::kNothing, true, ""},
+      {Before::kNothing, During::kWritten, false, "a file appeared there"},
+      // Even an earlier drawing: it was not there at the check.
+      {Before::kNothing, During::kDrawn, false, "a file appeared there"},
+      {Before::kDrawing, During::kNothing, true, ""},
+      {Before::kDrawing, During::kWritten, false, "no longer a drawing of pframe-plot"},
+      {Before::kDrawing, During::kDrawn, true, ""},
+      {Before::kDrawing, During::kRemoved, true, ""},
+  };
+  const fs::path out = dir / "race.svg";
+  for (const Row& r : rows) {
+    const std::string what = std::to_string(int(r.before)) + "/" + std::to_string(int(r.during));
+    fs::remove(out);
+    if (r.before == Before::kDrawing) std::ofstream(out, std::ios::binary) << drawing;
+    std::string message;
+    Output output;
+    ASSERT_EQ(output.open(out.string(), (dir / "CANT.DAT").string(), message),
+              Output::Verdict::kReady)
+        << what << ": " << message;
+    std::string there;  // what stands at the output before the move
+    output.pause_before_move([&] {
+      if (r.during == During::kRemoved) fs::remove(out);
+      if (r.during == During::kWritten || r.during == During::kDrawn) {
+        there = r.during == During::kWritten ? theirs : drawing + "<!-- older -->\n";
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << there;
+      }
+    });
+    const std::string text = drawing + "<!-- new -->\n";
+    EXPECT_EQ(output.write(text, message), r.written) << what << ": " << message;
+    EXPECT_EQ(bytes_of(out), r.written ? text : there) << what;
+    if (!r.written) {
+      EXPECT_NE(message.find(r.reason), std::string::npos) << what << ": " << message;
+      EXPECT_NE(message.find("it is left as it is"), std::string::npos) << message;
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", "race.svg"})) << what;
+  }
 }
 
 }  // namespace
