@@ -823,6 +823,15 @@ TEST(Drawing, BothSidesOfAJumpAreWritten) {
   EXPECT_EQ(count_of(portal.panel("shear"), ">-17.652<"), 1);
 }
 
+// Two ties to one joint at one place: each label says whose tie it is.
+TEST(Drawing, ATiesLabelNamesBothJoints) {
+  // Joints 4 and 5 have codes 3 3 1: x and y are joint 3's.
+  const std::string frame = draw(PLOT_DATA "/hinge3.dat").panel("frame");
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">4: x y tied to 3<"), 1);
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">5: x y tied to 3<"), 1);
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">"), 2);
+}
+
 // The printed words on a full device, closed, or a pipe whose reader has
 // gone: lost, so the status says failure (1) and one line on standard error
 // says why; a reader gone ends the program by SIGPIPE, silently, as it ends
