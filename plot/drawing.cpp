@@ -19,4 +19,10 @@ std::string drawing_of(const std::string& data, const Analysis& analysis,
   return render_svg(picture);
 }
 
+std::size_t drawing_bound(const Frame& frame) {
+  constexpr std::size_t kB = 1024;
+  return 48 * kB + 4 * kB * frame.joints.size() + 16 * kB * frame.members.size() +
+         2 * kB * frame.joint_loads.size() + 32 * kB * frame.member_loads.size();
+}
+
 }  // namespace plot

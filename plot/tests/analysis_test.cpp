@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "plot/drawing.h"
 #include "plot/output.h"
 #include "plot/report.h"
 #include "plot/svg.h"
@@ -619,6 +620,12 @@ TEST_F(CommandLine, StandardOutputDevicesPipesAndBadFolders) {
   }
 }
 
+// A beam of 10 simply supported, a uniform load of 1 from end i over a:
+// the loaded length of a value without bound.
+std::string long_load(const std::string& a) {
+  return "1 2 1 0 1\n0 0 1  1 0 1\n1 2\n0 0  10 0\n1E6 1E4\n1 3 " + a + " 1\n";
+}
+
 // What the drawing shows, read back from the SVG.
 struct Drawn {
   std::string svg;
@@ -832,6 +839,27 @@ TEST(Drawing, ATiesLabelNamesBothJoints) {
   EXPECT_EQ(count_of(frame, "class=\"tielabel\">"), 2);
 }
 
+// Every test frame, the largest model's frame of the benchmarks and a load
+// reaching 1E9 past its member drawn within the bound its size sets.
+TEST(Drawing, EveryDrawingKeepsWithinItsFramesBound) {
+  std::vector<std::string> files{kCantilever, kPortal,
+                                 PLOT_GOLDEN "/../../bench/models/FRAME40.DAT"};
+  for (const auto& e : fs::directory_iterator(PLOT_DATA)) files.push_back(e.path().string());
+  const fs::path dir = fs::temp_directory_path() / ("plot_bound_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E9");
+  files.push_back((dir / "LONG.DAT").string());
+  for (const std::string& file : files) {
+    const audit::Analysis a = audit::analyse(file, -1);
+    if (a.status != 0) continue;  // the faulted frames of the tests' data
+    const Findings f = examine(a);
+    if (!f.errors.empty()) continue;
+    const std::string svg = drawing_of(file, a, f, {});
+    EXPECT_LE(svg.size(), drawing_bound(a.frame)) << file;
+  }
+  fs::remove_all(dir);
+}
+
 // The printed words on a full device, closed, or a pipe whose reader has
 // gone: lost, so the status says failure (1) and one line on standard error
 // says why; a reader gone ends the program by SIGPIPE, silently, as it ends
@@ -933,11 +961,6 @@ TEST_F(CommandLine, HelpGivesEveryExitStatus) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
 }
 
-// A beam of 10 simply supported, a uniform load of 1 from end i over a:
-// the loaded length of a value without bound.
-std::string long_load(const std::string& a) {
-  return "1 2 1 0 1\n0 0 1  1 0 1\n1 2\n0 0  10 0\n1E6 1E4\n1 3 " + a + " 1\n";
-}
 
 // What is drawn of a load lies on its member, however far the data puts
 // it: a loaded length of 1E7 on a member of 10 once drew an arrow every
