@@ -46,4 +46,16 @@ Findings examine(const Analysis& analysis);
 // The text for standard output.
 std::string report_text(const Findings& findings);
 
+// The checker's findings on a file that is drawn (its warnings and notes,
+// and any error it has on a frame pframe solves), one line each as
+// pframe-check writes them: they go before the report.
+std::string checker_text(const std::string& path, const std::vector<Finding>& checker);
+
+// The lines the drawing shows in red at its top: the companion's own
+// warnings, then the checker's errors and warnings, each with its place in
+// the file. The checker's precision warning is left to the companion's own,
+// which measures the same where both are given.
+std::vector<std::string> drawn_warnings(const Findings& own,
+                                        const std::vector<Finding>& checker);
+
 }  // namespace plot

@@ -2,6 +2,7 @@
 // worked by hand from the advance table and the schemes' gaps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -89,6 +90,55 @@ TEST(Document, ElementsAsText) {
                   "<polygon points=\"0.0,0.0 1.0,0.0 1.0,1.0\" class=\"p\"/>\n"
                   "<g transform=\"translate(10.0,20.0) rotate(-90.0)\"><line/></g>\n"
                   "</g>\n</svg>\n"));
+}
+
+TEST(Document, CountsHeadsAndTextsKeptWithinBounds) {
+  // A count from a value: whole toward zero, within the bounds, a NaN and
+  // values beyond int's range at a bound (3E+09 arrows once were undefined).
+  struct Row {
+    double value;
+    int whole;
+  } rows[] = {{25.9, 25}, {0.5, 0}, {-0.5, 0}, {3e9, 200}, {1e300, 200}, {-1e30, 0},
+              {std::nan(""), 0}, {HUGE_VAL, 200}, {-HUGE_VAL, 0}, {200, 200}};
+  for (const Row& r : rows) EXPECT_EQ(whole_within(r.value, 0, 200), r.whole) << r.value;
+
+  // The marker's head, 7 px for its 10 units with its tip at (10, 5) and
+  // refX 9: 0.7 px beyond the point, its base 6.3 px behind and 3.5 px
+  // either side; 1 px more all round.
+  const Box right = arrowhead({100, 50}, {1, 0});
+  EXPECT_DOUBLE_EQ(right.x0, 92.7);
+  EXPECT_DOUBLE_EQ(right.x1, 101.7);
+  EXPECT_DOUBLE_EQ(right.y0, 45.5);
+  EXPECT_DOUBLE_EQ(right.y1, 54.5);
+  const Box down = arrowhead({0, 0}, {0, 1});
+  EXPECT_DOUBLE_EQ(down.y0, -7.3);
+  EXPECT_DOUBLE_EQ(down.y1, 1.7);
+
+  // What a UTF-8 document cannot hold becomes U+FFFD, a character for each
+  // byte that starts none; whole characters stay.
+  const std::string bad = "\xEF\xBF\xBD";
+  EXPECT_EQ(escaped("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(escaped("a\xFF" "b"), "a" + bad + "b");
+  EXPECT_EQ(escaped("a\xC3"), "a" + bad);                // cut short
+  EXPECT_EQ(escaped("\xC0\xAF"), bad + bad);             // overlong
+  EXPECT_EQ(escaped("\xED\xA0\x80"), bad + bad + bad);   // a surrogate
+  EXPECT_EQ(escaped("x\x01y\x7F"), "x" + bad + "y" + bad);
+  EXPECT_EQ(escaped("\t\n"), "\t\n");
+
+  // A text cut to a width: whole where it fits; else the longest start that
+  // fits with "...", never half a character.
+  const StyleSheet sheet(std::vector<CssRule>{});
+  EXPECT_EQ(sheet.fitted("1010", "x", 28.1), "1010");  // 4 x 0.637 x 11 = 28.03
+  const std::string text = "10\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "101010";
+  for (double width : {20.0, 30.0, 45.0, 60.0}) {
+    const std::string cut = sheet.fitted(text, "x", width);
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_LE(sheet.text_width(cut, "x"), width);
+    const std::string start = cut.substr(0, cut.size() - 3);
+    EXPECT_EQ(text.rfind(start, 0), 0u);
+    EXPECT_EQ(escaped(start), start) << width;  // whole characters only
+  }
 }
 
 // A label "10" of the writer's 11 px: 2 x 0.637 x 11 = 14.014 px of text,

@@ -15,11 +15,15 @@
 #include <sstream>
 #include <map>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "plot/drawing.h"
+#include "plot/output.h"
 #include "plot/report.h"
+#include "plot/svg.h"
 #include "tests/child_process.h"
 
 namespace plot {
@@ -616,6 +620,12 @@ TEST_F(CommandLine, StandardOutputDevicesPipesAndBadFolders) {
   }
 }
 
+// A beam of 10 simply supported, a uniform load of 1 from end i over a:
+// the loaded length of a value without bound.
+std::string long_load(const std::string& a) {
+  return "1 2 1 0 1\n0 0 1  1 0 1\n1 2\n0 0  10 0\n1E6 1E4\n1 3 " + a + " 1\n";
+}
+
 // What the drawing shows, read back from the SVG.
 struct Drawn {
   std::string svg;
@@ -940,6 +950,36 @@ TEST(Drawing, BothSidesOfAJumpAreWritten) {
   EXPECT_EQ(count_of(portal.panel("shear"), ">-17.652<"), 1);
 }
 
+// Two ties to one joint at one place: each label says whose tie it is.
+TEST(Drawing, ATiesLabelNamesBothJoints) {
+  // Joints 4 and 5 have codes 3 3 1: x and y are joint 3's.
+  const std::string frame = draw(PLOT_DATA "/hinge3.dat").panel("frame");
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">4: x y tied to 3<"), 1);
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">5: x y tied to 3<"), 1);
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">"), 2);
+}
+
+// Every test frame, the largest model's frame of the benchmarks and a load
+// reaching 1E9 past its member drawn within the bound its size sets.
+TEST(Drawing, EveryDrawingKeepsWithinItsFramesBound) {
+  std::vector<std::string> files{kCantilever, kPortal,
+                                 PLOT_GOLDEN "/../../bench/models/FRAME40.DAT"};
+  for (const auto& e : fs::directory_iterator(PLOT_DATA)) files.push_back(e.path().string());
+  const fs::path dir = fs::temp_directory_path() / ("plot_bound_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E9");
+  files.push_back((dir / "LONG.DAT").string());
+  for (const std::string& file : files) {
+    const audit::Analysis a = audit::analyse(file, -1);
+    if (a.status != 0) continue;  // the faulted frames of the tests' data
+    const Findings f = examine(a);
+    if (!f.errors.empty()) continue;
+    const std::string svg = drawing_of(file, a, f, {});
+    EXPECT_LE(svg.size(), drawing_bound(a.frame)) << file;
+  }
+  fs::remove_all(dir);
+}
+
 // The printed words on a full device, closed, or a pipe whose reader has
 // gone: lost, so the status says failure (1) and one line on standard error
 // says why; a reader gone ends the program by SIGPIPE, silently, as it ends
@@ -1039,6 +1079,139 @@ TEST_F(CommandLine, HelpGivesEveryExitStatus) {
        {"\n  0  the diagram is written\n", "\n  1  the data could not be analysed",
         "\n  2  a usage error, or OUT.svg exists and is not an earlier drawing"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
+}
+
+
+// What is drawn of a load lies on its member, however far the data puts
+// it: a loaded length of 1E7 on a member of 10 once drew an arrow every
+// 16 px over 1E7 (2.7 GB), and a count beyond int's range was undefined.
+TEST_F(CommandLine, ALoadFarBeyondItsMemberIsDrawnOnIt) {
+  struct Row {
+    const char* a;
+    int arrows;        // "load thin" arrows drawn
+    const char* note;  // beside the mark at the end it passes
+  } rows[] = {
+      // The member spans x = 105 .. 520 of the frame panel (a 415 px beam):
+      // one arrow every 16 px from end i to end j is 415 / 16 = 25.9, that
+      // is 25 steps and 26 arrows.
+      {"1E7", 26, "a = 1e+07 &gt; L"},
+      {"1E9", 26, "a = 1e+09 &gt; L"},
+      // Before end i: nothing of it lies on the member, the row shrinks to
+      // its two end arrows at end i.
+      {"-1E6", 2, "a = -1e+06 &lt; 0"},
+  };
+  for (const Row& r : rows) {
+    std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load(r.a);
+    const auto start = std::chrono::steady_clock::now();
+    const ShellRun run = run_shell(dir, "$PLOT LONG.DAT -o -");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.status, 0) << r.a << ": " << run.err;
+    EXPECT_LT(took.count(), 1.0) << r.a;
+    EXPECT_LT(run.out.size(), 1000000u) << r.a;
+    const Drawn d{run.out};
+    const std::string frame = d.panel("frame");
+    const auto joints = member_ends(frame);
+    ASSERT_EQ(joints.size(), 2u);
+    EXPECT_DOUBLE_EQ(joints[1][0] - joints[0][0], 415.0);
+    EXPECT_EQ(count_of(frame, "class=\"load thin\" marker-end"), r.arrows) << r.a;
+    EXPECT_EQ(count_of(frame, "class=\"beyond\""), 1) << r.a;
+    EXPECT_NE(frame.find(std::string("class=\"beyondnote\">") + r.note), std::string::npos)
+        << r.a;
+  }
+}
+
+// The checker's doubts about a file that is drawn: printed before the
+// report, as pframe-check writes them, and in red over the panels.
+TEST_F(CommandLine, TheCheckersWarningsArePrintedAndDrawn) {
+  std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E7");
+  const ShellRun run = run_shell(dir, "$PLOT LONG.DAT");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The loaded length stands on line 6 at column 5.
+  const std::string finding =
+      "LONG.DAT:6:5: warning: member-load record 1: the loaded length a = '1E7' is "
+      "beyond the length of member 1, L = 10";
+  const std::size_t at = run.out.find(finding);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[position-outside-member]\n", at), std::string::npos);
+  EXPECT_LT(at, run.out.find("Support reactions"));
+  const std::string svg = bytes_of(dir / "LONG.svg");
+  const std::string drawn =
+      "class=\"warning\">WARNING (line 6, column 5): member-load record 1: the loaded length";
+  const std::size_t line = svg.find(drawn);
+  ASSERT_NE(line, std::string::npos) << svg.substr(0, 3000);
+  // Above the first panel, and red.
+  double y = 0, top = 0;
+  std::sscanf(svg.c_str() + svg.rfind("<text x=\"", line), "<text x=\"%*[^\"]\" y=\"%lf\"", &y);
+  const std::size_t panel = svg.find("class=\"panel\"");
+  std::sscanf(svg.c_str() + svg.rfind("<rect", panel), "<rect x=\"%*[^\"]\" y=\"%lf\"", &top);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(y, top);
+  EXPECT_NE(svg.find(".warning { fill: #c00;"), std::string::npos);
+  // A sound frame has nothing in red.
+  EXPECT_EQ(run_shell(dir, "$PLOT CANT.DAT").status, 0);
+  EXPECT_EQ(bytes_of(dir / "CANT.svg").find("class=\"warning\">"), std::string::npos);
+}
+
+// The hidden file beside the output has a short name of its own: a data
+// file whose name takes 250 of the 255 bytes a name may have is drawn.
+TEST_F(CommandLine, ALongNameIsDrawn) {
+  const std::string stem(246, 'f');
+  fs::copy_file(kCantilever, dir / (stem + ".DAT"));
+  const ShellRun run = run_shell(dir, "$PLOT " + stem + ".DAT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(bytes_of(dir / (stem + ".svg")).rfind(kHead, 0), 0u);
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", stem + ".DAT", stem + ".svg"}));
+}
+
+// No file lost to a race: a file that takes the output's place while the
+// drawing is made (the hook holds the drawing between the check and the
+// move) is kept, and nothing is left beside it.
+TEST_F(CommandLine, AFileThatAppearsDuringTheDrawingIsKept) {
+  const std::string drawing = drawing_head() + "<svg/>\n", theirs = "someone else's\n";
+  enum class Before { kNothing, kDrawing };
+  enum class During { kNothing, kWritten, kDrawn, kRemoved };
+  struct Row {
+    Before before;
+    During during;
+    bool written;        // the drawing moves into place
+    const char* reason;  // why not
+  } rows[] = {
+      {Before::kNothing, During::kNothing, true, ""},
+      {Before::kNothing, During::kWritten, false, "a file appeared there"},
+      // Even an earlier drawing: it was not there at the check.
+      {Before::kNothing, During::kDrawn, false, "a file appeared there"},
+      {Before::kDrawing, During::kNothing, true, ""},
+      {Before::kDrawing, During::kWritten, false, "no longer a drawing of pframe-plot"},
+      {Before::kDrawing, During::kDrawn, true, ""},
+      {Before::kDrawing, During::kRemoved, true, ""},
+  };
+  const fs::path out = dir / "race.svg";
+  for (const Row& r : rows) {
+    const std::string what = std::to_string(int(r.before)) + "/" + std::to_string(int(r.during));
+    fs::remove(out);
+    if (r.before == Before::kDrawing) std::ofstream(out, std::ios::binary) << drawing;
+    std::string message;
+    Output output;
+    ASSERT_EQ(output.open(out.string(), (dir / "CANT.DAT").string(), message),
+              Output::Verdict::kReady)
+        << what << ": " << message;
+    std::string there;  // what stands at the output before the move
+    output.pause_before_move([&] {
+      if (r.during == During::kRemoved) fs::remove(out);
+      if (r.during == During::kWritten || r.during == During::kDrawn) {
+        there = r.during == During::kWritten ? theirs : drawing + "<!-- older -->\n";
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << there;
+      }
+    });
+    const std::string text = drawing + "<!-- new -->\n";
+    EXPECT_EQ(output.write(text, message), r.written) << what << ": " << message;
+    EXPECT_EQ(bytes_of(out), r.written ? text : there) << what;
+    if (!r.written) {
+      EXPECT_NE(message.find(r.reason), std::string::npos) << what << ": " << message;
+      EXPECT_NE(message.find("it is left as it is"), std::string::npos) << message;
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", "race.svg"})) << what;
+  }
 }
 
 }  // namespace
