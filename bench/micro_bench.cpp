@@ -251,6 +251,15 @@ long factorisation_terms() {
   return terms;
 }
 
+// K and P back as the load vector left them: only the entries in use, so
+// that the copy costs what the model needs, whatever the store holds.
+void restore_K() {
+  std::memcpy(S.K.v, assembled.K.v, sizeof(float) * static_cast<std::size_t>(assembled.A(assembled.N)));
+}
+void restore_P() {
+  std::memcpy(S.P.v, assembled.P.v, sizeof(float) * static_cast<std::size_t>(assembled.N));
+}
+
 void prepare_equations(benchmark::State&) {
   pframe::run_phases(S, pframe::PHASE_DIALOGUE, pframe::PHASE_LOADS);
   assembled = S;
@@ -271,8 +280,8 @@ bool assemble_frame40(benchmark::State& state) {
 void BM_solve_frame40(benchmark::State& state) {
   if (!assemble_frame40(state)) return;
   for (auto _ : state) {
-    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
-    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    restore_K();
+    restore_P();
     pframe::solve(S);
     benchmark::DoNotOptimize(S.P.v[0]);
   }
@@ -286,7 +295,7 @@ template <void (*Factorise)(pframe::Store&)>
 void BM_factorise_frame40(benchmark::State& state) {
   if (!assemble_frame40(state)) return;
   for (auto _ : state) {
-    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
+    restore_K();
     Factorise(S);
     benchmark::DoNotOptimize(S.K.v[0]);
   }
@@ -300,10 +309,10 @@ BENCHMARK(BM_factorise_frame40<pframe::solver::factorise_checked>)
 template <void (*Substitute)(pframe::Store&)>
 void BM_substitutions_frame40(benchmark::State& state) {
   if (!assemble_frame40(state)) return;
-  std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
+  restore_K();
   pframe::solver::factorise(S);
   for (auto _ : state) {
-    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    restore_P();
     Substitute(S);
     benchmark::DoNotOptimize(S.P.v[0]);
   }
@@ -319,9 +328,10 @@ BENCHMARK(BM_substitutions_frame40<substitute_checked>)
 
 // The copy that restores K and P, to be taken off the solution's time.
 void BM_solve_frame40_restore_only(benchmark::State& state) {
+  if (!assemble_frame40(state)) return;
   for (auto _ : state) {
-    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
-    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    restore_K();
+    restore_P();
     benchmark::ClobberMemory();
   }
 }

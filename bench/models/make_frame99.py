@@ -32,6 +32,8 @@ Usage:
   make_frame99.py --bays N [--joint-loads J] [--member-loads M] OUTPUT.DAT
   make_frame99.py --family DIR            FAMILY1.DAT .. FAMILY5.DAT
   make_frame99.py --profile FILE.DAT...   N, skyline entries and terms
+  make_frame99.py --compare FRAME99.DAT   exit 0 when the file is what
+                                          this program writes
 """
 import math
 import sys
@@ -188,10 +190,14 @@ def data_lines(frame, joint_count, member_count):
     return lines
 
 
-def write(path, bays, joint_count, member_count):
+def data_bytes(bays, joint_count, member_count):
     lines = data_lines(Frame(bays), joint_count, member_count)
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def write(path, bays, joint_count, member_count):
     with open(path, "wb") as f:
-        f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+        f.write(data_bytes(bays, joint_count, member_count))
 
 
 # ---------------------------------------------------------------------------
@@ -244,6 +250,11 @@ def main(argv):
             n, entries, terms = profile(path)
             print("%s: %d equations, %d skyline entries, %d terms" % (path, n, entries, terms))
         return 0
+    if len(argv) == 3 and argv[1] == "--compare":
+        with open(argv[2], "rb") as f:
+            same = f.read() == data_bytes(5, 999, 999)
+        print("%s %s what make_frame99.py writes" % (argv[2], "is" if same else "is NOT"))
+        return 0 if same else 1
     if len(argv) == 3 and argv[1] == "--family":
         for bays in range(1, 6):
             frame = Frame(bays)
