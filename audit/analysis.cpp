@@ -1,8 +1,13 @@
+// The analysis program's own run of a data file, silent: once through the
+// solution for what its tables print, and once through the reading alone,
+// watched, for the model as read even where a later phase faults. The fault
+// comes back as the struct the record layer built.
 #include "audit/analysis.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,13 +25,14 @@ namespace {
 
 using pframe::S;
 
-// The silent run's own result file: what it writes goes nowhere.
 void open_units(const std::string& data_name) {
   using namespace pframe;
   recio::open(UNIT_DATA, data_name.c_str(), data_name.size(), 0,
               recio::kStatusOld, recio::kAccessSequential,
               recio::kFormFormatted);
-  recio::open(UNIT_RESULT, "/dev/null", 9, 0, recio::kStatusNew,
+  // The results go to the ERR device, which this run has on /dev/null: a
+  // sink of its own that no data file can be, not even /dev/null itself.
+  recio::open(UNIT_RESULT, "ERR", 3, 0, recio::kStatusNew,
               recio::kAccessSequential, recio::kFormFormatted);
 }
 
@@ -61,6 +67,14 @@ void capture_model(Frame& frame) {
   }
 }
 
+// The most values any kind's extra group holds.
+constexpr int kMostExtraValues = [] {
+  int most = 0;
+  for (const pframe::LoadKindRow& row : pframe::kLoadKinds)
+    most = std::max(most, row.extra_values);
+  return most;
+}();
+
 // The extra groups of imposed displacements and temperatures, one group per
 // member-load record of such a kind in record order, read as the member
 // loads read them: each record's type is taken from its REAL as they take
@@ -76,7 +90,7 @@ void read_extra_data(Frame& frame) {
                            : nullptr;
     const int count = pframe::load_kind(kind).extra_values;
     if (count == 0) continue;
-    float v[6] = {};
+    float v[kMostExtraValues] = {};
     recio::read_begin(pframe::UNIT_DATA);
     for (int k = 0; k < count; ++k) recio::read_real(v[k]);
     recio::read_end();
@@ -173,6 +187,13 @@ void MemberLoad::set_extra(const float* values) {
     case pframe::LoadKind::kAxialUniform:
       break;
   }
+}
+
+std::string own_words(const Analysis& a) {
+  std::string m = a.message;
+  const std::size_t in_file = m.rfind(" in file ");
+  if (in_file != std::string::npos) m.erase(in_file);
+  return m;
 }
 
 Analysis analyse(const std::string& data_file, int report_fd,

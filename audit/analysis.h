@@ -31,6 +31,10 @@ struct Analysis {
   int zero_pivot = 0;
 };
 
+// The report's message without the file part that the record layer adds to
+// an input/output error (" in file NAME"): pframe's own words.
+std::string own_words(const Analysis& analysis);
+
 // Reads and solves `data_file` with the analysis program's reader and
 // arithmetic. Its console trace goes nowhere; a fault's report goes to
 // `report_fd` (none where it is -1), exactly as the analysis program lays it

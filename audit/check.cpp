@@ -1,3 +1,6 @@
+// The checker's work on one data file: its bytes, pframe's own run of it
+// with the reading watched, the input rules and the frame rules, and the
+// one error that a zero pivot and the mechanism behind it make together.
 #include "audit/check.h"
 
 #include <algorithm>
@@ -19,6 +22,8 @@
 namespace audit {
 
 namespace {
+
+const char kNotPlain[] = "not a plain file";
 
 // Everything the watched reading pass tells, kept.
 class Recorder final : public recio::ReadObserver {
@@ -59,12 +64,22 @@ class Recorder final : public recio::ReadObserver {
 };
 
 // The whole file as bytes, or why it cannot be had. Only a plain file is
-// read: a pipe or a device could wait for ever.
-// `ask_pframe`: the failure is one that pframe meets at once too (no such
-// file, a folder, no access), so its report can be had without waiting.
+// read: a pipe or a device can be read once at most (the check reads a file
+// several times) and may never end.
+// `ask_pframe`: pframe's own answer on the file is to be had (no such
+// file, a folder, no access, a device or a pipe).
 bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
                 bool& ask_pframe) {
   ask_pframe = false;
+  // A device or a pipe is not opened here: a pipe's writer would take this
+  // opening for its reader and lose what it writes when it closes.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode)) {
+    why = kNotPlain;
+    ask_pframe = true;
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
@@ -75,7 +90,7 @@ bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ask_pframe = S_ISDIR(st.st_mode);
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : kNotPlain;
     ::close(fd);
     return false;
   }
@@ -93,65 +108,12 @@ bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
   return true;
 }
 
-}  // namespace
-
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "'";
-}
-
-Lines split_records(std::string_view bytes) {
-  Lines lines;
-  // The byte 1A ends the file: what follows is never read.
-  const std::size_t end = std::min(bytes.find('\x1a'), bytes.size());
-  std::size_t start = 0;
-  for (std::size_t p = 0; p < end; ++p) {
-    if (bytes[p] != '\n') continue;
-    const bool crlf = p > start && bytes[p - 1] == '\r';
-    lines.text.push_back(bytes.substr(start, p - start - (crlf ? 1 : 0)));
-    lines.ending.push_back(crlf ? LineEnd::kCrLf : LineEnd::kLf);
-    start = p + 1;
-  }
-  if (start < end) {
-    lines.text.push_back(bytes.substr(start, end - start));
-    lines.ending.push_back(LineEnd::kNone);
-  }
-  // Just past the last byte read: the start of the line after a last line
-  // end, else after the last byte of the last line.
-  if (lines.text.empty())
-    lines.past_end = {1, 1};
-  else if (lines.ending.back() == LineEnd::kNone)
-    lines.past_end = {static_cast<int>(lines.text.size()),
-                      static_cast<int>(lines.text.back().size()) + 1};
-  else
-    lines.past_end = {static_cast<int>(lines.text.size()) + 1, 1};
-  return lines;
-}
-
-namespace {
-
-// pframe's report on a name it refuses.
-constexpr int kBadName = recio::kCodeFileName;
-
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
 // find: one error says both, at the mechanism's place, with pframe's code.
 void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
                       std::vector<Finding>& frame) {
   if (analysis.zero_pivot == 0) return;
-  const auto is_pivot = [](const Finding& f) {
-    return f.rule->name == "run-fault" && f.code != 0 &&
-           f.message.rfind("pframe stops solving", 0) == 0;
-  };
+  const auto is_pivot = [](const Finding& f) { return f.zero_pivot; };
   const auto pivot = std::find_if(input.begin(), input.end(), is_pivot);
   const auto mechanism =
       std::find_if(frame.begin(), frame.end(),
@@ -172,17 +134,22 @@ FileCheck check_file(const std::string& path) {
   if (!read_bytes(path, bytes, why, ask_pframe)) {
     Finding f;
     f.rule = &rule("cannot-open");
-    f.message = "cannot open the data file: " + why;
+    f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +
+                " the data file: " + why;
     // pframe's own report on it, with its code (1032 no such file, 1051 a
-    // folder), as every report of pframe is an error with its code.
+    // folder, 1298 an empty device or a pipe that nobody writes), as every
+    // report of pframe is an error with its code. pframe opens a pipe
+    // without waiting for a writer, and with none it reads as empty: the
+    // check never waits for ever on a pipe that nobody writes.
     if (ask_pframe) {
       check.analysis = analyse(path, -1);
       if (check.analysis.status != 0 && check.analysis.code != 0) {
         f.code = check.analysis.code;
-        std::string words = check.analysis.message;
-        const std::size_t in_file = words.rfind(" in file ");
-        if (in_file != std::string::npos) words.erase(in_file);
-        f.message += " (pframe: " + words + ")";
+        f.message += " (pframe: " + own_words(check.analysis) + ")";
+      } else if (why == kNotPlain && check.analysis.status == 0) {
+        f.message +=
+            " (pframe reads it; it could be read only once: check a copy "
+            "in a plain file)";
       }
     }
     check.findings.push_back(f);
@@ -197,7 +164,7 @@ FileCheck check_file(const std::string& path) {
   // user renames the file and meets the content's faults next.
   Analysis content;
   const Analysis* read = &check.analysis;
-  if (check.analysis.status != 0 && check.analysis.code == kBadName) {
+  if (check.analysis.status != 0 && check.analysis.code == recio::kCodeFileName) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
       Reading again;
@@ -211,7 +178,7 @@ FileCheck check_file(const std::string& path) {
         input_findings(check.analysis, Reading{}, lay_out(Reading{}), Lines{},
                        check.findings);
         for (Finding& f : check.findings)
-          if (f.code == kBadName)
+          if (f.code == recio::kCodeFileName)
             f.message += " (its content is checked all the same)";
       }
     }

@@ -42,6 +42,9 @@ struct Finding {
   int code = 0;  // the analysis program's code, else 0: the rule's name
   Location where;
   std::string message;  // an engineer's words; file text already quoted
+  // pframe's solver met a zero pivot: the same error as the mechanism that
+  // the frame rules find behind it, which takes this finding in.
+  bool zero_pivot = false;
 };
 
 // "error", "warning", "note".

@@ -1,3 +1,7 @@
+// One member in double precision: its stiffness, the fixed-end forces of
+// each kind of load by the textbook formulas, the internal forces at any
+// section by the equilibrium of the part before it, and the deflected shape
+// integrated from them. Signs are the analysis program's.
 #include "audit/mechanics.h"
 
 #include <algorithm>
@@ -7,24 +11,6 @@
 namespace audit {
 
 namespace {
-
-using Matrix6 = std::array<std::array<double, 6>, 6>;
-
-// Stiffness of a prismatic member with rigid ends, local axes.
-Matrix6 local_stiffness(double L, double ea, double ei) {
-  const double b1 = ea / L, b2 = ei / L, b3 = 6 * ei / (L * L),
-               b4 = 12 * ei / (L * L * L);
-  Matrix6 k{};
-  k[0][0] = k[3][3] = b1;
-  k[0][3] = k[3][0] = -b1;
-  k[1][1] = k[4][4] = b4;
-  k[1][4] = k[4][1] = -b4;
-  k[1][2] = k[2][1] = k[1][5] = k[5][1] = b3;
-  k[2][4] = k[4][2] = k[4][5] = k[5][4] = -b3;
-  k[2][2] = k[5][5] = 4 * b2;
-  k[2][5] = k[5][2] = 2 * b2;
-  return k;
-}
 
 // Textbook fixed-end forces of one concentrated action at distance a.
 void add_point_force(Six& f, double L, double a, double P) {
@@ -83,19 +69,36 @@ void thermal_strains(const Beam& beam, double& curvature, double& strain) {
 
 }  // namespace
 
-std::vector<std::array<int, 3>> number_equations(const Frame& frame,
-                                                 int& count) {
-  std::vector<std::array<int, 3>> eq(frame.joints.size(), {0, 0, 0});
-  count = 0;
-  for (std::size_t i = 0; i < frame.joints.size(); ++i)
-    for (int d = 0; d < 3; ++d) {
-      const int c = frame.joints[i].code[d];
-      if (c == 1)
-        eq[i][d] = ++count;
-      else if (c > 1 && c <= static_cast<int>(frame.joints.size()))
-        eq[i][d] = eq[c - 1][d];
-    }
-  return eq;
+Reach reach(LoadKind kind) {
+  switch (kind) {
+    case LoadKind::kPointForce:
+    case LoadKind::kCouple:
+    case LoadKind::kAxialPoint:
+      return Reach::kAt;
+    case LoadKind::kUniform:
+    case LoadKind::kRising:
+    case LoadKind::kAxialUniform:
+      return Reach::kOver;
+    case LoadKind::kImposed:
+    case LoadKind::kThermal:
+      return Reach::kNowhere;
+  }
+  return Reach::kNowhere;  // no kind reaches here: the switch names them all
+}
+
+Matrix6 local_stiffness(double L, double ea, double ei) {
+  const double b1 = ea / L, b2 = ei / L, b3 = 6 * ei / (L * L),
+               b4 = 12 * ei / (L * L * L);
+  Matrix6 k{};
+  k[0][0] = k[3][3] = b1;
+  k[0][3] = k[3][0] = -b1;
+  k[1][1] = k[4][4] = b4;
+  k[1][4] = k[4][1] = -b4;
+  k[1][2] = k[2][1] = k[1][5] = k[5][1] = b3;
+  k[2][4] = k[4][2] = k[4][5] = k[5][4] = -b3;
+  k[2][2] = k[5][5] = 4 * b2;
+  k[2][5] = k[5][2] = 2 * b2;
+  return k;
 }
 
 Axis axis(const Frame& frame, int member) {
@@ -214,7 +217,7 @@ std::vector<Station> stations(const Beam& beam, int per_segment) {
   const double L = beam.length;
   std::vector<double> breaks{0, L};
   for (const MemberLoad& l : beam.loads)
-    if (l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal && l.a > 0 && l.a < L)
+    if (reach(l.kind) != Reach::kNowhere && l.a > 0 && l.a < L)
       breaks.push_back(l.a);
   std::sort(breaks.begin(), breaks.end());
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -351,349 +354,6 @@ std::vector<ShapePoint> deflected(const Beam& beam,
 Six to_local(const Axis& a, const Six& g) {
   return {a.c * g[0] + a.s * g[1], -a.s * g[0] + a.c * g[1], g[2],
           a.c * g[3] + a.s * g[4], -a.s * g[3] + a.c * g[4], g[5]};
-}
-
-Solution solve(const Frame& frame) {
-  const Equations e = assemble(frame);
-  const int n = e.count;
-  std::vector<std::vector<double>> K = e.k;
-  std::vector<double> x = e.p;
-
-  // Gaussian elimination with partial pivoting.
-  double largest = 0;
-  for (const auto& row : K)
-    for (double v : row) largest = std::max(largest, std::fabs(v));
-  for (int c = 0; c < n; ++c) {
-    int p = c;
-    for (int r = c + 1; r < n; ++r)
-      if (std::fabs(K[r][c]) > std::fabs(K[p][c])) p = r;
-    if (!(std::fabs(K[p][c]) > 1e-13 * largest)) return Solution{};
-    std::swap(K[p], K[c]);
-    std::swap(x[p], x[c]);
-    for (int r = c + 1; r < n; ++r) {
-      const double f = K[r][c] / K[c][c];
-      if (f == 0) continue;
-      for (int j = c; j < n; ++j) K[r][j] -= f * K[c][j];
-      x[r] -= f * x[c];
-    }
-  }
-  for (int r = n - 1; r >= 0; --r) {
-    double s = x[r];
-    for (int j = r + 1; j < n; ++j) s -= K[r][j] * x[j];
-    x[r] = s / K[r][r];
-  }
-  return solution_from(frame, e, x);
-}
-
-std::vector<Reaction> reactions(const Frame& frame,
-                                const std::vector<Six>& printed) {
-  int n = 0;
-  const auto eq = number_equations(frame, n);
-  // What the members take from each joint, in global axes.
-  std::vector<std::array<double, 3>> taken(frame.joints.size(), {0, 0, 0});
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Axis a = axis(frame, m);
-    const Six f = local_from_printed(printed.at(m - 1));
-    const int ends[2] = {frame.member(m).i, frame.member(m).j};
-    for (int e = 0; e < 2; ++e) {
-      auto& t = taken[ends[e] - 1];
-      t[0] += a.c * f[3 * e] - a.s * f[3 * e + 1];
-      t[1] += a.s * f[3 * e] + a.c * f[3 * e + 1];
-      t[2] += f[3 * e + 2];
-    }
-  }
-  for (const JointLoad& l : frame.joint_loads) {
-    auto& t = taken.at(l.joint - 1);
-    t[0] -= l.fx, t[1] -= l.fy, t[2] -= l.m;
-  }
-  std::vector<Reaction> out;
-  for (std::size_t j = 0; j < frame.joints.size(); ++j) {
-    Reaction r{static_cast<int>(j + 1), {}, {}};
-    bool any = false;
-    for (int d = 0; d < 3; ++d) {
-      r.held[d] = eq[j][d] == 0;
-      r.value[d] = r.held[d] ? taken[j][d] : 0.0;
-      any = any || r.held[d];
-    }
-    if (any) out.push_back(r);
-  }
-  return out;
-}
-
-bool Balance::ok(double tolerance) const {
-  for (int k = 0; k < 3; ++k)
-    if (std::fabs(sum[k]) > tolerance * scale[k]) return false;
-  return true;
-}
-
-Balance balance(const Frame& frame, const std::vector<Reaction>& reactions) {
-  Balance b;
-  auto force = [&](double x, double y, double fx, double fy) {
-    const double m = x * fy - y * fx;
-    b.sum[0] += fx, b.sum[1] += fy, b.sum[2] += m;
-    b.scale[0] += std::fabs(fx), b.scale[1] += std::fabs(fy),
-        b.scale[2] += std::fabs(m);
-  };
-  auto couple = [&](double m) {
-    b.sum[2] += m;
-    b.scale[2] += std::fabs(m);
-  };
-  for (const Reaction& r : reactions) {
-    const Joint& j = frame.joint(r.joint);
-    force(j.x, j.y, r.value[0], r.value[1]);
-    couple(r.value[2]);
-  }
-  for (const JointLoad& l : frame.joint_loads) {
-    const Joint& j = frame.joint(l.joint);
-    force(j.x, j.y, l.fx, l.fy);
-    couple(l.m);
-  }
-  for (const MemberLoad& l : frame.member_loads) {
-    const Axis a = axis(frame, l.member);
-    // A resultant along local x (axial) or local y (transverse) at t.
-    auto along = [&](double t, double F, bool axial) {
-      if (axial)
-        force(a.px(t), a.py(t), F * a.c, F * a.s);
-      else
-        force(a.px(t), a.py(t), -F * a.s, F * a.c);
-    };
-    switch (l.kind) {
-      case LoadKind::kCouple:
-        couple(l.q);
-        break;
-      case LoadKind::kUniform:
-        along(l.a / 2, l.q * l.a, false);
-        break;
-      case LoadKind::kRising:
-        along(2 * l.a / 3, l.q * l.a / 2, false);
-        break;
-      case LoadKind::kAxialPoint:
-        along(l.a, l.q, true);
-        break;
-      case LoadKind::kAxialUniform:
-        along(l.a / 2, l.q * l.a, true);
-        break;
-      case LoadKind::kImposed:
-      case LoadKind::kThermal:
-        break;
-      case LoadKind::kPointForce:
-        along(l.a, l.q, false);
-        break;
-    }
-  }
-  return b;
-}
-
-Precision compare(const std::vector<std::array<double, 3>>& d1,
-                  const std::vector<std::array<double, 3>>& d2,
-                  const std::vector<Six>& f1, const std::vector<Six>& f2) {
-  auto worst = [](const std::vector<std::vector<int>>& kinds, auto get,
-                  std::size_t count) {
-    double result = 0;
-    for (const auto& kind : kinds) {
-      double diff = 0, size = 0;
-      for (std::size_t i = 0; i < count; ++i)
-        for (int c : kind) {
-          const auto [a, b] = get(i, c);
-          diff = std::max(diff, std::fabs(a - b));
-          size = std::max(size, std::max(std::fabs(a), std::fabs(b)));
-        }
-      if (diff > 0)
-        result = std::max(result, size > 0 ? diff / size : HUGE_VAL);
-    }
-    return result;
-  };
-  Precision p;
-  p.displacements = worst(
-      {{0, 1}, {2}},
-      [&](std::size_t i, int c) { return std::pair(d1[i][c], d2[i][c]); },
-      std::min(d1.size(), d2.size()));
-  p.end_forces = worst(
-      {{0, 3}, {1, 4}, {2, 5}},
-      [&](std::size_t i, int c) { return std::pair(f1[i][c], f2[i][c]); },
-      std::min(f1.size(), f2.size()));
-  return p;
-}
-
-}  // namespace audit
-
-namespace audit {
-
-namespace {
-
-// T for one member; global = T' local.
-Matrix6 rotation(const Axis& a) {
-  Matrix6 t{};
-  for (int e = 0; e < 2; ++e) {
-    const int o = 3 * e;
-    t[o][o] = a.c, t[o][o + 1] = a.s;
-    t[o + 1][o] = -a.s, t[o + 1][o + 1] = a.c;
-    t[o + 2][o + 2] = 1;
-  }
-  return t;
-}
-
-std::array<int, 6> location(const std::vector<std::array<int, 3>>& eq,
-                            const Member& m) {
-  std::array<int, 6> lv{};
-  for (int d = 0; d < 3; ++d) {
-    lv[d] = eq[m.i - 1][d];
-    lv[d + 3] = eq[m.j - 1][d];
-  }
-  return lv;
-}
-
-}  // namespace
-
-Equations assemble(const Frame& frame) {
-  Equations e;
-  e.eq = number_equations(frame, e.count);
-  const int n = e.count;
-  e.k.assign(n, std::vector<double>(n, 0.0));
-  e.p.assign(n, 0.0);
-  for (const JointLoad& l : frame.joint_loads) {
-    const double load[3] = {l.fx, l.fy, l.m};
-    for (int d = 0; d < 3; ++d)
-      if (int q = e.eq.at(l.joint - 1)[d]) e.p[q - 1] += load[d];
-  }
-  const std::vector<Six> fef = global_fixed_end_forces(frame);
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Member& mem = frame.member(m);
-    const Axis a = axis(frame, m);
-    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei),
-                  t = rotation(a);
-    const auto lv = location(e.eq, mem);
-    for (int r = 0; r < 6; ++r) {
-      if (lv[r] == 0) continue;
-      for (int c = 0; c < 6; ++c) {
-        if (lv[c] == 0) continue;
-        double kg = 0;  // (T' k T)(r,c)
-        for (int p = 0; p < 6; ++p)
-          for (int q = 0; q < 6; ++q) kg += t[p][r] * k[p][q] * t[q][c];
-        e.k[lv[r] - 1][lv[c] - 1] += kg;
-      }
-      e.p[lv[r] - 1] -= fef[m - 1][r];
-    }
-  }
-  return e;
-}
-
-Solution solution_from(const Frame& frame, const Equations& e,
-                       const std::vector<double>& x) {
-  Solution out;
-  out.solved = true;
-  for (const auto& q : e.eq) {
-    std::array<double, 3> d{};
-    for (int k = 0; k < 3; ++k) d[k] = q[k] ? x.at(q[k] - 1) : 0.0;
-    out.displacement.push_back(d);
-  }
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Member& mem = frame.member(m);
-    const Axis a = axis(frame, m);
-    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
-    const auto& di = out.displacement[mem.i - 1];
-    const auto& dj = out.displacement[mem.j - 1];
-    const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
-    Six f = fixed_end_forces(beam(frame, m));
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) f[r] += k[r][c] * dl[c];
-    out.printed.push_back(printed_from_local(f));
-  }
-  return out;
-}
-
-std::vector<Six> global_fixed_end_forces(const Frame& frame) {
-  std::vector<Six> out;
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Matrix6 t = rotation(axis(frame, m));
-    const Six local = fixed_end_forces(beam(frame, m));
-    Six g{};
-    for (int r = 0; r < 6; ++r)
-      for (int p = 0; p < 6; ++p) g[r] += t[p][r] * local[p];
-    out.push_back(g);
-  }
-  return out;
-}
-
-Balance full_balance(const Frame& frame,
-                     const std::vector<std::array<double, 3>>& displacement,
-                     const std::vector<Six>& printed,
-                     const std::vector<Reaction>& reactions) {
-  // The sums are those of balance(); only what they are measured against
-  // changes.
-  Balance b = balance(frame, reactions);
-  (void)printed;  // the end forces enter through their terms, below
-  double forces = 0, moments = 0;
-  auto force_at = [&](double x, double y, double f) {
-    forces += std::fabs(f);
-    moments += std::fabs(f) * std::hypot(x, y);
-  };
-  for (const Reaction& r : reactions) {
-    const Joint& j = frame.joint(r.joint);
-    force_at(j.x, j.y, std::hypot(r.value[0], r.value[1]));
-    moments += std::fabs(r.value[2]);
-  }
-  for (const JointLoad& l : frame.joint_loads) {
-    const Joint& j = frame.joint(l.joint);
-    force_at(j.x, j.y, std::hypot(l.fx, l.fy));
-    moments += std::fabs(l.m);
-  }
-  for (const MemberLoad& l : frame.member_loads) {
-    const Axis a = axis(frame, l.member);
-    switch (l.kind) {
-      case LoadKind::kCouple:
-        moments += std::fabs(l.q);
-        break;
-      case LoadKind::kUniform:
-      case LoadKind::kAxialUniform:
-        force_at(a.px(l.a / 2), a.py(l.a / 2), l.q * l.a);
-        break;
-      case LoadKind::kRising:
-        force_at(a.px(2 * l.a / 3), a.py(2 * l.a / 3), l.q * l.a / 2);
-        break;
-      case LoadKind::kImposed:
-      case LoadKind::kThermal:
-        break;  // no resultant: their fixed-end forces enter below
-      case LoadKind::kPointForce:
-      case LoadKind::kAxialPoint:
-        force_at(a.px(l.a), a.py(l.a), l.q);
-        break;
-    }
-  }
-  // Every term of every end force: the fixed-end force, and stiffness times
-  // each local end displacement, itself a sum of the global ones turned
-  // (c dx + s dy cancels along a member that barely stretches). Where the
-  // terms are large and the end force small, the rounding that the sums of
-  // the frame carry is that of the terms.
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
-    const Member& mem = frame.member(m);
-    const Axis a = axis(frame, m);
-    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
-    const auto& di = displacement.at(mem.i - 1);
-    const auto& dj = displacement.at(mem.j - 1);
-    const Six d{di[0], di[1], di[2], dj[0], dj[1], dj[2]};
-    Six turned{};  // |T| |d|
-    for (int e = 0; e < 2; ++e) {
-      const int o = 3 * e;
-      turned[o] = std::fabs(a.c * d[o]) + std::fabs(a.s * d[o + 1]);
-      turned[o + 1] = std::fabs(a.s * d[o]) + std::fabs(a.c * d[o + 1]);
-      turned[o + 2] = std::fabs(d[o + 2]);
-    }
-    const Six fef = fixed_end_forces(beam(frame, m));
-    Six terms{};
-    for (int r = 0; r < 6; ++r) {
-      terms[r] = std::fabs(fef[r]);
-      for (int c = 0; c < 6; ++c) terms[r] += std::fabs(k[r][c]) * turned[c];
-    }
-    const int ends[2] = {mem.i, mem.j};
-    for (int e = 0; e < 2; ++e) {
-      const Joint& at = frame.joint(ends[e]);
-      force_at(at.x, at.y, terms[3 * e] + terms[3 * e + 1]);
-      moments += terms[3 * e + 2];
-    }
-  }
-  b.scale = {forces, forces, moments};
-  return b;
 }
 
 }  // namespace audit

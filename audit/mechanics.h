@@ -1,6 +1,7 @@
-// The companions' own mechanics, in double precision: the frame as data, the
-// forces along a member, the deflected shape, a re-solve of the whole frame,
-// support reactions and the equilibrium of the frame as a whole.
+// The companions' own mechanics of one member, in double precision: the frame
+// as data, a member's stiffness and fixed-end forces, the forces along it and
+// its deflected shape. The frame as a whole (its equations, their reduction,
+// the reference solution, reactions and equilibrium) is frame_model.h's.
 //
 // Signs follow the analysis program: local x runs from end i to end j, local
 // y is a quarter turn anticlockwise from it, moments are anticlockwise.
@@ -31,6 +32,12 @@ struct MemberLoad {
   void set_extra(const float* values);
 };
 
+// Where a load of this kind stands on its member, which says what its a is:
+// the place it acts at (from end i), the length it runs over from end i, or
+// no place at all (its a is a material value, or unused).
+enum class Reach { kAt, kOver, kNowhere };
+Reach reach(LoadKind kind);
+
 struct Joint {
   double x = 0, y = 0;
   std::array<int, 3> code{};  // restraint codes as read
@@ -56,11 +63,6 @@ struct Frame {
   const Member& member(int number) const { return members.at(number - 1); }
 };
 
-// Equation numbers by the restraint-code rules: 0 held, 1 a new unknown,
-// c > 1 the unknown of joint c in the same direction. eq[j-1][d], 0 = none.
-std::vector<std::array<int, 3>> number_equations(const Frame& frame,
-                                                 int& count);
-
 // Geometry of a member.
 struct Axis {
   double xi, yi, length, c, s;  // end i, length, cosine, sine
@@ -75,6 +77,10 @@ struct Beam {
   std::vector<MemberLoad> loads;
 };
 Beam beam(const Frame& frame, int member);
+
+// Stiffness of a prismatic member with rigid ends, in local axes.
+using Matrix6 = std::array<Six, 6>;
+Matrix6 local_stiffness(double length, double ea, double ei);
 
 // Fixed-end forces of the beam's loads in local axes (both ends held; the
 // forces the ends receive), summed over every load.
@@ -127,79 +133,12 @@ std::vector<ShapePoint> deflected(const Beam& beam,
 // Global end displacements of a member to local (T d).
 Six to_local(const Axis& axis, const Six& global);
 
-// The frame solved again in double precision.
+// A solution of the frame: joint displacements and member end forces, as
+// the tables print them (frame_model.h makes the double-precision one).
 struct Solution {
   bool solved = false;
   std::vector<std::array<double, 3>> displacement;  // per joint, global
   std::vector<Six> printed;  // per member, NI, QI, MI, NJ, QJ, MJ
 };
-Solution solve(const Frame& frame);
-
-// Support reactions and the equilibrium of the whole frame, from given end
-// forces (printed convention) per member.
-struct Reaction {
-  int joint;
-  std::array<bool, 3> held;
-  std::array<double, 3> value;  // global x, y, moment; 0 where not held
-};
-std::vector<Reaction> reactions(const Frame& frame,
-                                const std::vector<Six>& printed);
-
-struct Balance {
-  std::array<double, 3> sum{};    // x, y, moment about the origin
-  std::array<double, 3> scale{};  // sums of the magnitudes that went in
-  bool ok(double tolerance) const;
-};
-Balance balance(const Frame& frame, const std::vector<Reaction>& reactions);
-
-// Largest differences between two solutions of the same frame, each relative
-// to the largest magnitude of that kind (translations, rotations; axial,
-// shear, moment), the worst kind of each group reported.
-struct Precision {
-  double displacements = 0, end_forces = 0;
-};
-Precision compare(const std::vector<std::array<double, 3>>& d1,
-                  const std::vector<std::array<double, 3>>& d2,
-                  const std::vector<Six>& f1, const std::vector<Six>& f2);
-
-}  // namespace audit
-
-namespace audit {
-
-// The frame's equations in double precision, dense: the stiffness of its
-// unknowns (numbered by number_equations) and the load vector, joint loads
-// less the fixed-end forces of the member loads.
-struct Equations {
-  std::vector<std::array<int, 3>> eq;  // as number_equations gives them
-  int count = 0;
-  std::vector<std::vector<double>> k;  // count x count
-  std::vector<double> p;               // count
-};
-Equations assemble(const Frame& frame);
-
-// Joint displacements and member end forces (printed convention) from the
-// unknowns x of `equations`; `solved` is set.
-Solution solution_from(const Frame& frame, const Equations& equations,
-                       const std::vector<double>& x);
-
-// The fixed-end forces of every member's loads in global axes, at its end i
-// (0..2) and end j (3..5): what the loads of the member bring to its joints,
-// cancelled or not by the joints' displacements.
-std::vector<Six> global_fixed_end_forces(const Frame& frame);
-
-// The equilibrium of the whole frame, each sum measured against every force
-// (or moment, with its lever arm about the origin) that went into it: the
-// reactions, the loads and every term of every member end force (the
-// fixed-end force, the only load of an imposed displacement or a
-// temperature, and stiffness times each end displacement as `displacement`
-// gives it, turned to the member's axes term by term). A sum of rounded
-// values carries the rounding of its largest terms even where they cancel,
-// as the end forces under a temperature change do; so an equilibrium that
-// fails against this scale is not rounding. Both force sums have the same
-// scale: a force inclined to the axes enters both.
-Balance full_balance(const Frame& frame,
-                     const std::vector<std::array<double, 3>>& displacement,
-                     const std::vector<Six>& printed,
-                     const std::vector<Reaction>& reactions);
 
 }  // namespace audit

@@ -39,8 +39,10 @@ const std::vector<Rule> kRules = {
      "zero pivot at its joint and direction, a temperature load of depth 0, "
      "a file name it refuses"},
     {"cannot-open", E, 0,
-     "a data file that cannot be opened, with pframe's code where it reports "
-     "one (1032 no such file, 1051 a folder)"},
+     "a data file that cannot be opened, or that is a device or a pipe (read "
+     "once at most, it is not checked), with pframe's code where it reports "
+     "one (1032 no such file, 1051 a folder, 1298 an empty device or a pipe "
+     "that nobody writes)"},
     {"mechanism", E, 0,
      "the frame can move without straining any member (its stiffness in "
      "double precision, scaled to a unit diagonal, keeps no pivot above "

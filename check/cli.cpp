@@ -1,3 +1,7 @@
+// pframe-check's command line and its two printers: the words it takes,
+// the findings laid out as compiler messages or as JSON Lines (the file
+// name kept as UTF-8 where it is, escaped where it is not), the summary of
+// each file and the exit status. Every finding comes from audit::check_file.
 #include "check/cli.h"
 
 #include <algorithm>
@@ -146,6 +150,7 @@ std::string help_text() {
       "              line, column, severity, code and message\n"
       "  --help      this text\n"
       "  --version   the version\n"
+      "  --          the end of the options: every later word is a DATAFILE\n"
       "\n"
       "Checks:\n";
   for (const audit::Rule& r : audit::rules()) {
@@ -158,7 +163,8 @@ std::string help_text() {
   text +=
       "\n"
       "Exit status: 0 no file has an error (warnings and notes allowed), 1 a\n"
-      "file has an error or cannot be opened, 2 a usage error.\n";
+      "file has an error or cannot be opened, or the output cannot be written\n"
+      "(one line on standard error says so), 2 a usage error.\n";
   return text;
 }
 

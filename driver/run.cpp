@@ -19,12 +19,12 @@ void prompt(const char* text) {
 void dialogue(Store& s) {
   prompt("Please input data file name:");
   recio::read_line(UNIT_CONSOLE, s.DFILE, sizeof s.DFILE);
-  recio::open(UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld,
-              recio::kAccessSequential, recio::kFormFormatted);
+  recio::open(UNIT_DATA, s.DFILE, sizeof s.DFILE, 0, recio::kStatusOld, recio::kAccessSequential,
+              recio::kFormFormatted);
   prompt("Please input result file name:");
   recio::read_line(UNIT_CONSOLE, s.RFILE, sizeof s.RFILE);
-  recio::open(UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew,
-              recio::kAccessSequential, recio::kFormFormatted);
+  recio::open(UNIT_RESULT, s.RFILE, sizeof s.RFILE, 0, recio::kStatusNew, recio::kAccessSequential,
+              recio::kFormFormatted);
 }
 
 void title_block(Store& s) {
@@ -43,9 +43,8 @@ void end_phase(Store&) { recio::close(UNIT_DATA, 1); }
 // Every phase, by its number: the order of a run.
 using PhaseStep = void (*)(Store&);
 constexpr PhaseStep kSteps[] = {
-    nullptr,          dialogue,      title_block,          input_phase,
-    number_equations, profile,       assemble,             load_vector,
-    solve,            report_displacements, report_forces, end_phase,
+    nullptr,  dialogue,    title_block, input_phase,          number_equations, profile,
+    assemble, load_vector, solve,       report_displacements, report_forces,    end_phase,
 };
 static_assert(sizeof kSteps / sizeof kSteps[0] == PHASE_END + 1);
 

@@ -26,8 +26,8 @@ enum class LoadKind : std::int32_t {
 
 struct LoadKindRow {
   LoadKind kind;
-  const char* name;     // an engineer's words for it
-  int extra_values;     // values of its extra group in the data file
+  const char* name;  // an engineer's words for it
+  int extra_values;  // values of its extra group in the data file
 };
 
 // One row a kind, in the order of their type codes.
@@ -50,8 +50,7 @@ static_assert([] {
 }());
 
 inline constexpr std::int32_t kFirstLoadType = 1;
-inline constexpr std::int32_t kLastLoadType =
-    static_cast<std::int32_t>(kLoadKinds.size());
+inline constexpr std::int32_t kLastLoadType = static_cast<std::int32_t>(kLoadKinds.size());
 
 // Whether a type code is one of the kinds.
 constexpr bool known_load_type(std::int32_t type) {
@@ -61,8 +60,7 @@ constexpr bool known_load_type(std::int32_t type) {
 // The kind a type code acts as: a code outside the kinds acts as a
 // transverse point force, the analysis program's rule.
 constexpr LoadKind acting_kind(std::int32_t type) {
-  return known_load_type(type) ? static_cast<LoadKind>(type)
-                               : LoadKind::kPointForce;
+  return known_load_type(type) ? static_cast<LoadKind>(type) : LoadKind::kPointForce;
 }
 
 constexpr const LoadKindRow& load_kind(LoadKind kind) {

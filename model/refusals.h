@@ -23,9 +23,7 @@ enum Refusal : int {
 inline constexpr int kFirstRefusal = kCountOutside;
 inline constexpr int kLastRefusal = kSkylineTooLarge;
 
-constexpr bool is_refusal(int code) {
-  return code >= kFirstRefusal && code <= kLastRefusal;
-}
+constexpr bool is_refusal(int code) { return code >= kFirstRefusal && code <= kLastRefusal; }
 
 // The five counts of group 1, in the order the file gives them, each with
 // the capacity of what it counts and its words in a refusal.
@@ -34,23 +32,19 @@ struct CountRow {
   int capacity;
 };
 inline constexpr CountRow kCounts[5] = {
-    {"members", MAXMEM},       {"joints", MAXJNT},
-    {"fixed-end rows", MAXFF}, {"joint loads", MAXP1},
-    {"member loads", MAXP2},
+    {"members", MAXMEM},    {"joints", MAXJNT},      {"fixed-end rows", MAXFF},
+    {"joint loads", MAXP1}, {"member loads", MAXP2},
 };
 
 // Counts, codes and numbers as read: INTEGER items, or REALs that name a
 // joint or member (passed exactly, as double holds every float).
-constexpr bool count_outside(double count, int capacity) {
-  return count < 0 || count > capacity;
-}
+constexpr bool count_outside(double count, int capacity) { return count < 0 || count > capacity; }
 
 // Why restraint code `code` of joint `joint` (1-based) of MJ joints is
 // outside. Numbering resolves a code c > 1 through the entry of joint c,
 // which must already hold its equation number: only earlier joints qualify.
 enum class RestraintFault { kNone, kBelowZero, kAboveMJ, kItself, kLater };
-constexpr RestraintFault restraint_outside(double code, int joint,
-                                           double MJ) {
+constexpr RestraintFault restraint_outside(double code, int joint, double MJ) {
   if (code < 0) return RestraintFault::kBelowZero;
   if (code > MJ) return RestraintFault::kAboveMJ;
   if (code >= 2 && code == joint) return RestraintFault::kItself;
@@ -59,9 +53,7 @@ constexpr RestraintFault restraint_outside(double code, int joint,
 }
 
 // A member end names one of the joints 1..MJ.
-constexpr bool member_end_outside(double joint, double MJ) {
-  return joint < 1 || joint > MJ;
-}
+constexpr bool member_end_outside(double joint, double MJ) { return joint < 1 || joint > MJ; }
 
 // Whether a number held as a REAL names one of 1..count once truncated
 // toward zero. Compared as a number, so that a value beyond the INTEGER
@@ -74,8 +66,7 @@ constexpr bool names_one_of(double number, double count) {
 // by one), c > 1 the unknown of joint c in the same direction, `linked`,
 // which the numbering of an earlier joint has already fixed. A negative code
 // stays as it is; the input refuses it before numbering.
-constexpr std::int32_t equation_of(std::int32_t code, std::int32_t& N,
-                                   std::int32_t linked) {
+constexpr std::int32_t equation_of(std::int32_t code, std::int32_t& N, std::int32_t linked) {
   if (code == 0) return 0;
   if (code == 1) return N = N + 1;
   if (code > 1) return linked;
@@ -91,8 +82,7 @@ constexpr bool equations_full(std::int32_t N) { return N >= MAXEQ; }
 // each run of consecutive records of one member. `member` gives record r's
 // member, truncated, for r = 1..records.
 template <typename MemberOf>
-constexpr std::int32_t fixed_end_rows(std::int32_t records,
-                                      MemberOf member) {
+constexpr std::int32_t fixed_end_rows(std::int32_t records, MemberOf member) {
   std::int32_t rows = 0;
   long long previous = 0;  // members are numbered from 1
   for (std::int32_t r = 1; r <= records; ++r) {
@@ -106,8 +96,6 @@ constexpr std::int32_t fixed_end_rows(std::int32_t records,
 // The profile must fit the stored entries of K. K holds the full triangle
 // of MAXEQ equations, so like equations_full this guards the store against
 // a change of capacities; no data reaches it.
-constexpr bool skyline_too_large(std::int32_t entries) {
-  return entries > MAXK;
-}
+constexpr bool skyline_too_large(std::int32_t entries) { return entries > MAXK; }
 
 }  // namespace pframe

@@ -1,3 +1,4 @@
+// The one store of the program, and its return to the zero it starts at.
 #include "model/store.h"
 
 #include <algorithm>

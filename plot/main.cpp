@@ -1,6 +1,9 @@
 // pframe-plot: draws a frame, its deformed shape and N, Q, M along every
 // member, prints the support reactions, the equilibrium of the frame and how
 // far single precision is from a double-precision solution.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +14,7 @@
 #include "plot/output.h"
 #include "plot/report.h"
 #include "plot/svg.h"
+#include "recio/streams.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ const char kUsage[] =
     "               report then goes to the standard error)\n"
     "  --help       this text\n"
     "  --version    the version\n"
+    "  --           the end of the options: the next word is DATAFILE\n"
     "\n"
     "An existing OUT.svg is replaced only when it is an earlier drawing of\n"
     "pframe-plot; any other file is left as it is. A device or a pipe is\n"
@@ -38,7 +43,7 @@ const char kUsage[] =
     "  0  the diagram is written\n"
     "  1  the data could not be analysed, or the frame is a mechanism\n"
     "     (pframe's report and the checker's findings say why), or the\n"
-    "     diagram could not be written\n"
+    "     diagram or the report could not be written\n"
     "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
     "     (nothing is printed or written)\n";
 
@@ -52,15 +57,34 @@ std::string default_output(const std::string& data) {
   return (has_extension ? data.substr(0, dot) : data) + ".svg";
 }
 
+// The printed words of the run (the report, the findings, the usage), on
+// standard output, or on standard error where the drawing takes standard
+// output. Written as they come; the first write that fails is kept, for
+// the status at the end.
+struct Words {
+  int fd = STDOUT_FILENO;
+  int error = 0;
+  void put(const std::string& text) {
+    const int e = recio::write_all(fd, text);
+    if (error == 0) error = e;
+  }
+  // The exit status: `status`, or a failure where the words were lost.
+  int end(int status) const {
+    return fd == STDOUT_FILENO
+               ? recio::finish_streams("pframe-plot", status, error, 0)
+               : recio::finish_streams("pframe-plot", status, 0, error);
+  }
+};
+
 // A file that the analysis program refuses, or a frame that is a mechanism:
 // the checker says what is wrong and where, and nothing is drawn.
-int not_drawn(const std::string& data, std::FILE* words) {
+int not_drawn(const std::string& data, Words& words) {
   const audit::FileCheck check = audit::check_file(data);
   std::string lines;
   for (const audit::Finding& f : check.findings)
     lines += audit::finding_line(data, f);
-  std::fputs(lines.c_str(), words);
-  return 1;
+  words.put(lines);
+  return words.end(1);
 }
 
 int usage_error(const char* message) {
@@ -71,21 +95,24 @@ int usage_error(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  recio::take_standard_streams();
   std::string data, out;
+  Words words;
+  bool options = true;
   for (int k = 1; k < argc; ++k) {
     const std::string word = argv[k];
-    if (word == "--help" || word == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (word == "--version") {
-      std::puts("pframe-plot " PFRAME_VERSION);
-      return 0;
-    }
-    if (word == "-o") {
+    if (options && word == "--") {
+      options = false;
+    } else if (options && (word == "--help" || word == "-h")) {
+      words.put(kUsage);
+      return words.end(0);
+    } else if (options && word == "--version") {
+      words.put("pframe-plot " PFRAME_VERSION "\n");
+      return words.end(0);
+    } else if (options && word == "-o") {
       if (++k == argc) return usage_error("-o needs a file name");
       out = argv[k];
-    } else if (!word.empty() && word[0] == '-' && word != "-") {
+    } else if (options && !word.empty() && word[0] == '-' && word != "-") {
       return usage_error(("unknown option " + word).c_str());
     } else if (data.empty()) {
       data = word;
@@ -96,6 +123,17 @@ int main(int argc, char** argv) {
   if (data.find_first_not_of(' ') == std::string::npos)
     return usage_error("no data file");
   if (out.empty()) out = default_output(data);
+
+  // A device or a pipe as the data file is not drawn: the analysis and the
+  // checks read a file more than once, and a pipe can be read only once.
+  // The checker's finding gives pframe's own answer on it, with its code;
+  // nothing is written, not even beside the output.
+  struct stat named {};
+  if (::stat(data.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode)) {
+    if (out == "-") words.fd = STDERR_FILENO;
+    return not_drawn(data, words);
+  }
 
   // Settled before anything is printed: a refused or unwritable output
   // stops the run with nothing done.
@@ -112,18 +150,16 @@ int main(int argc, char** argv) {
       return 1;
   }
   // The drawing alone on standard output; the words go beside it.
-  std::FILE* words = output.to_standard_output() ? stderr : stdout;
+  if (output.to_standard_output()) words.fd = STDERR_FILENO;
 
-  std::fflush(stdout);
-  const audit::Analysis analysis = audit::analyse(data, fileno(words));
+  const audit::Analysis analysis = audit::analyse(data, words.fd);
   // pframe's report is printed; the checker's findings follow it.
   if (analysis.status != 0) return not_drawn(data, words);
 
   try {
     const plot::Findings findings = plot::examine(analysis);
     if (!findings.errors.empty()) return not_drawn(data, words);
-    std::fputs(plot::report_text(findings).c_str(), words);
-    std::fflush(words);
+    words.put(plot::report_text(findings));
 
     plot::Picture picture;
     const std::size_t slash = data.rfind('/');
@@ -140,10 +176,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!output.to_standard_output())
-      std::fprintf(words, "\nDiagram written to %s\n", out.c_str());
+      words.put("\nDiagram written to " + out + "\n");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pframe-plot: %s\n", e.what());
     return 1;
   }
-  return 0;
+  return words.end(0);
 }

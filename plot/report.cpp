@@ -1,9 +1,11 @@
+// The report on standard output: reactions, equilibrium and precision laid
+// out as lines, forces in the digits of the end-force table.
 #include "plot/report.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "plot/svg.h"
+#include "audit/values.h"
 
 namespace plot {
 
@@ -81,7 +83,7 @@ std::string report_text(const Findings& f) {
   for (const Reaction& r : f.reactions) {
     out += column(std::to_string(r.joint), 7);
     for (int d = 0; d < 3; ++d)
-      out += column(r.held[d] ? fixed(r.value[d], pframe::kEndForceField.digits) : "-", 14);
+      out += column(r.held[d] ? force_text(r.value[d]) : "-", 14);
     out += "\n";
   }
   if (f.reactions.empty()) out += "  (no joint is held)\n";

@@ -1,5 +1,7 @@
 // The diagram: one self-contained SVG document with four panels (the frame
-// with its supports, loads and deformed shape; N; Q; M).
+// with its supports, loads and deformed shape; N; Q; M). The writer and the
+// label placer it draws with are audit/svg_writer.h and audit/labels.h; the
+// panels are plot/frame_panel.cpp and plot/diagrams.cpp.
 #pragma once
 
 #include <string>
@@ -32,12 +34,5 @@ std::string render_svg(const Picture& picture);
 // The first bytes of every drawing: the mark by which pframe-plot knows a
 // file it may replace.
 const std::string& drawing_head();
-
-// Fixed-point text of a value rounded half away from zero, as the analysis
-// program's tables round; no sign on a value that rounds to zero.
-std::string fixed(double value, int decimals);
-
-// A short text for a value given in the data file (6 significant digits).
-std::string short_number(double value);
 
 }  // namespace plot

@@ -31,11 +31,25 @@ inline constexpr int kErrorClasses = 18;
 
 // The words of each class, by its number (0: none).
 inline constexpr const char* kClassWords[kErrorClasses + 1] = {
-    "",               "Hard data",      "Device name",    "Operation",
-    "File system",    "Device offline", "Lost file",      "File name",
-    "Device full",    "Unknown device", "File not found", "Protected file",
-    "File in use",    "File not open",  "Data format",    "Line too long",
-    "Locking",        "List directed",  "Blocking",
+    "",
+    "Hard data",
+    "Device name",
+    "Operation",
+    "File system",
+    "Device offline",
+    "Lost file",
+    "File name",
+    "Device full",
+    "Unknown device",
+    "File not found",
+    "Protected file",
+    "File in use",
+    "File not open",
+    "Data format",
+    "Line too long",
+    "Locking",
+    "List directed",
+    "Blocking",
 };
 
 enum Code : int {
@@ -59,8 +73,8 @@ enum Code : int {
   kCodeBadRepeat = 1283,
   kCodeEndOfFile = 1298,  // also the end of the typed lines
   // The formatted writer.
-  kCodeBadFormat = 1276,      // malformed format text
-  kCodeNoDescriptor = 1277,   // an item meets no descriptor of its kind
+  kCodeBadFormat = 1276,     // malformed format text
+  kCodeNoDescriptor = 1277,  // an item meets no descriptor of its kind
   kCodeRecordTooLong = 1278,
   // Arithmetic.
   kDivideByZero = 2100,
@@ -85,40 +99,32 @@ struct CodeRow {
 };
 
 inline constexpr CodeRow kCodes[] = {
-    {kCodeFileName, Raiser::kUnits, kFileName,
-     "a file name with a character the system refuses"},
+    {kCodeFileName, Raiser::kUnits, kFileName, "a file name with a character the system refuses"},
     {kCodeDeviceFull, Raiser::kUnits, kDeviceFull, "the device is full"},
     {kCodePlatform, Raiser::kUnits, kFileSystem,
      "the platform's error, its number added to the code"},
     {kCodeFileNotFound, Raiser::kUnits, kFileNotFound, "no such file"},
     {kCodePathNotFound, Raiser::kUnits, kFileNotFound, "no such folder"},
     {kCodeTooManyFiles, Raiser::kUnits, kFileSystem, "too many open files"},
-    {kCodeProtected, Raiser::kUnits, kProtectedFile,
-     "the file may not be opened so"},
-    {kCodeFileInUse, Raiser::kUnits, kFileInUse,
-     "the file is open on another unit"},
+    {kCodeProtected, Raiser::kUnits, kProtectedFile, "the file may not be opened so"},
+    {kCodeFileInUse, Raiser::kUnits, kFileInUse, "the file is open on another unit"},
     {kCodeUnknownDevice, Raiser::kUnits, kUnknownDevice, "no such device"},
     {kCodeNoUnitRoom, Raiser::kUnits, 0, "no room for another unit"},
-    {kCodeLineTooLong, Raiser::kUnits, kDataFormat,
-     "a typed line longer than the console reads"},
+    {kCodeLineTooLong, Raiser::kUnits, kDataFormat, "a typed line longer than the console reads"},
     {kCodeBadReal, Raiser::kReader, kDataFormat, "not a REAL number"},
     {kCodeBadInteger, Raiser::kReader, kDataFormat, "not an INTEGER number"},
-    {kCodeStarInParens, Raiser::kReader, kListDirected,
-     "a repeat count inside parentheses"},
-    {kCodeSecondStar, Raiser::kReader, kListDirected,
-     "a second repeat count"},
+    {kCodeStarInParens, Raiser::kReader, kListDirected, "a repeat count inside parentheses"},
+    {kCodeSecondStar, Raiser::kReader, kListDirected, "a second repeat count"},
     {kCodeBadRepeat, Raiser::kReader, kListDirected, "a bad repeat count"},
     {kCodeEndOfFile, Raiser::kReader, kOperation, "the end of the file"},
     {kCodeBadFormat, Raiser::kWriter, kDataFormat, "a malformed format text"},
     {kCodeNoDescriptor, Raiser::kWriter, kDataFormat,
      "an item that meets no descriptor of its kind"},
-    {kCodeRecordTooLong, Raiser::kWriter, kDataFormat,
-     "a record too long to write"},
+    {kCodeRecordTooLong, Raiser::kWriter, kDataFormat, "a record too long to write"},
     {kDivideByZero, Raiser::kArithmetic, 0, "REAL divide by zero"},
     {kMathOverflow, Raiser::kArithmetic, 0, "REAL math overflow"},
     {kSqrtNegative, Raiser::kArithmetic, 0, "SQRT of negative argument"},
-    {kIndefinite, Raiser::kArithmetic, 0,
-     "REAL Indefinite (uninitialized or previous error)"},
+    {kIndefinite, Raiser::kArithmetic, 0, "REAL Indefinite (uninitialized or previous error)"},
 };
 
 // The row of a code, nullptr for one the layer never raises (a platform

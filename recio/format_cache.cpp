@@ -1,3 +1,5 @@
+// The format cache: recording the steps of the scanner by state, and
+// replaying them for later statements on the same format text.
 #include "recio/format_cache.h"
 
 #include <cstring>

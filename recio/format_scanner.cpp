@@ -1,3 +1,5 @@
+// The format scanner: literals, positionings, record ends, groups and
+// reversion, from one data descriptor to the next.
 #include "recio/format_scanner.h"
 
 namespace recio::format {

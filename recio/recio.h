@@ -71,9 +71,17 @@ class RunBody {
 
 // One whole run: connects the console, calls body, writes the report of a
 // fault, performs the end of run. Returns the exit status: 0 after a normal
-// run, 1 after a report. Where `fault` is given it receives the fault that
-// was reported (its code is 0 after a normal run).
+// run, 1 after a report or where the console (standard output, or standard
+// error as the ERR device) could not be written; the latter is said in one
+// line on standard error, unless standard error is what failed or the
+// console's reader went away. Where `fault` is given it receives the fault
+// that was reported (its code is 0 after a normal run).
 int run(const Environment& environment, RunBody body, Fault* fault = nullptr);
+
+// After run(): the console's reader went away (a closed pipe) and SIGPIPE,
+// as the program inherited it, would have ended the program. Its main then
+// ends it by that signal (recio/streams.h), as such a program ends.
+bool console_reader_gone();
 
 // Formatted output statement. The format text is read up to its closing
 // parenthesis.

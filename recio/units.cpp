@@ -17,6 +17,7 @@
 #include "recio/fault.h"
 #include "recio/internal.h"
 #include "recio/recio.h"
+#include "recio/streams.h"
 
 namespace recio {
 
@@ -38,6 +39,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 struct Channel {
   int fd;
   std::size_t length;
+  int error;  // the first write that failed: the console is judged by it
   char data[kBufferSize];
 };
 
@@ -59,6 +61,7 @@ int drain(Channel& c) {
     done += static_cast<std::size_t>(n);
   }
   c.length = 0;
+  if (c.error == 0) c.error = error;
   return error;
 }
 
@@ -161,6 +164,7 @@ const Environment* env = nullptr;
 bool reported = false;
 Fault* fault_out = nullptr;  // where run() hands the reported fault
 int exit_status = 0;
+bool reader_gone = false;
 
 // Blank-name procedure: the name source lives for the whole run.
 char name_source[kNameSourceMax + 1];
@@ -252,6 +256,18 @@ std::string blank_name(int unit) {
         line += env->words[i];
       }
       if (!source_used && line.size() <= kNameSourceMax) {
+        // Joined, a word holding a blank would be two names, and the second
+        // a file to create: the word is the name instead, refused whole as a
+        // typed name holding a blank is, before any name of the line is
+        // opened. Trailing blanks do not count, as in a typed name.
+        for (const std::string& word : env->words) {
+          const std::size_t last = word.find_last_not_of(' ');
+          if (last != std::string::npos && word.find(' ') < last) {
+            source_used = true;
+            source_length = source_position = 0;
+            return word.substr(0, last + 1);
+          }
+        }
         std::memcpy(name_source, line.data(), line.size());
         source_length = line.size();
       } else {
@@ -430,6 +446,7 @@ void open(int number, const char* text, std::size_t length, int, int status,
   u.channel = &file_channels[index];
   u.channel->fd = u.fd;
   u.channel->length = 0;
+  u.channel->error = 0;
   u.source = &file_sources[index];
   u.source->fd = u.fd;
   u.source->position = u.source->length = 0;
@@ -676,6 +693,14 @@ void end_of_run() {
   end_pending_console_line();
   flush_screen();
   drain(error_out);
+  // A console that could not be written loses what the run showed: the run
+  // fails and says so on standard error, as a result file that cannot be
+  // written gets its report. A reader that went away is told by SIGPIPE.
+  const StreamVerdict verdict =
+      judge_streams("pframe", screen.error, error_out.error);
+  if (verdict.failed) exit_status = 1;
+  reader_gone = verdict.broken_pipe;
+  if (!verdict.line.empty()) write_all(error_out.fd, verdict.line);
 }
 
 }  // namespace
@@ -691,8 +716,10 @@ int run(const Environment& environment, RunBody body, Fault* fault) {
   keyboard_unit.device = Device::kConsole;
   screen.fd = environment.output_fd;
   screen.length = 0;
+  screen.error = 0;
   error_out.fd = environment.error_fd;
   error_out.length = 0;
+  error_out.error = 0;
   keyboard.fd = environment.input_fd;
   keyboard.position = keyboard.length = 0;
   keyboard.ended = false;
@@ -702,6 +729,7 @@ int run(const Environment& environment, RunBody body, Fault* fault) {
   fault_out = fault;
   if (fault_out != nullptr) *fault_out = Fault{};
   exit_status = 0;
+  reader_gone = false;
   source_length = source_position = 0;
   source_used = false;
   locate(0, 0);
@@ -716,5 +744,7 @@ int run(const Environment& environment, RunBody body, Fault* fault) {
   fault_out = nullptr;
   return exit_status;
 }
+
+bool console_reader_gone() { return reader_gone; }
 
 }  // namespace recio

@@ -92,6 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
              after_dialogue("IN.DAT"), 1},
         Case{"a comma separates names in one word", {{"A.DAT", ""}}, "\r\n\r\n",
              {"A.DAT,B.OUT"}, after_dialogue("A.DAT"), 1},
+        // Joined by blanks, a word holding one would be two names: it is
+        // refused whole, as a typed name holding a blank is, when the
+        // command line is first used, before any of its names is opened.
+        Case{"a word holding a blank is refused whole",
+             {{"IN COPY.DAT", ""}, {"IN", ""}, {"COPY.DAT", ""}}, "\r\n\r\n",
+             {"IN COPY.DAT", "OUT.TXT"},
+             first_name_report("File name error in file IN COPY.DAT", 1027, 7), 1},
+        Case{"a later word holding a blank is refused at the first name",
+             {{"IN.DAT", ""}}, "\r\n\r\n", {"IN.DAT", "OUT COPY.TXT"},
+             first_name_report("File name error in file OUT COPY.TXT", 1027, 7), 1},
+        Case{"a word with a leading blank is refused as a typed name is",
+             {{"IN.DAT", ""}}, "\r\n\r\n", {" IN.DAT", "OUT.TXT"},
+             first_name_report("File name error in file  IN.DAT", 1027, 7), 1},
+        Case{"trailing blanks of a word do not count, as in a typed name",
+             {{"IN.DAT", ""}}, "\r\n\r\n", {"IN.DAT  ", "OUT.TXT"},
+             after_dialogue("IN.DAT"), 1},
+        Case{"a word holding a blank, met at the result file's name",
+             {{"E.DAT", ""}}, "E.DAT\r\n\r\n", {"OUT COPY.TXT"},
+             std::string(kPrompt1) + "\r\n" + kPrompt2 + "\r\n" +
+                 crlf("\n? Error: File name error in file OUT COPY.TXT\n"
+                      "  Error Code 1027, Status  0007\nPC = *\n"),
+             1},
+        Case{"a word holding a blank in a line beyond 80 characters: unused",
+             {{"E.DAT", ""}}, "\r\nE.DAT\r\nOUT\r\n", {"A B", std::string(77, 'W')},
+             std::string(kPrompt1) + "\r\n" + "UNIT 20? " + kPrompt2 + "\r\n" +
+                 crlf("\n? Error: Operation error in file E.DAT\n"
+                      "  Error Code 1298, Status  0003\nPC = *\n"),
+             1},
         Case{"an empty name between two commas: the message, then the prompt",
              {{"A.DAT", ""}}, "\r\n\r\nZ.OUT\r\n", {"A.DAT,,B.OUT"},
              std::string(kPrompt1) + "\r\n" + kPrompt2 + "\r\n" +
@@ -156,6 +184,36 @@ INSTANTIATE_TEST_SUITE_P(
                       "\n? Error: Operation error in file E.DAT\n"
                       "  Error Code 1298, Status  0003\nPC = *\n\n"),
              1}));
+
+// A quoted word holding a blank, as a process: refused before any file is
+// opened, and every file of the folder is left byte for byte, none added
+// (split, the words would read PORTAL and overwrite COPY.DAT).
+TEST(Dialogue, WordHoldingABlankTouchesNoFile) {
+  const Golden g = load_golden("portal");
+  struct Row {
+    std::string typed;
+    std::vector<std::string> words;
+    std::string refused;
+  } rows[] = {
+      {"\r\n\r\n", {"PORTAL COPY.DAT", "RESULT.OUT"}, "PORTAL COPY.DAT"},
+      {"PORTAL.DAT\r\n\r\n", {"RESULT COPY.DAT"}, "RESULT COPY.DAT"},
+  };
+  const Files before = {{"PORTAL COPY.DAT", g.before.at("PORTAL.DAT")},
+                        {"PORTAL.DAT", g.before.at("PORTAL.DAT")},
+                        {"PORTAL", "a file named PORTAL\r\n"},
+                        {"COPY.DAT", "a file named COPY.DAT\r\n"},
+                        {"RESULT", "a file named RESULT\r\n"}};
+  for (const Row& r : rows) {
+    const Outcome out = run_binary(before, r.typed, r.words);
+    EXPECT_EQ(out.status, 1) << r.words[0];
+    EXPECT_NE(out.console.find("? Error: File name error in file " +
+                               r.refused +
+                               "\r\n  Error Code 1027, Status  0007\r\n"),
+              std::string::npos)
+        << out.console;
+    EXPECT_EQ(out.files, before) << r.words[0];
+  }
+}
 
 TEST(Dialogue, ResultFileHoldsTitleBlockWithTypedNames) {
   // An existing result file is emptied: only this run's records remain.

@@ -243,7 +243,9 @@ TEST(FaultInjection, ConsoleDataFileRunsAsTheGoldenCantilever) {
 }
 
 // The screen itself on a full disk: nothing shown reaches it, and the run
-// goes on as if it did, the result file complete (the golden one).
+// goes on as if it did, the result file complete (the golden one); only its
+// status says that the screen lost everything (standard error, where it
+// would say so, is the same full device).
 TEST(FaultInjection, FullScreenLeavesTheRunAlone) {
   const Golden g = load_golden("portal");
   char dir[] = "/tmp/pframe-full-XXXXXX";
@@ -262,7 +264,7 @@ TEST(FaultInjection, FullScreenLeavesTheRunAlone) {
   environment.directory_fd = ::open(dir, O_RDONLY | O_DIRECTORY);
   const int status = pframe::pframe_main(environment);
   for (int fd : {environment.input_fd, environment.output_fd, environment.directory_fd}) ::close(fd);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(read_file(std::string(dir) + "/PORTAL.OUT"), g.after.at("PORTAL.OUT"));
   EXPECT_EQ(std::system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }

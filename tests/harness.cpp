@@ -1,3 +1,5 @@
+// The test harness: sandboxes with their files and typed lines, whole runs
+// in-process and as a child process, and the files they leave.
 #include "harness.h"
 
 #include <dirent.h>

@@ -200,6 +200,10 @@ const Known kClean[] = {
     {"cantilever10", kDisplacement, 11, 1, -1.0 / 30, 1e-5,
      "-PL^3/3EI, P = 1, L = 10"},
     {"cantilever10", kForce, 1, 2, -10, 5e-3, "PL at the clamp"},
+    {"cantilever_kn", kDisplacement, 2, 1, -20.0 * 216 / (3 * 1.755e4), 5e-6,
+     "PL^3/3EI, P = 20 kN, L = 6 m, EI = 1.755E4 kN m2: 82 mm"},
+    {"annotated_portal", kForce, 1, 0, -28.339, 1e-3,
+     "the bundled portal with comments: NI of member 1 in its golden table"},
 };
 
 TEST(CleanFrames, ValuesByHand) {

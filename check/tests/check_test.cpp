@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <sstream>
 
 #include "check/cli.h"
+#include "tests/child_process.h"
 #include "tests/harness.h"
 
 namespace {
@@ -28,6 +30,9 @@ namespace fs = std::filesystem;
 
 const fs::path kHere = CHECK_TESTS;
 const fs::path kRoot = PFRAME_SOURCE;
+// The one corpus of clean frames, which the frame findings' tests and the
+// drawing's tests read as well.
+const fs::path kClean = kRoot / "audit" / "tests" / "frames" / "clean";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -216,8 +221,8 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
 // has an error with that code.
 std::vector<fs::path> all_data_files() {
   std::vector<fs::path> files;
-  for (const char* dir : {"fixtures", "clean"})
-    for (const auto& e : fs::directory_iterator(kHere / dir))
+  for (const fs::path& dir : {kHere / "fixtures", kClean})
+    for (const auto& e : fs::directory_iterator(dir))
       files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -287,7 +292,7 @@ TEST(Places, ValuesStandWhereTheReaderSaysOnEveryFile) {
 // No false alarm: sound frames give no finding from the input rules.
 TEST(Clean, SoundFramesGiveNoFinding) {
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(kHere / "clean"))
+  for (const auto& e : fs::directory_iterator(kClean))
     files.push_back(e.path());
   for (const char* bundled :
        {"examples/PORTAL.DAT", "tests/golden/cantilever/before/CANT.DAT",
@@ -322,7 +327,7 @@ Program run(std::vector<std::string> words) {
 }
 
 TEST(CommandLine, StatusesAndOutput) {
-  const std::string clean = (kHere / "clean" / "ss-central.dat").string();
+  const std::string clean = (kClean / "ss_central.dat").string();
   const std::string warned = fixture("millimetres.dat").string();
   const std::string bad = fixture("count-outside.dat").string();
 
@@ -349,7 +354,7 @@ TEST(CommandLine, StatusesAndOutput) {
             "no-such-file.dat: error: cannot open the data file: No such file "
             "or directory (pframe: File not found error) "
             "[1032]\nno-such-file.dat: 1 error, 0 warnings\n");
-  const std::string folder = (kHere / "clean").string();
+  const std::string folder = kClean.string();
   r = run({folder});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, folder +
@@ -419,7 +424,7 @@ TEST(CommandLine, WritesNoFile) {
     fs::remove(dir / fx.file);
   }
   // A name pframe refuses is its report 1027, and still no file is made.
-  fs::copy_file(kHere / "clean" / "ss-central.dat", dir / "a b.dat");
+  fs::copy_file(kClean / "ss_central.dat", dir / "a b.dat");
   std::string out, err;
   EXPECT_EQ(check::run({(dir / "a b.dat").string()}, out, err), 1);
   EXPECT_NE(out.find(": error: pframe ends the run: File name error: "),
@@ -441,6 +446,85 @@ TEST(CommandLine, WritesNoFile) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find(": 1 error, 1 warning\n"), std::string::npos) << out;
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
+}
+
+// The program as a process with its standard output on a full device,
+// closed, or a pipe whose reader has gone: the findings are lost, so the
+// status says failure (1) and one line on standard error says why; a reader
+// gone ends it by SIGPIPE, silently, as it ends programs that do not catch it.
+TEST(CommandLine, OutputThatCannotBeWrittenFails) {
+  using child_process::Stream;
+  const std::string clean = (kClean / "ss_central.dat").string();
+  const std::string bad = fixture("count-outside.dat").string();
+  const std::string full =
+      "pframe-check: cannot write the standard output: No space left on "
+      "device\n";
+  struct Row {
+    std::vector<std::string> words;
+    Stream out;
+    int status;  // -1: killed by SIGPIPE
+    std::string err;
+  } rows[] = {
+      {{clean}, Stream::kFull, 1, full},
+      {{bad}, Stream::kFull, 1, full},
+      {{"--help"}, Stream::kFull, 1, full},
+      {{"--version"}, Stream::kFull, 1, full},
+      {{clean},
+       Stream::kClosed,
+       1,
+       "pframe-check: cannot write the standard output: Bad file "
+       "descriptor\n"},
+      {{clean}, Stream::kReaderGone, -1, ""},
+      // The references: the same words, written.
+      {{clean}, Stream::kCaught, 0, ""},
+      {{"--", clean}, Stream::kCaught, 0, ""},
+  };
+  for (const Row& r : rows) {
+    const child_process::Result run = child_process::run(
+        CHECK_BINARY, r.words, kHere.string(), "", {r.out});
+    const std::string what = r.words[0] + " " + std::to_string(int(r.out));
+    if (r.status < 0) {
+      EXPECT_FALSE(run.exited) << what;
+      EXPECT_EQ(run.signal, SIGPIPE) << what;
+    } else {
+      EXPECT_TRUE(run.exited) << what << ": signal " << run.signal;
+      EXPECT_EQ(run.status, r.status) << what;
+    }
+    EXPECT_EQ(run.err, r.err) << what;
+  }
+}
+
+// A device or a named pipe as the data file: the checker does not read it
+// (it reads a file more than once, a pipe can be read once), and gives
+// pframe's answer on it with pframe's code. Both read /dev/null and a pipe
+// that nobody writes as an empty file, without waiting: 1298.
+TEST(CommandLine, DevicesAndPipesGetPframesAnswer) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-fifo-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+  for (const std::string& data : {std::string("/dev/null"), std::string("PIPE")}) {
+    const child_process::Result pframe = child_process::run(
+        PFRAME_BINARY, {}, dir.string(), data + "\r\nR.OUT\r\n");
+    EXPECT_EQ(pframe.status, 1) << data;
+    EXPECT_NE(pframe.out.find("? Error: Operation error in file " + data +
+                              "\r\n  Error Code 1298, Status  0003\r\n"),
+              std::string::npos)
+        << pframe.out;
+    fs::remove(dir / "R.OUT");
+    const child_process::Result check =
+        child_process::run(CHECK_BINARY, {data}, dir.string(), "");
+    EXPECT_TRUE(check.exited) << data;
+    EXPECT_EQ(check.status, 1) << data;
+    EXPECT_EQ(check.out, data +
+                             ": error: cannot check the data file: not a "
+                             "plain file (pframe: Operation error) [1298]\n" +
+                             data + ": 1 error, 0 warnings\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "PIPE"));
   EXPECT_EQ(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);

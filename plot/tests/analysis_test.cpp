@@ -2,6 +2,7 @@
 // reactions and equilibrium against hand calculation, the double-precision
 // check, faults, and the command line of the built program.
 #include "audit/analysis.h"
+#include "audit/frame_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "plot/report.h"
+#include "tests/child_process.h"
 
 namespace plot {
 namespace {
@@ -128,7 +130,7 @@ TEST(Analysis, PortalExtraDataAndDoubleSolve) {
   EXPECT_EQ(thermal.t0, 5);
   // The independent double-precision solution reproduces the golden table
   // (itself checked against an independent double-precision solution).
-  const Solution s = solve(a.frame);
+  const Solution s = reference_solution(a.frame);
   ASSERT_TRUE(s.solved);
   const double golden[3][6] = {
       {-28.339, -7.652, 19.107, -33.339, -13.652, 27.502},
@@ -187,7 +189,7 @@ TEST(Analysis, SlenderMemberLosesDigits) {
       << report_text(f);
   // The double solution is the closed form of the cantilever: a unit force
   // down at the tip of a member at 3:4, transverse share 0.6 gives 0.6 L^3/3EI.
-  const Solution s = solve(a.frame);
+  const Solution s = reference_solution(a.frame);
   const double transverse = 0.6 * 125 / 300, axial = 0.8 * 5 / 1e7;
   EXPECT_NEAR(s.displacement[1][0], transverse * 0.8 - axial * 0.6, 1e-10);
 }
@@ -816,6 +818,98 @@ TEST(Drawing, BothSidesOfAJumpAreWritten) {
   // stretch between the two is one value, written once, not at each side.
   const Drawn portal = draw(kPortal);
   EXPECT_EQ(count_of(portal.panel("shear"), ">-17.652<"), 1);
+}
+
+// The printed words on a full device, closed, or a pipe whose reader has
+// gone: lost, so the status says failure (1) and one line on standard error
+// says why; a reader gone ends the program by SIGPIPE, silently, as it ends
+// programs that do not catch it. The diagram is written all the same.
+TEST_F(CommandLine, WordsThatCannotBeWrittenFail) {
+  using child_process::Stream;
+  const std::string full =
+      "pframe-plot: cannot write the standard output: No space left on "
+      "device\n";
+  struct Row {
+    std::vector<std::string> words;
+    child_process::Options streams;
+    int status;  // -1: killed by SIGPIPE
+    std::string err;  // "*": not caught
+    bool drawn;       // CANT.svg is written
+  } rows[] = {
+      {{"CANT.DAT"}, {Stream::kFull}, 1, full, true},
+      {{"CANT.DAT"},
+       {Stream::kClosed},
+       1,
+       "pframe-plot: cannot write the standard output: Bad file "
+       "descriptor\n",
+       true},
+      {{"CANT.DAT"}, {Stream::kReaderGone}, -1, "", true},
+      {{"NONE.DAT"}, {Stream::kFull}, 1, full, false},
+      {{"--help"}, {Stream::kFull}, 1, full, false},
+      {{"--version"}, {Stream::kFull}, 1, full, false},
+      // With -o - the words go to standard error, which cannot say so.
+      {{"CANT.DAT", "-o", "-"}, {Stream::kCaught, Stream::kFull}, 1, "*",
+       false},
+      // The references: the words written.
+      {{"CANT.DAT"}, {}, 0, "", true},
+      {{"--", "CANT.DAT"}, {}, 0, "", true},
+  };
+  for (const Row& r : rows) {
+    fs::remove(dir / "CANT.svg");
+    const child_process::Result run =
+        child_process::run(PLOT_BINARY, r.words, dir.string(), "", r.streams);
+    const std::string what = r.words[0] + " " + std::to_string(int(r.streams.out));
+    if (r.status < 0) {
+      EXPECT_FALSE(run.exited) << what;
+      EXPECT_EQ(run.signal, SIGPIPE) << what;
+    } else {
+      EXPECT_TRUE(run.exited) << what << ": signal " << run.signal;
+      EXPECT_EQ(run.status, r.status) << what;
+    }
+    if (r.err != "*") {
+      EXPECT_EQ(run.err, r.err) << what;
+    }
+    EXPECT_EQ(fs::exists(dir / "CANT.svg"), r.drawn) << what;
+    if (r.drawn) {
+      EXPECT_EQ(bytes_of(dir / "CANT.svg").rfind(kHead, 0), 0u) << what;
+    }
+  }
+  // -- ends the options: -o after it is the data file's name.
+  const child_process::Result named =
+      child_process::run(PLOT_BINARY, {"--", "-o"}, dir.string(), "");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_NE(named.out.find("File not found error in file -o"),
+            std::string::npos)
+      << named.out;
+}
+
+// A device or a named pipe as the data file gets pframe's own answer, with
+// its code: /dev/null and a pipe that nobody writes read as empty, 1298,
+// without waiting. The analysis and the checks read a file more than once,
+// so such a file is not drawn, and nothing is written.
+TEST_F(CommandLine, DevicesAndPipesGetPframesAnswer) {
+  ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0600), 0);
+  const std::vector<std::string> before = listing(dir);
+  for (const std::string& data : {std::string("/dev/null"), std::string("PIPE")}) {
+    const child_process::Result pframe = child_process::run(
+        PFRAME_BINARY, {}, dir.string(), data + "\r\nR.OUT\r\n");
+    EXPECT_EQ(pframe.status, 1) << data;
+    EXPECT_NE(pframe.out.find("? Error: Operation error in file " + data +
+                              "\r\n  Error Code 1298, Status  0003\r\n"),
+              std::string::npos)
+        << pframe.out;
+    fs::remove(dir / "R.OUT");
+    const child_process::Result plot =
+        child_process::run(PLOT_BINARY, {data}, dir.string(), "");
+    EXPECT_TRUE(plot.exited) << data;
+    EXPECT_EQ(plot.status, 1) << data;
+    EXPECT_EQ(plot.out, data +
+                            ": error: cannot check the data file: not a "
+                            "plain file (pframe: Operation error) [1298]\n");
+    EXPECT_EQ(plot.err, "") << data;
+  }
+  EXPECT_FALSE(fs::exists("/dev/null.svg"));
+  EXPECT_EQ(listing(dir), before);
 }
 
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {

@@ -5,10 +5,12 @@
 
 #include <cmath>
 
-#include "plot/svg.h"
+#include "audit/values.h"
 
 namespace plot {
 namespace {
+
+using namespace audit;
 
 MemberLoad load(LoadKind kind, double a, double q) {
   MemberLoad l;
@@ -265,88 +267,6 @@ TEST(Deflection, ImposedEndDisplacementsMoveTheEnds) {
     EXPECT_NEAR(s.u, 0.002, 1e-15);
     EXPECT_NEAR(s.v, 0.003, 1e-15);
   }
-}
-
-// A clamped-free cantilever along x: joint 1 held, joint 2 free.
-Frame cantilever(double P) {
-  Frame f;
-  f.joints = {{0, 0, {0, 0, 0}}, {4, 0, {1, 1, 1}}};
-  f.members = {{1, 2, 1000, 100}};
-  f.joint_loads = {{2, 0, -P, 0}};
-  return f;
-}
-
-TEST(DoubleSolve, CantileverTipDeflection) {
-  const Solution s = solve(cantilever(10));
-  ASSERT_TRUE(s.solved);
-  EXPECT_NEAR(s.displacement[1][1], -10.0 * 64 / 300, 1e-12);  // PL^3/3EI
-  EXPECT_NEAR(s.displacement[1][2], -10.0 * 16 / 200, 1e-12);  // PL^2/2EI
-  // The clamp: QI = P, MI = -PL in the printed convention, the tip free.
-  const Six expected{0, 10, -40, 0, 10, 0};
-  for (int k = 0; k < 6; ++k)
-    EXPECT_NEAR(s.printed[0][k], expected[k], 1e-10) << k;
-}
-
-TEST(DoubleSolve, SingularFrameIsNotSolved) {
-  Frame f = cantilever(10);
-  f.joints[0].code = {1, 1, 1};  // nothing holds it
-  EXPECT_FALSE(solve(f).solved);
-}
-
-TEST(DoubleSolve, SharedEquationsMakeAHinge) {
-  // Two cantilevers from opposite walls meeting at coincident joints 2 and 3,
-  // tied in x and y but free to rotate apart: a propped pair. With equal
-  // members the central force P splits evenly: P/2 and PL/2 at each wall.
-  Frame f;
-  f.joints = {{0, 0, {0, 0, 0}},
-              {2, 0, {1, 1, 1}},
-              {2, 0, {2, 2, 1}},
-              {4, 0, {0, 0, 0}}};
-  f.members = {{1, 2, 1e4, 50}, {3, 4, 1e4, 50}};
-  f.joint_loads = {{2, 0, -6, 0}};
-  const Solution s = solve(f);
-  ASSERT_TRUE(s.solved);
-  EXPECT_NEAR(s.displacement[1][1], s.displacement[2][1], 1e-15);
-  EXPECT_NEAR(s.printed[0][1], 3, 1e-10);   // QI of member 1
-  EXPECT_NEAR(s.printed[0][2], -6, 1e-10);  // MI = -(P/2)L
-  EXPECT_NEAR(s.printed[0][5], 0, 1e-10);   // hinge
-  const auto r = reactions(f, s.printed);
-  ASSERT_EQ(r.size(), 2u);
-  EXPECT_NEAR(r[0].value[1], 3, 1e-10);
-  EXPECT_NEAR(r[1].value[1], 3, 1e-10);
-  EXPECT_TRUE(balance(f, r).ok(1e-12));
-}
-
-TEST(Reactions, CantileverByStatics) {
-  // Tip force P down at x = 4: the clamp pushes P up and turns 4P
-  // anticlockwise; no x reaction.
-  const Frame f = cantilever(10);
-  const auto r = reactions(f, {{0, 10, -40, 0, 10, 0}});
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].joint, 1);
-  EXPECT_EQ(r[0].held, (std::array<bool, 3>{true, true, true}));
-  EXPECT_NEAR(r[0].value[0], 0, 1e-12);
-  EXPECT_NEAR(r[0].value[1], 10, 1e-12);
-  EXPECT_NEAR(r[0].value[2], 40, 1e-12);
-  const Balance b = balance(f, r);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.sum[k], 0, 1e-12);
-  EXPECT_TRUE(b.ok(1e-9));
-  // End forces off by 1 % leave the frame out of balance.
-  EXPECT_FALSE(balance(f, reactions(f, {{0, 10.1, -40, 0, 10.1, 0}})).ok(1e-4));
-}
-
-TEST(Precision, RelativeToTheLargestOfEachKind) {
-  // Translations are measured against the largest translation, rotations
-  // against the largest rotation: the near-zero entries do not inflate it.
-  const std::vector<std::array<double, 3>> a{{1.0, 0.001, 0.5},
-                                             {2.0, 0.0, 0.25}};
-  const std::vector<std::array<double, 3>> b{{1.0, 0.002, 0.5},
-                                             {2.0, 0.0, 0.26}};
-  const Precision p = compare(a, b, {}, {});
-  EXPECT_NEAR(p.displacements, 0.01 / 0.5, 1e-12);  // rotations: 0.01 of 0.5
-  const std::vector<Six> f1{{1, 100, 1000, 1, 100, 1000}};
-  const std::vector<Six> f2{{1.5, 100, 1000, 1, 100, 1001}};
-  EXPECT_NEAR(compare({}, {}, f1, f2).end_forces, 0.5 / 1.5, 1e-12);  // axial
 }
 
 TEST(Text, FixedRoundsHalfAwayFromZeroToSevenDigits) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: its fields, that it lists the
-# programs, the pages and the docs, and that the programs unpacked from it
-# run the example as the golden run. Skipped where cpack, dpkg-deb or
-# dpkg-shlibdeps (dpkg-dev) are missing.
+# programs, the compressed pages, the docs, the copyright file and the
+# changelog, and that the programs unpacked from it run the example as the
+# golden run. Skipped where cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev)
+# are missing.
 #   package_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION SANITIZED
 set -u
 cpack=$1 build=$2 source=$3 version=$4 sanitized=$5
@@ -10,12 +11,7 @@ for tool in "$cpack" dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" > /dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 . "$source/tests/install/common.sh"
-
-(cd "$build" && "$cpack" -G DEB -B "$scratch/package" > "$scratch/cpack.log" 2>&1) ||
-  { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; }
-debs=("$scratch"/package/pframe_"$version"_*.deb)
-[ -f "${debs[0]}" ] || fail "no pframe_${version}_*.deb in $(ls "$scratch/package")"
-deb=${debs[0]}
+build_deb "$cpack" "$build" "$version"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pframe ] || fail "Package: $(field Package)"
@@ -29,25 +25,43 @@ for library in libc6 libstdc++6; do
 done
 
 dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./||' > "$scratch/files"
-expected=(usr/bin/pframe usr/share/doc/pframe/README.md
-          usr/share/doc/pframe/docs/signs.svg usr/share/doc/pframe/examples/PORTAL.DAT)
-for companion in plot/pframe-plot check/pframe-check; do
-  [ -x "$build/$companion" ] && expected+=("usr/bin/${companion#*/}")
+docdir=usr/share/doc/pframe
+expected=($docdir/README.md $docdir/docs/signs.svg $docdir/examples/PORTAL.DAT
+          $docdir/copyright $docdir/changelog.gz)
+for program in $(programs "$source"); do
+  expected+=("usr/bin/$program")
 done
-for page in "$source"/man/*.1; do
-  expected+=("usr/share/man/man1/$(basename "$page")")
+for page in $(pages "$source"); do
+  expected+=("usr/share/man/man${page##*.}/$page.gz")
 done
+# pframe is linked statically, as the faster start, and the package says so
+# to lintian; a sanitizer build links it dynamically and needs no override.
+overrides=usr/share/lintian/overrides/pframe
+[ "$sanitized" != 1 ] && expected+=("$overrides")
 check_listed "$scratch/files" "${expected[@]}"
+unexpected=$(grep -E '^usr/share/man/.*[^/]$' "$scratch/files" | grep -v '\.gz$')
+[ -z "$unexpected" ] || fail "a page packaged uncompressed: $unexpected"
+unexpected=$(grep -vE '^usr/((share/)?|(bin|share/(doc|man|lintian))(/.*)?)$' "$scratch/files")
+[ -z "$unexpected" ] || fail "packaged outside the package's folders: $unexpected"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
-run_example "$root/usr/bin/pframe" "$root/usr/share/doc/pframe" "$source/tests/golden/portal"
-if [ -x "$root/usr/bin/pframe-plot" ]; then
-  "$root/usr/bin/pframe-plot" --version > /dev/null || fail "unpacked pframe-plot does not run"
-fi
-# pframe is linked statically, so it runs wherever the package installs.
+for page in "$root"/usr/share/man/man*/*.gz; do
+  check_gzip_9n "$page"
+done
+check_copyright "$root/$docdir/copyright" "$source"
+check_changelog "$root/$docdir/changelog.gz" "$version" "$source"
+run_example "$root/usr/bin/pframe" "$root/$docdir" "$source/tests/golden/portal"
+for program in $(programs "$source" | grep -vx pframe); do
+  "$root/usr/bin/$program" --version > /dev/null || fail "unpacked $program does not run"
+done
 if [ "$sanitized" != 1 ] && command -v readelf > /dev/null; then
   ! readelf -d "$root/usr/bin/pframe" | grep -q NEEDED ||
     fail "the packaged pframe needs shared libraries"
+  # Every override carries its reason: comment lines right above it.
+  awk '/^#/ {reason = 1; next} NF && !reason {print "no reason above: " $0; bad = 1}
+       {reason = 0} END {exit bad}' "$root/$overrides" || fail "$overrides"
+  grep -qx 'pframe: statically-linked-binary \[usr/bin/pframe\]' "$root/$overrides" ||
+    fail "$overrides does not cover the statically linked usr/bin/pframe"
 fi
 echo "$(basename "$deb"): $(wc -l < "$scratch/files") entries; Depends: $depends"

@@ -1,0 +1,463 @@
+// The frame as a whole in double precision: numbering, assembly, the scaled
+// reduction and what it gives (the free motions, the reference solution), and
+// the statics of the whole frame. A finding's path runs from here down to one
+// member's mechanics and never back.
+#include "audit/frame_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "model/refusals.h"
+
+namespace audit {
+
+namespace {
+
+// T for one member; global = T' local.
+Matrix6 rotation(const Axis& a) {
+  Matrix6 t{};
+  for (int e = 0; e < 2; ++e) {
+    const int o = 3 * e;
+    t[o][o] = a.c, t[o][o + 1] = a.s;
+    t[o + 1][o] = -a.s, t[o + 1][o + 1] = a.c;
+    t[o + 2][o + 2] = 1;
+  }
+  return t;
+}
+
+std::array<int, 6> location(const std::vector<std::array<int, 3>>& eq,
+                            const Member& m) {
+  std::array<int, 6> lv{};
+  for (int d = 0; d < 3; ++d) {
+    lv[d] = eq[m.i - 1][d];
+    lv[d + 3] = eq[m.j - 1][d];
+  }
+  return lv;
+}
+
+// The stiffness reduced: its rank, its last kept pivot, the solution when
+// the rank is full and a basis of the free motions when it is not.
+struct Reduction {
+  std::vector<int> unstiffened;  // equations (0-based) with an empty row
+  int active = 0, rank = 0;
+  double smallest_pivot = 0;
+  double largest_left = 0;                // what the reduction stopped at
+  std::vector<double> x;                  // full rank: the unknowns
+  std::vector<std::vector<double>> free;  // else: free motions, unknowns
+};
+
+Reduction reduce(const Equations& e) {
+  const int n = e.count;
+  Reduction out;
+  std::vector<int> index;  // active equation -> equation
+  std::vector<double> s;   // its scale: 1/sqrt of its diagonal
+  for (int i = 0; i < n; ++i) {
+    double row = 0;
+    for (int j = 0; j < n; ++j) row = std::max(row, std::fabs(e.k[i][j]));
+    if (row == 0) {
+      out.unstiffened.push_back(i);
+      continue;
+    }
+    const double d = std::fabs(e.k[i][i]);
+    index.push_back(i);
+    s.push_back(1 / std::sqrt(d > 0 ? d : row));
+  }
+  const int m = static_cast<int>(index.size());
+  out.active = m;
+  std::vector<std::vector<double>> a(m, std::vector<double>(m));
+  std::vector<double> b(m);
+  for (int r = 0; r < m; ++r) {
+    for (int c = 0; c < m; ++c) a[r][c] = s[r] * e.k[index[r]][index[c]] * s[c];
+    b[r] = s[r] * e.p[index[r]];
+  }
+  // Gaussian elimination with complete pivoting; column c of the reduced
+  // matrix is unknown column[c].
+  std::vector<int> column(m);
+  for (int c = 0; c < m; ++c) column[c] = c;
+  out.smallest_pivot = m > 0 ? HUGE_VAL : 0;
+  int rank = 0;
+  for (; rank < m; ++rank) {
+    int pr = rank, pc = rank;
+    double best = 0;
+    for (int r = rank; r < m; ++r)
+      for (int c = rank; c < m; ++c)
+        if (std::fabs(a[r][c]) > best)
+          best = std::fabs(a[r][c]), pr = r, pc = c;
+    if (!(best > kRankTolerance)) {
+      out.largest_left = best;
+      break;
+    }
+    out.smallest_pivot = std::min(out.smallest_pivot, best);
+    std::swap(a[pr], a[rank]);
+    std::swap(b[pr], b[rank]);
+    if (pc != rank) {
+      for (auto& row : a) std::swap(row[pc], row[rank]);
+      std::swap(column[pc], column[rank]);
+    }
+    for (int r = rank + 1; r < m; ++r) {
+      const double f = a[r][rank] / a[rank][rank];
+      if (f == 0) continue;
+      for (int c = rank; c < m; ++c) a[r][c] -= f * a[rank][c];
+      b[r] -= f * b[rank];
+    }
+  }
+  out.rank = rank;
+
+  // Back substitution through the first `rank` rows, with the unknowns past
+  // the rank given (0 for a solution, a unit for a free motion).
+  auto back = [&](std::vector<double> z, const std::vector<double>& rhs) {
+    for (int r = rank - 1; r >= 0; --r) {
+      double v = rhs[r];
+      for (int c = r + 1; c < m; ++c) v -= a[r][c] * z[c];
+      z[r] = v / a[r][r];
+    }
+    std::vector<double> x(n, 0.0);
+    for (int c = 0; c < m; ++c) x[index[column[c]]] = s[column[c]] * z[c];
+    return x;
+  };
+  if (rank == m && out.unstiffened.empty()) {
+    out.x = back(std::vector<double>(m, 0.0), b);
+  } else {
+    // One free motion for each unknown past the rank: that one a unit, the
+    // other free ones still, the rest as the kept rows make them.
+    for (int f = rank; f < m; ++f) {
+      std::vector<double> z(m, 0.0);
+      z[f] = 1;
+      out.free.push_back(back(z, std::vector<double>(m, 0.0)));
+    }
+  }
+  return out;
+}
+
+// Every joint direction whose unknown is `equation` (1-based).
+void directions_of(const Equations& e, int equation,
+                   std::vector<JointDirection>& into) {
+  for (int j = 0; j < static_cast<int>(e.eq.size()); ++j)
+    for (int d = 0; d < 3; ++d)
+      if (e.eq[j][d] == equation) into.push_back({j + 1, d});
+}
+
+void sort_unique(std::vector<JointDirection>& v) {
+  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+    return a.joint != b.joint ? a.joint < b.joint : a.direction < b.direction;
+  });
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+}  // namespace
+
+double frame_size(const Frame& frame) {
+  if (frame.joints.empty()) return 0;
+  double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+  for (const Joint& j : frame.joints) {
+    x0 = std::min(x0, j.x), x1 = std::max(x1, j.x);
+    y0 = std::min(y0, j.y), y1 = std::max(y1, j.y);
+  }
+  return std::max(x1 - x0, y1 - y0);
+}
+
+std::vector<std::array<int, 3>> number_equations(const Frame& frame,
+                                                 int& count) {
+  const int joints = static_cast<int>(frame.joints.size());
+  std::vector<std::array<int, 3>> eq(frame.joints.size(), {0, 0, 0});
+  std::int32_t n = 0;
+  for (std::size_t i = 0; i < frame.joints.size(); ++i)
+    for (int d = 0; d < 3; ++d) {
+      const int c = frame.joints[i].code[d];
+      // A frame that pframe reads has no code below 0 or above MJ (it
+      // refuses them); one made otherwise holds such a direction.
+      if (c < 0) continue;
+      const int linked = c > 1 && c <= joints ? eq[c - 1][d] : 0;
+      eq[i][d] = pframe::equation_of(c, n, linked);
+    }
+  count = n;
+  return eq;
+}
+
+Equations assemble(const Frame& frame) {
+  Equations e;
+  e.eq = number_equations(frame, e.count);
+  const int n = e.count;
+  e.k.assign(n, std::vector<double>(n, 0.0));
+  e.p.assign(n, 0.0);
+  for (const JointLoad& l : frame.joint_loads) {
+    const double load[3] = {l.fx, l.fy, l.m};
+    for (int d = 0; d < 3; ++d)
+      if (int q = e.eq.at(l.joint - 1)[d]) e.p[q - 1] += load[d];
+  }
+  const std::vector<Six> fef = global_fixed_end_forces(frame);
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    const Axis a = axis(frame, m);
+    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei),
+                  t = rotation(a);
+    const auto lv = location(e.eq, mem);
+    for (int r = 0; r < 6; ++r) {
+      if (lv[r] == 0) continue;
+      for (int c = 0; c < 6; ++c) {
+        if (lv[c] == 0) continue;
+        double kg = 0;  // (T' k T)(r,c)
+        for (int p = 0; p < 6; ++p)
+          for (int q = 0; q < 6; ++q) kg += t[p][r] * k[p][q] * t[q][c];
+        e.k[lv[r] - 1][lv[c] - 1] += kg;
+      }
+      e.p[lv[r] - 1] -= fef[m - 1][r];
+    }
+  }
+  return e;
+}
+
+Solution solution_from(const Frame& frame, const Equations& e,
+                       const std::vector<double>& x) {
+  Solution out;
+  out.solved = true;
+  for (const auto& q : e.eq) {
+    std::array<double, 3> d{};
+    for (int k = 0; k < 3; ++k) d[k] = q[k] ? x.at(q[k] - 1) : 0.0;
+    out.displacement.push_back(d);
+  }
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    const Axis a = axis(frame, m);
+    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
+    const auto& di = out.displacement[mem.i - 1];
+    const auto& dj = out.displacement[mem.j - 1];
+    const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+    Six f = fixed_end_forces(beam(frame, m));
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) f[r] += k[r][c] * dl[c];
+    out.printed.push_back(printed_from_local(f));
+  }
+  return out;
+}
+
+std::vector<Six> global_fixed_end_forces(const Frame& frame) {
+  std::vector<Six> out;
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Matrix6 t = rotation(axis(frame, m));
+    const Six local = fixed_end_forces(beam(frame, m));
+    Six g{};
+    for (int r = 0; r < 6; ++r)
+      for (int p = 0; p < 6; ++p) g[r] += t[p][r] * local[p];
+    out.push_back(g);
+  }
+  return out;
+}
+
+FreeMotion free_motion(const Frame& frame) {
+  const Equations e = assemble(frame);
+  const Reduction r = reduce(e);
+  FreeMotion out;
+  out.equations = e.count;
+  out.free = e.count - r.rank;
+  out.smallest_pivot = r.smallest_pivot;
+  out.largest_left = r.largest_left;
+  for (int q : r.unstiffened) directions_of(e, q + 1, out.unstiffened);
+  sort_unique(out.unstiffened);
+  // A component moves where it is not rounding beside the largest one, with
+  // rotations weighed by the frame's size.
+  const double size = frame_size(frame);
+  std::vector<double> weight(e.count, 1.0);
+  for (const auto& q : e.eq)
+    if (q[2] != 0) weight[q[2] - 1] = size > 0 ? size : 1.0;
+  for (const auto& x : r.free) {
+    double largest = 0;
+    for (int i = 0; i < e.count; ++i)
+      largest = std::max(largest, std::fabs(x[i]) * weight[i]);
+    for (int i = 0; i < e.count; ++i)
+      if (std::fabs(x[i]) * weight[i] > 1e-6 * largest)
+        directions_of(e, i + 1, out.moving);
+  }
+  sort_unique(out.moving);
+  return out;
+}
+
+Solution reference_solution(const Frame& frame) {
+  const Equations e = assemble(frame);
+  const Reduction r = reduce(e);
+  if (r.rank < r.active || !r.unstiffened.empty()) return Solution{};
+  return solution_from(frame, e, r.x);
+}
+
+std::vector<Reaction> reactions(const Frame& frame,
+                                const std::vector<Six>& printed) {
+  int n = 0;
+  const auto eq = number_equations(frame, n);
+  // What the members take from each joint, in global axes.
+  std::vector<std::array<double, 3>> taken(frame.joints.size(), {0, 0, 0});
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Axis a = axis(frame, m);
+    const Six f = local_from_printed(printed.at(m - 1));
+    const int ends[2] = {frame.member(m).i, frame.member(m).j};
+    for (int e = 0; e < 2; ++e) {
+      auto& t = taken[ends[e] - 1];
+      t[0] += a.c * f[3 * e] - a.s * f[3 * e + 1];
+      t[1] += a.s * f[3 * e] + a.c * f[3 * e + 1];
+      t[2] += f[3 * e + 2];
+    }
+  }
+  for (const JointLoad& l : frame.joint_loads) {
+    auto& t = taken.at(l.joint - 1);
+    t[0] -= l.fx, t[1] -= l.fy, t[2] -= l.m;
+  }
+  std::vector<Reaction> out;
+  for (std::size_t j = 0; j < frame.joints.size(); ++j) {
+    Reaction r{static_cast<int>(j + 1), {}, {}};
+    bool any = false;
+    for (int d = 0; d < 3; ++d) {
+      r.held[d] = eq[j][d] == 0;
+      r.value[d] = r.held[d] ? taken[j][d] : 0.0;
+      any = any || r.held[d];
+    }
+    if (any) out.push_back(r);
+  }
+  return out;
+}
+
+bool Balance::ok(double tolerance) const {
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(sum[k]) > tolerance * scale[k]) return false;
+  return true;
+}
+
+Balance balance(const Frame& frame, const std::vector<Reaction>& reactions) {
+  Balance b;
+  auto force = [&](double x, double y, double fx, double fy) {
+    const double m = x * fy - y * fx;
+    b.sum[0] += fx, b.sum[1] += fy, b.sum[2] += m;
+    b.scale[0] += std::fabs(fx), b.scale[1] += std::fabs(fy),
+        b.scale[2] += std::fabs(m);
+  };
+  auto couple = [&](double m) {
+    b.sum[2] += m;
+    b.scale[2] += std::fabs(m);
+  };
+  for (const Reaction& r : reactions) {
+    const Joint& j = frame.joint(r.joint);
+    force(j.x, j.y, r.value[0], r.value[1]);
+    couple(r.value[2]);
+  }
+  for (const JointLoad& l : frame.joint_loads) {
+    const Joint& j = frame.joint(l.joint);
+    force(j.x, j.y, l.fx, l.fy);
+    couple(l.m);
+  }
+  for (const MemberLoad& l : frame.member_loads) {
+    const Axis a = axis(frame, l.member);
+    // A resultant along local x (axial) or local y (transverse) at t.
+    auto along = [&](double t, double F, bool axial) {
+      if (axial)
+        force(a.px(t), a.py(t), F * a.c, F * a.s);
+      else
+        force(a.px(t), a.py(t), -F * a.s, F * a.c);
+    };
+    switch (l.kind) {
+      case LoadKind::kCouple:
+        couple(l.q);
+        break;
+      case LoadKind::kUniform:
+        along(l.a / 2, l.q * l.a, false);
+        break;
+      case LoadKind::kRising:
+        along(2 * l.a / 3, l.q * l.a / 2, false);
+        break;
+      case LoadKind::kAxialPoint:
+        along(l.a, l.q, true);
+        break;
+      case LoadKind::kAxialUniform:
+        along(l.a / 2, l.q * l.a, true);
+        break;
+      case LoadKind::kImposed:
+      case LoadKind::kThermal:
+        break;
+      case LoadKind::kPointForce:
+        along(l.a, l.q, false);
+        break;
+    }
+  }
+  return b;
+}
+
+Balance full_balance(const Frame& frame,
+                     const std::vector<std::array<double, 3>>& displacement,
+                     const std::vector<Six>& printed,
+                     const std::vector<Reaction>& reactions) {
+  // The sums are those of balance(); only what they are measured against
+  // changes.
+  Balance b = balance(frame, reactions);
+  (void)printed;  // the end forces enter through their terms, below
+  double forces = 0, moments = 0;
+  auto force_at = [&](double x, double y, double f) {
+    forces += std::fabs(f);
+    moments += std::fabs(f) * std::hypot(x, y);
+  };
+  for (const Reaction& r : reactions) {
+    const Joint& j = frame.joint(r.joint);
+    force_at(j.x, j.y, std::hypot(r.value[0], r.value[1]));
+    moments += std::fabs(r.value[2]);
+  }
+  for (const JointLoad& l : frame.joint_loads) {
+    const Joint& j = frame.joint(l.joint);
+    force_at(j.x, j.y, std::hypot(l.fx, l.fy));
+    moments += std::fabs(l.m);
+  }
+  for (const MemberLoad& l : frame.member_loads) {
+    const Axis a = axis(frame, l.member);
+    switch (l.kind) {
+      case LoadKind::kCouple:
+        moments += std::fabs(l.q);
+        break;
+      case LoadKind::kUniform:
+      case LoadKind::kAxialUniform:
+        force_at(a.px(l.a / 2), a.py(l.a / 2), l.q * l.a);
+        break;
+      case LoadKind::kRising:
+        force_at(a.px(2 * l.a / 3), a.py(2 * l.a / 3), l.q * l.a / 2);
+        break;
+      case LoadKind::kImposed:
+      case LoadKind::kThermal:
+        break;  // no resultant: their fixed-end forces enter below
+      case LoadKind::kPointForce:
+      case LoadKind::kAxialPoint:
+        force_at(a.px(l.a), a.py(l.a), l.q);
+        break;
+    }
+  }
+  // Every term of every end force: the fixed-end force, and stiffness times
+  // each local end displacement, itself a sum of the global ones turned
+  // (c dx + s dy cancels along a member that barely stretches). Where the
+  // terms are large and the end force small, the rounding that the sums of
+  // the frame carry is that of the terms.
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    const Axis a = axis(frame, m);
+    const Matrix6 k = local_stiffness(a.length, mem.ea, mem.ei);
+    const auto& di = displacement.at(mem.i - 1);
+    const auto& dj = displacement.at(mem.j - 1);
+    const Six d{di[0], di[1], di[2], dj[0], dj[1], dj[2]};
+    Six turned{};  // |T| |d|
+    for (int e = 0; e < 2; ++e) {
+      const int o = 3 * e;
+      turned[o] = std::fabs(a.c * d[o]) + std::fabs(a.s * d[o + 1]);
+      turned[o + 1] = std::fabs(a.s * d[o]) + std::fabs(a.c * d[o + 1]);
+      turned[o + 2] = std::fabs(d[o + 2]);
+    }
+    const Six fef = fixed_end_forces(beam(frame, m));
+    Six terms{};
+    for (int r = 0; r < 6; ++r) {
+      terms[r] = std::fabs(fef[r]);
+      for (int c = 0; c < 6; ++c) terms[r] += std::fabs(k[r][c]) * turned[c];
+    }
+    const int ends[2] = {mem.i, mem.j};
+    for (int e = 0; e < 2; ++e) {
+      const Joint& at = frame.joint(ends[e]);
+      force_at(at.x, at.y, terms[3 * e] + terms[3 * e + 1]);
+      moments += terms[3 * e + 2];
+    }
+  }
+  b.scale = {forces, forces, moments};
+  return b;
+}
+
+}  // namespace audit

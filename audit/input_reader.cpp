@@ -1,0 +1,185 @@
+// The reader's failure as a finding: the value that did not read, what it
+// was meant to be in the group layout, and what a user cannot see in its
+// text (a byte-order mark, a lone CR, a byte outside ASCII, a letter O or l
+// among digits); a number too large for its item; the end of the file inside
+// a group, with how many values it still needed.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "audit/input_checks.h"
+#include "audit/input_rules.h"
+#include "recio/codes.h"
+#include "recio/listread_reader.h"
+
+namespace audit::input {
+
+namespace {
+
+// What a user cannot see in the text of a value that does not read.
+std::string invisible_causes(const std::string& text, bool integer) {
+  std::string causes;
+  const auto add = [&](const std::string& c) {
+    causes += causes.empty() ? ": " : "; ";
+    causes += c;
+  };
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    add("the file begins with a UTF-8 byte-order mark (bytes EF BB BF); save "
+        "it without one");
+  if (text.find('\r') != std::string::npos)
+    add("a CR alone does not end a line here, so two lines run together; save "
+        "the file with LF or CR LF line ends");
+  bool outside_ascii = false;
+  for (const char c : text)
+    outside_ascii = outside_ascii || static_cast<unsigned char>(c) >= 0x80;
+  if (outside_ascii && text.rfind("\xEF\xBB\xBF", 0) != 0)
+    add("it holds a byte outside ASCII (a non-breaking space or a typographic "
+        "minus looks like a blank or a sign)");
+  // A letter O or l written for a digit.
+  std::string digits = text;
+  bool replaced = false;
+  for (char& c : digits) {
+    if (c == 'O' || c == 'o') c = '0', replaced = true;
+    if (c == 'l') c = '1', replaced = true;
+  }
+  if (replaced) {
+    std::int32_t i = 0;
+    double r = 0;
+    const bool reads =
+        integer
+            ? recio::listread::parse_integer(digits.data(), digits.size(), i)
+            : recio::listread::parse_real(digits.data(), digits.size(), r);
+    if (reads)
+      add("a letter O or l stands among the digits (" + quoted(digits) +
+          " would read)");
+  }
+  return causes;
+}
+
+// A number that is well written but too large for its item: a REAL beyond
+// the single-precision range, an INTEGER beyond 32 bits. "" where the text
+// is no plain number.
+std::string too_large(const std::string& text, bool integer) {
+  std::string t = text;
+  if (const std::size_t star = t.find('*'); star != std::string::npos)
+    t.erase(0, star + 1);
+  if (t.empty() || t.find_first_not_of("0123456789+-.EeDdQq") !=
+                       std::string::npos)
+    return "";
+  if (integer) {
+    if (t.find_first_not_of("0123456789", t[0] == '+' || t[0] == '-') !=
+        std::string::npos)
+      return "";
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (*end != '\0' || (errno == 0 && v >= INT32_MIN && v <= INT32_MAX))
+      return "";
+    return " (it is beyond the INTEGER range, -2147483648 to 2147483647)";
+  }
+  // The exponent letters the reader takes, and the exponent that follows a
+  // mantissa with its sign alone (1.0+39), as the C library writes them.
+  for (char& c : t)
+    if (c == 'D' || c == 'd' || c == 'Q' || c == 'q') c = 'E';
+  if (t.find_first_of("Ee") == std::string::npos)
+    if (const std::size_t sign = t.find_first_of("+-", 1);
+        sign != std::string::npos)
+      t.insert(sign, "E");
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' ||
+      !(std::fabs(v) > std::numeric_limits<float>::max()))
+    return "";
+  return " (it is beyond the single-precision range: a REAL holds at most "
+         "3.4E+38 in size)";
+}
+
+bool starts_with_word(const std::string& text) {
+  if (text.empty()) return false;
+  const char c = text[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' ||
+         c == '!' || c == ';' || c == '%';
+}
+
+}  // namespace
+
+void reader_failure(const Analysis& a, const Reading& reading,
+                    const Layout& layout, const Lines& lines,
+                    std::vector<Finding>& out) {
+  if (!reading.failure || reading.failure->code != a.code) {
+    out.push_back(make("unreadable-value", {}, own_words(a), a.code));
+    return;
+  }
+  const ReadFailure& f = *reading.failure;
+  const int st = f.item.statement;
+  const Layout::Group g =
+      st >= 1 && st <= static_cast<int>(layout.groups.size())
+          ? layout.groups[static_cast<std::size_t>(st - 1)]
+          : Layout::Group{};
+  const std::string where = layout.describe(g.number, f.item.index, st);
+  if (a.code == recio::kCodeEndOfFile) {
+    std::string m = "the file ends inside " + where.substr(0, where.find(','));
+    if (g.number != 0) {
+      const int needed = layout.values_needed(g.number, st);
+      const int missing = needed - (f.item.index - 1);
+      if (needed > 0)
+        m += ": it needs " + plural(needed, "value", "values") + " and " +
+             plural(missing, "is", "are") + " missing";
+    }
+    if (!f.item.text.empty())
+      m += " (a value in apostrophes or parentheses is not closed: " +
+           quoted(f.item.text) + ")";
+    out.push_back(make("end-of-file", lines.past_end, m, a.code));
+    return;
+  }
+  const std::string& text = f.item.text;
+  std::string m;
+  const char* rule_name = "unreadable-value";
+  if (starts_with_word(text) &&
+      invisible_causes(text, f.item.integer).empty()) {
+    rule_name = "comment-inside-group";
+    m = "text " + quoted(text) + " stands where pframe reads " + where +
+        ": text may only follow the last value of a group";
+  } else {
+    switch (a.code) {
+      case recio::kCodeBadInteger:
+      case recio::kCodeBadReal:
+        if (const std::string large = too_large(text, a.code == recio::kCodeBadInteger);
+            !large.empty() && text.size() < recio::listread::kValueMax) {
+          m = quoted(text) + " is too large, for " + where + large;
+          break;
+        }
+        m = quoted(text) +
+            (a.code == recio::kCodeBadInteger ? " is not a whole number, for "
+                                   : " is not a number, for ") +
+            where;
+        if (text.size() >= recio::listread::kValueMax)
+          m += " (a value holds at most 132 characters)";
+        break;
+      case recio::kCodeStarInParens:
+        m = "an asterisk inside parentheses in " + quoted(text) + ", for " +
+            where;
+        break;
+      case recio::kCodeSecondStar:
+        m = "two asterisks in one value " + quoted(text) + ", for " + where;
+        break;
+      default:  // recio::kCodeBadRepeat
+        if (text.find('*') != std::string::npos)
+          m = "the repeat count of " + quoted(text) +
+              " is not a whole number (r*value repeats the value r times), "
+              "for " +
+              where;
+        else
+          m = "a number in apostrophes " + quoted(text) +
+              " cannot be read as a REAL, for " + where;
+        break;
+    }
+    m += invisible_causes(text, f.item.integer);
+  }
+  out.push_back(make(rule_name, f.item.where, m, a.code));
+}
+
+}  // namespace audit::input

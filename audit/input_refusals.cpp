@@ -1,0 +1,111 @@
+// The refusals of data outside the model (1301 to 1308), in pframe's own
+// words, placed at the first value that pframe's checks refuse, in the
+// order they check: the checker asks the model's own rules of the values it
+// watched being read, so the two cannot disagree on what is outside.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "audit/input_rules.h"
+#include "model/refusals.h"
+
+namespace audit::input {
+
+void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
+  const auto value = [&](int group, int index) -> std::optional<double> {
+    const Item* it = L.item(group, index);
+    if (it == nullptr) return std::nullopt;
+    return it->value;
+  };
+  const auto at = [&](int group, int index) -> Location {
+    const Item* it = L.item(group, index);
+    return it != nullptr ? it->where : Location{};
+  };
+  Location where;
+  std::string place;
+  const auto found = [&](int group, int index) {
+    where = at(group, index);
+    place = L.describe(group, index);
+  };
+  switch (a.code) {
+    case pframe::kCountOutside:
+      for (int k = 1; k <= 5 && place.empty(); ++k) {
+        const auto v = value(1, k);
+        if (v && pframe::count_outside(*v, pframe::kCounts[k - 1].capacity))
+          found(1, k);
+      }
+      break;
+    case pframe::kRestraintOutside:
+      for (int i = 1; i <= L.MJ && place.empty(); ++i)
+        for (int j = 1; j <= 3 && place.empty(); ++j) {
+          const auto c = value(2, 3 * (i - 1) + j);
+          if (c && pframe::restraint_outside(*c, i, L.MJ) !=
+                       pframe::RestraintFault::kNone)
+            found(2, 3 * (i - 1) + j);
+        }
+      break;
+    case pframe::kMemberEndOutside:
+      for (int k = 1; k <= 2 * L.MI && place.empty(); ++k) {
+        const auto j = value(3, k);
+        if (j && pframe::member_end_outside(*j, L.MJ)) found(3, k);
+      }
+      break;
+    case pframe::kTooManyEquations: {
+      std::int32_t n = 0;
+      for (int k = 1; k <= 3 * L.MJ && place.empty(); ++k) {
+        const auto c = value(2, k);
+        if (!c || *c != 1) continue;
+        if (pframe::equations_full(n)) found(2, k);
+        ++n;
+      }
+      break;
+    }
+    case pframe::kLoadedJointOutside:
+      for (int r = 1; r <= L.PJ && place.empty(); ++r) {
+        const auto j = value(6, 4 * (r - 1) + 1);
+        if (j && !pframe::names_one_of(*j, L.MJ)) found(6, 4 * (r - 1) + 1);
+      }
+      break;
+    case pframe::kLoadedMemberOutside:
+      for (int r = 1; r <= L.PN && place.empty(); ++r) {
+        const auto m = value(7, 4 * (r - 1) + 1);
+        if (m && !pframe::names_one_of(*m, L.MI)) found(7, 4 * (r - 1) + 1);
+      }
+      break;
+    case pframe::kRowsDiffer:
+      found(1, 3);
+      break;
+    case pframe::kSkylineTooLarge:
+      found(3, 1);
+      break;
+  }
+  std::string m = own_words(a);
+  if (!place.empty()) m += " (" + place + ")";
+  if (a.code == pframe::kSkylineTooLarge)
+    m += ": number the joints so that every member joins joints with close "
+         "numbers";
+  out.push_back(make("outside-model", where, m, a.code));
+  if (a.code == pframe::kRowsDiffer) {
+    // One row for each run of consecutive records of one member.
+    std::string members;
+    int rows = 0;
+    long long previous = 0;
+    for (int r = 1; r <= L.PN; ++r) {
+      const auto v = value(7, 4 * (r - 1) + 1);
+      const auto w = v ? whole(*v) : std::nullopt;
+      if (!w || *w == previous) continue;
+      previous = *w;
+      ++rows;
+      if (rows <= 12) members += (rows > 1 ? ", " : "") + std::to_string(*w);
+    }
+    if (rows > 12) members += ", ...";
+    out.push_back(make("fixed-end-rows", where,
+                       "the member loads need PI = " + std::to_string(rows) +
+                           ", one row for each run of records of one member "
+                           "(" +
+                           (rows == 1 ? "member " : "members ") + members +
+                           ")"));
+  }
+}
+
+}  // namespace audit::input

@@ -1,0 +1,57 @@
+// The input rules, by family, as input_findings calls them; and the words
+// they share. Private to the checker: a companion calls input_findings.
+//
+//   input_reader.cpp    the reader's failure, with the invisible causes of a
+//                       value that does not read
+//   input_refusals.cpp  the refusals of data outside the model (1301-1308),
+//                       placed at the value refused
+//   input_faults.cpp    the faults of the later phases, at the member, record
+//                       or joint behind them
+//   input_doubts.cpp    values that read but are not what a user meant: EA
+//                       and EI, not-whole numbers, load types, positions,
+//                       values that print as asterisks
+//   input_text.cpp      the text around the values: values the reader drops,
+//                       lone CRs, mixed line ends
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "audit/analysis.h"
+#include "audit/findings.h"
+#include "audit/frame_checks.h"
+#include "audit/layout.h"
+
+namespace audit::input {
+
+// A finding of the rule of that name; `code` 0 takes the rule's own.
+Finding make(const char* rule_name, Location where, std::string message,
+             int code = 0);
+// A value as a message shows it: %.7g.
+std::string number(double value);
+// "1 value", "3 values".
+std::string plural(int n, const char* one, const char* many);
+
+void reader_failure(const Analysis& analysis, const Reading& reading,
+                    const Layout& layout, const Lines& lines,
+                    std::vector<Finding>& out);
+
+void refusal(const Analysis& analysis, const Layout& layout,
+             std::vector<Finding>& out);
+
+void later_fault(const Analysis& analysis, const Layout& layout,
+                 const Places& places, std::vector<Finding>& out);
+
+// Where the whole file was read.
+void value_doubts(const Analysis& analysis, const Layout& layout,
+                  std::vector<Finding>& out);
+void field_overflows(const Layout& layout, std::vector<Finding>& out);
+
+void dropped_values(const Analysis& analysis, const Reading& reading,
+                    const Layout& layout, const Lines& lines,
+                    std::vector<Finding>& out);
+void lone_crs(const Reading& reading, const Layout& layout,
+              std::vector<Finding>& out);
+void line_ends(const Lines& lines, std::vector<Finding>& out);
+
+}  // namespace audit::input

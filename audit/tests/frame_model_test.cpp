@@ -1,0 +1,128 @@
+// The frame as a whole in double precision against closed forms: the one
+// reference solution the companions ship (tip deflections, a hinge made by
+// shared equations, a frame that nothing holds), the reactions by statics,
+// and the precision of printed results measured against that solution.
+#include "audit/frame_model.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "audit/measures.h"
+
+namespace audit {
+namespace {
+
+// A clamped-free cantilever along x: joint 1 held, joint 2 free.
+Frame cantilever(double P) {
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}}, {4, 0, {1, 1, 1}}};
+  f.members = {{1, 2, 1000, 100}};
+  f.joint_loads = {{2, 0, -P, 0}};
+  return f;
+}
+
+TEST(DoubleSolve, CantileverTipDeflection) {
+  const Solution s = reference_solution(cantilever(10));
+  ASSERT_TRUE(s.solved);
+  EXPECT_NEAR(s.displacement[1][1], -10.0 * 64 / 300, 1e-12);  // PL^3/3EI
+  EXPECT_NEAR(s.displacement[1][2], -10.0 * 16 / 200, 1e-12);  // PL^2/2EI
+  // The clamp: QI = P, MI = -PL in the printed convention, the tip free.
+  const Six expected{0, 10, -40, 0, 10, 0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(s.printed[0][k], expected[k], 1e-10) << k;
+}
+
+TEST(DoubleSolve, SingularFrameIsNotSolved) {
+  Frame f = cantilever(10);
+  f.joints[0].code = {1, 1, 1};  // nothing holds it
+  EXPECT_FALSE(reference_solution(f).solved);
+}
+
+TEST(DoubleSolve, SharedEquationsMakeAHinge) {
+  // Two cantilevers from opposite walls meeting at coincident joints 2 and 3,
+  // tied in x and y but free to rotate apart: a propped pair. With equal
+  // members the central force P splits evenly: P/2 and PL/2 at each wall.
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}},
+              {2, 0, {1, 1, 1}},
+              {2, 0, {2, 2, 1}},
+              {4, 0, {0, 0, 0}}};
+  f.members = {{1, 2, 1e4, 50}, {3, 4, 1e4, 50}};
+  f.joint_loads = {{2, 0, -6, 0}};
+  const Solution s = reference_solution(f);
+  ASSERT_TRUE(s.solved);
+  EXPECT_NEAR(s.displacement[1][1], s.displacement[2][1], 1e-15);
+  EXPECT_NEAR(s.printed[0][1], 3, 1e-10);   // QI of member 1
+  EXPECT_NEAR(s.printed[0][2], -6, 1e-10);  // MI = -(P/2)L
+  EXPECT_NEAR(s.printed[0][5], 0, 1e-10);   // hinge
+  const auto r = reactions(f, s.printed);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0].value[1], 3, 1e-10);
+  EXPECT_NEAR(r[1].value[1], 3, 1e-10);
+  EXPECT_TRUE(balance(f, r).ok(1e-12));
+}
+
+TEST(Reactions, CantileverByStatics) {
+  // Tip force P down at x = 4: the clamp pushes P up and turns 4P
+  // anticlockwise; no x reaction.
+  const Frame f = cantilever(10);
+  const auto r = reactions(f, {{0, 10, -40, 0, 10, 0}});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].joint, 1);
+  EXPECT_EQ(r[0].held, (std::array<bool, 3>{true, true, true}));
+  EXPECT_NEAR(r[0].value[0], 0, 1e-12);
+  EXPECT_NEAR(r[0].value[1], 10, 1e-12);
+  EXPECT_NEAR(r[0].value[2], 40, 1e-12);
+  const Balance b = balance(f, r);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(b.sum[k], 0, 1e-12);
+  EXPECT_TRUE(b.ok(1e-9));
+  // End forces off by 1 % leave the frame out of balance.
+  EXPECT_FALSE(balance(f, reactions(f, {{0, 10.1, -40, 0, 10.1, 0}})).ok(1e-4));
+}
+
+// A difference is measured against the largest result of its kind, so that
+// near-zero entries do not inflate it. One member of 10 along x, nothing held
+// and nothing loaded, so that the scales come from the solution alone
+// (no reactions, no load, no fixed-end force): translations against the
+// largest, 2; rotations against the largest, 0.5 (above 2 over the size 10);
+// forces N and Q against the largest, 100 (equal to the moment 1000 over 10);
+// moments against the largest, 1000.
+TEST(Precision, RelativeToTheLargestOfEachKind) {
+  Frame f;
+  f.joints = {{0, 0, {1, 1, 1}}, {10, 0, {1, 1, 1}}};
+  f.members = {{1, 2, 1e6, 1e4}};
+  Solution exact;
+  exact.solved = true;
+  exact.displacement = {{1.0, 0.001, 0.5}, {2.0, 0.0, 0.25}};
+  exact.printed = {{1, 100, 1000, 1, 100, 1000}};
+  const Scales s = scales(f, exact);
+  EXPECT_EQ(s.translation, 2);
+  EXPECT_EQ(s.rotation, 0.5);
+  EXPECT_EQ(s.force, 100);
+  EXPECT_EQ(s.moment, 1000);
+
+  // NY of joint 1 doubles, 1E-3 of it: 5E-4 of the translations; NF of
+  // joint 2, 0.25 for 0.26: 0.01 of 0.5 is the worst.
+  const std::vector<std::array<double, 3>> printed_d{{1.0, 0.002, 0.5},
+                                                     {2.0, 0.0, 0.26}};
+  const PrecisionCheck p = precision(f, exact, printed_d, exact.printed);
+  EXPECT_NEAR(p.displacements.relative, 0.01 / 0.5, 1e-12);
+  EXPECT_EQ(p.displacements.where, 2);
+  EXPECT_EQ(p.displacements.component, 2);
+  EXPECT_EQ(p.displacements.digits, 2);  // 2E-2: within 5E-2, not 5E-3
+  EXPECT_EQ(p.end_forces.relative, 0);
+
+  // NI 1 printed 1.5: 0.5 of the force scale 100; MJ off by 1 is 1E-3 of
+  // the moments, less.
+  const std::vector<Six> printed_f{{1.5, 100, 1000, 1, 100, 1001}};
+  const PrecisionCheck q = precision(f, exact, exact.displacement, printed_f);
+  EXPECT_NEAR(q.end_forces.relative, 0.5 / 100, 1e-12);
+  EXPECT_EQ(q.end_forces.where, 1);
+  EXPECT_EQ(q.end_forces.component, 0);
+  EXPECT_EQ(q.displacements.relative, 0);
+}
+
+}  // namespace
+}  // namespace audit

@@ -1,0 +1,61 @@
+// The pieces every panel of the drawing draws: its frame, title and notes,
+// the members and the joints, the frame fitted to it.
+#include "plot/panel.h"
+
+#include <algorithm>
+
+namespace plot {
+
+Panel::Panel(double x, double y, double w, double h)
+    : x(x), y(y), w(w), h(h),
+      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 40}) {}
+
+void fit(Panel& p, const Context& c) {
+  const double left = 95, right = 95, top = 100, bottom = 85;
+  const double cw = p.w - left - right, ch = p.h - top - bottom;
+  const double bw = c.xmax - c.xmin, bh = c.ymax - c.ymin;
+  p.k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? ch / bh : 1e300);
+  if (p.k > 1e299) p.k = 1;
+  p.ox = p.x + left + (cw - p.k * bw) / 2 - p.k * c.xmin;
+  p.oy = p.y + top + (ch + p.k * bh) / 2 + p.k * c.ymin;
+}
+
+void panel_frame(Document& svg, const Panel& p, const std::string& title) {
+  svg.rect(p.x, p.y, p.w, p.h, "panel");
+  svg.text({p.x + 12, p.y + 20}, title, "title", "start");
+}
+
+void panel_notes(Document& svg, const Panel& p, const std::string& note) {
+  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
+  if (p.labels.left_out() > 0)
+    svg.text({p.x + 12, p.y + p.h - 27}, p.labels.left_out_note(), "note", "start");
+}
+
+void members(Document& svg, const Panel& p, const Context& c,
+             const std::string& cls) {
+  for (const Member& m : c.frame.members) {
+    const Joint& a = c.frame.joint(m.i);
+    const Joint& b = c.frame.joint(m.j);
+    svg.line(p.at(a.x, a.y), p.at(b.x, b.y), cls);
+  }
+}
+
+// No circle at a clamp: one there would read as a hinge.
+void joint_marks(Document& svg, Panel& p, const Context& c) {
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
+    const Pt q = p.at(joint.x, joint.y);
+    if (c.clamp(j))
+      svg.circle(q, 2.2, "fixedjoint");
+    else
+      svg.circle(q, 3.5, "joint");
+    p.labels.avoid({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
+  }
+}
+
+std::array<double, 3> end_i(const Six& printed) {
+  const Six f = local_from_printed(printed);
+  return {f[0], f[1], f[2]};
+}
+
+}  // namespace plot

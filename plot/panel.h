@@ -1,0 +1,90 @@
+// What the four panels of pframe-plot's drawing share: the frame as the
+// drawing sees it, a panel's place on the page and the model's place in it,
+// the ranks of its labels, the style sheet, and the pieces every panel
+// draws. Internal to plot/: the drawing's entry is plot/svg.h.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "audit/labels.h"
+#include "audit/mechanics.h"
+#include "audit/svg_writer.h"
+
+namespace plot {
+
+using namespace audit;
+using page::Box;
+using page::Document;
+using page::Label;
+using page::Pt;
+
+// Where two labels would overlap, the lower rank wins and the other is left
+// out (and counted), never drawn on top.
+enum Rank {
+  kJointNumber,
+  kLoadNote,    // load values, ties, imposed displacements and temperatures
+  kKeyValue,    // a diagram's largest and smallest value, values at supports
+  kOtherValue,  // the other end values and extremes
+  kMemberName,
+};
+
+// The classes of pframe-plot's drawing and their looks; the text metrics
+// read the sizes of its labels from them.
+const page::StyleSheet& style_sheet();
+
+// The frame, its printed results and what the panels work out once.
+struct Context {
+  const Frame& frame;
+  const std::vector<std::array<double, 3>>& displacement;
+  const std::vector<Six>& printed;
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, size = 1;
+  std::vector<std::array<int, 3>> eq;  // equation numbers, 0 = held
+  const Solution* exact = nullptr;     // double precision, where solved
+  bool held(int joint, int d) const { return eq.at(joint - 1)[d] == 0; }
+  bool support(int joint) const {
+    return held(joint, 0) || held(joint, 1) || held(joint, 2);
+  }
+  bool clamp(int joint) const {
+    return held(joint, 0) && held(joint, 1) && held(joint, 2);
+  }
+};
+
+// One panel: a page rectangle, the model's place in it, and its labels,
+// which keep clear of the title above and the notes below.
+struct Panel {
+  Panel(double x, double y, double w, double h);
+  double x, y, w, h;
+  double k = 1, ox = 0, oy = 0;  // page = (ox + k x, oy - k y)
+  page::LabelPlacer labels;
+
+  Pt at(double mx, double my) const { return {ox + k * mx, oy - k * my}; }
+  Pt dir(double vx, double vy) const { return page::unit({vx, -vy}); }
+};
+
+// Scales and centres the frame in the panel, with room round it for the
+// supports, loads and labels.
+void fit(Panel& p, const Context& c);
+
+// The panel's rectangle and title.
+void panel_frame(Document& svg, const Panel& p, const std::string& title);
+
+// The notes under a panel: its own, and how many labels found no room.
+void panel_notes(Document& svg, const Panel& p, const std::string& note);
+
+// Every member as a straight line of class `cls`.
+void members(Document& svg, const Panel& p, const Context& c,
+             const std::string& cls);
+
+// Joint circles, boxes no label may cover.
+void joint_marks(Document& svg, Panel& p, const Context& c);
+
+// The local forces at end i (f1, f2, f3) of a printed line NI .. MJ.
+std::array<double, 3> end_i(const Six& printed);
+
+// The panels' contents, after their frame and title.
+void frame_panel(Document& svg, Panel& p, const Context& c);
+void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity);
+
+}  // namespace plot
