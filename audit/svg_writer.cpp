@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -80,8 +82,28 @@ std::string class_of(const std::string& selector) {
 }  // namespace
 
 std::string num(double value) {
+  if (std::fabs(value) < 0.05) value = 0.0;
+  // A drawing writes tens of thousands of coordinates, and the C library's
+  // %.1f works through a multi-precision number each time. Ten times a
+  // double is exact in the 64-bit significand of long double, so rounding
+  // it to the nearest integer, ties to even, rounds the exact value as %.1f
+  // does; the library stays for what lies beyond that (and for NaN and
+  // infinities).
+  if constexpr (std::numeric_limits<long double>::digits >= 64) {
+    if (std::fabs(value) < 1e17) {
+      const long double tenths = std::nearbyintl(static_cast<long double>(value) * 10);
+      const auto n = static_cast<long long>(tenths);
+      const unsigned long long magnitude =
+          n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+      std::string text = n < 0 ? "-" : "";
+      text += std::to_string(magnitude / 10);
+      text += '.';
+      text += static_cast<char>('0' + magnitude % 10);
+      return text;
+    }
+  }
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", std::fabs(value) < 0.05 ? 0.0 : value);
+  std::snprintf(text, sizeof text, "%.1f", value);
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -173,6 +174,35 @@ TEST_F(Placer, BoxesThatTouchDoNotOverlap) {
   EXPECT_TRUE(placer.fits({0, 0, 10, 10}));     // on the room's edge
   EXPECT_FALSE(placer.fits({-1, 0, 10, 10}));   // out of the room
   EXPECT_FALSE(placer.fits({190, 190, 200.5, 195}));
+}
+
+// A coordinate as the C library's %.1f writes it (the exact binary value
+// rounded, ties to even), wherever the writer takes its own way: halves and
+// quarters that are exact ties, their neighbours one step either side,
+// random values over many orders up to and beyond 1e17, and what is never
+// a finite number. (Into the writer's 32 bytes, which cut the text of a
+// value beyond 1e30 short; a drawing has none.)
+TEST(Document, CoordinatesAsTheLibraryWritesThem) {
+  const auto library = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::fabs(v) < 0.05 ? 0.0 : v);
+    return std::string(text);
+  };
+  std::vector<double> values = {0.05, -0.05, 0.15, 0.25, -0.25, 0.35, 0.45, 0.95, 1.05,
+                                2.25, -2.75, 999.95, 1e15 + 0.25, 1e16 + 2, 99999999999999.95,
+                                1e17, -1e17, 3e17, 1e300, HUGE_VAL, -HUGE_VAL, NAN};
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 200000; ++k) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-3, 18)(random));
+    double v = (random() & 1 ? -1 : 1) * magnitude;
+    if (k % 4 == 0) v = std::round(v * 4) / 4;  // quarters: exact ties at .25 and .75
+    values.push_back(v);
+  }
+  for (std::size_t k = 0, n = values.size(); k < n; ++k) {
+    values.push_back(std::nextafter(values[k], HUGE_VAL));
+    values.push_back(std::nextafter(values[k], -HUGE_VAL));
+  }
+  for (double v : values) ASSERT_EQ(num(v), library(v)) << v;
 }
 
 // The placer looks only at the boxes near a candidate; whether a box fits
