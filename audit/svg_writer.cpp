@@ -87,15 +87,16 @@ std::string num(double value) {
   // %.1f works through a multi-precision number each time. Ten times a
   // double is exact in the 64-bit significand of long double, so rounding
   // it to the nearest integer, ties to even, rounds the exact value as %.1f
-  // does; the library stays for what lies beyond that (and for NaN and
-  // infinities).
-  if constexpr (std::numeric_limits<long double>::digits >= 64) {
+  // does: below 2^63, adding 2^63 leaves a unit in the last place, so the
+  // sum is that rounding (in the default rounding mode) plus 2^63. The
+  // library stays for what lies beyond (and for NaN and infinities).
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
     if (std::fabs(value) < 1e17) {
-      const long double tenths = std::nearbyintl(static_cast<long double>(value) * 10);
-      const auto n = static_cast<long long>(tenths);
-      const unsigned long long magnitude =
-          n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-      std::string text = n < 0 ? "-" : "";
+      constexpr long double k2to63 = 9223372036854775808.0L;
+      const long double tenths = std::fabs(static_cast<long double>(value) * 10);
+      const long double rounded = (tenths + k2to63) - k2to63;
+      const auto magnitude = static_cast<unsigned long long>(rounded);
+      std::string text = value < 0 && magnitude != 0 ? "-" : "";
       text += std::to_string(magnitude / 10);
       text += '.';
       text += static_cast<char>('0' + magnitude % 10);
