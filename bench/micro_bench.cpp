@@ -1,9 +1,9 @@
 // Micro-benchmarks of the hot paths of a run: rendering REALs, reading REALs,
-// one member's stiffness, the solution of the largest model, and a whole run
+// one member's stiffness, the solution of FRAME40, and a whole run
 // in-process (everything but the process start-up).
 //
 // The benchmarks that need units run inside recio::run, with the console on
-// /dev/null and the largest model's files in a scratch directory.
+// /dev/null and FRAME40's files in a scratch directory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -24,7 +24,7 @@
 #include "recio/render.h"
 
 #ifndef PFRAME_BENCH_MODEL
-#error "PFRAME_BENCH_MODEL names the directory of the largest model"
+#error "PFRAME_BENCH_MODEL names the directory of FRAME40"
 #endif
 
 namespace {
@@ -77,7 +77,7 @@ BENCHMARK(BM_render_F12_3);
 
 
 // Runs `body` inside a run whose console is /dev/null and whose data and
-// result files are the largest model's, in a scratch directory.
+// result files are FRAME40's, in a scratch directory.
 class Scratch {
  public:
   Scratch() {
@@ -234,7 +234,7 @@ void BM_member_KLOCAL_KGLOB(benchmark::State& state) {
 BENCHMARK(BM_member_KLOCAL_KGLOB);
 
 // ---------------------------------------------------------------------------
-// The solution of the largest model: K and P as the assembly and the load
+// The solution of FRAME40: K and P as the assembly and the load
 // vector of a real run leave them, restored before every solution.
 
 pframe::Store assembled;
@@ -271,7 +271,7 @@ bool assemble_frame40(benchmark::State& state) {
   Scratch scratch;
   pframe::clear_store();
   if (scratch.run(state, prepare_equations) != 0) {
-    state.SkipWithError("the largest model did not assemble");
+    state.SkipWithError("FRAME40 did not assemble");
     return false;
   }
   return true;
@@ -338,7 +338,7 @@ void BM_solve_frame40_restore_only(benchmark::State& state) {
 BENCHMARK(BM_solve_frame40_restore_only)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------
-// A whole run of the largest model in-process: the program's own work,
+// A whole run of FRAME40 in-process: the program's own work,
 // without the process start-up that the whole-run script adds.
 
 void BM_whole_run_in_process(benchmark::State& state) {

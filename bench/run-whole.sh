@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: pframe on the largest model (bench/models/FRAME40.DAT),
+# Whole-run benchmark: pframe on bench/models/FRAME40.DAT,
 # side by side with the floor program, which does only the I/O of the same
 # run (bench/floor.cpp). Prints the median wall time of each and their ratio,
 # the peak resident memory, the write system calls of one run, and the heap
