@@ -217,10 +217,19 @@ void Document::line(Pt a, Pt b, const std::string& cls) {
 
 void Document::points(const char* element, const std::vector<Pt>& pts,
                       const std::string& cls) {
-  out_ += std::string("<") + element + " points=\"";
-  for (std::size_t k = 0; k < pts.size(); ++k)
-    out_ += (k ? " " : "") + num(pts[k].x) + "," + num(pts[k].y);
-  out_ += "\" class=\"" + cls + "\"/>\n";
+  // Appended piece by piece: a diagram's outline has hundreds of points.
+  out_ += '<';
+  out_ += element;
+  out_ += " points=\"";
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    if (k) out_ += ' ';
+    out_ += num(pts[k].x);
+    out_ += ',';
+    out_ += num(pts[k].y);
+  }
+  out_ += "\" class=\"";
+  out_ += cls;
+  out_ += "\"/>\n";
 }
 
 void Document::polyline(const std::vector<Pt>& pts, const std::string& cls) {
