@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -81,8 +83,29 @@ std::string class_of(const std::string& selector) {
 }  // namespace
 
 std::string num(double value) {
+  if (std::fabs(value) < 0.05) value = 0.0;
+  // A drawing writes tens of thousands of coordinates, and the C library's
+  // %.1f works through a multi-precision number each time. Ten times a
+  // double is exact in the 64-bit significand of long double, so rounding
+  // it to the nearest integer, ties to even, rounds the exact value as %.1f
+  // does: below 2^63, adding 2^63 leaves a unit in the last place, so the
+  // sum is that rounding (in the default rounding mode) plus 2^63. The
+  // library stays for what lies beyond (and for NaN and infinities).
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
+    if (std::fabs(value) < 1e17) {
+      constexpr long double k2to63 = 9223372036854775808.0L;
+      const long double tenths = std::fabs(static_cast<long double>(value) * 10);
+      const long double rounded = (tenths + k2to63) - k2to63;
+      const auto magnitude = static_cast<unsigned long long>(rounded);
+      std::string text = value < 0 && magnitude != 0 ? "-" : "";
+      text += std::to_string(magnitude / 10);
+      text += '.';
+      text += static_cast<char>('0' + magnitude % 10);
+      return text;
+    }
+  }
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", std::fabs(value) < 0.05 ? 0.0 : value);
+  std::snprintf(text, sizeof text, "%.1f", value);
   return text;
 }
 
@@ -274,10 +297,19 @@ void Document::line(Pt a, Pt b, const std::string& cls) {
 
 void Document::points(const char* element, const std::vector<Pt>& pts,
                       const std::string& cls) {
-  out_ += std::string("<") + element + " points=\"";
-  for (std::size_t k = 0; k < pts.size(); ++k)
-    out_ += (k ? " " : "") + num(pts[k].x) + "," + num(pts[k].y);
-  out_ += "\" class=\"" + cls + "\"/>\n";
+  // Appended piece by piece: a diagram's outline has hundreds of points.
+  out_ += '<';
+  out_ += element;
+  out_ += " points=\"";
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    if (k) out_ += ' ';
+    out_ += num(pts[k].x);
+    out_ += ',';
+    out_ += num(pts[k].y);
+  }
+  out_ += "\" class=\"";
+  out_ += cls;
+  out_ += "\"/>\n";
 }
 
 void Document::polyline(const std::vector<Pt>& pts, const std::string& cls) {

@@ -25,8 +25,10 @@ for target in $targets; do
   cmake --build "$build" -j"$(nproc)" --target "fuzz_$target"
 done
 
-# The longest input worth trying: data files of the largest model are a few
-# kilobytes; formats and typed dialogues are short.
+# The longest input worth trying: data files of 99 joints and members with a
+# few loads of each kind are some 5 kilobytes (the largest model, with 999
+# loads of each kind, is 38 kilobytes: a test, not a seed); formats and
+# typed dialogues are short.
 max_len() {
   case $1 in
     listread | run | check | plot) echo 8192 ;;

@@ -20,10 +20,12 @@ using namespace audit;
 // force (or moment, with its lever arm) that went into it, each term of each
 // end force included. Those values are single-precision sums, rounded at
 // 2^-24 (6E-08) a step; the frame's sums gather some hundreds of such
-// roundings at most (the largest model has 120 unknowns), which 1E-04, some
-// 1700 of them, holds with room, while it stays below the 1E-03 that the
-// tables' three trusted digits show. Measured: the clean frames stay below
-// 3E-08 of the scale; an end force 1 % off, as a load that the printed forces
+// roundings, about a thousand at most (297 unknowns at most; a joint carries
+// at most 999 loads), which 1E-04, some 1700 of them, holds, while it
+// stays below the 1E-03 that the tables' three trusted digits show.
+// Measured: the clean frames stay below 3E-08 of the scale, the largest
+// model (bench/models/FRAME99.DAT) at 2E-09, a cantilever with 999 loads on
+// its tip at 2E-07; an end force 1 % off, as a load that the printed forces
 // miss makes it, comes to some 3E-04 in the smallest frame.
 inline constexpr double kBalanceTolerance = 1e-4;
 

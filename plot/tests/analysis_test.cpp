@@ -295,8 +295,9 @@ TEST(Analysis, ForcesOutOfBalanceAreCaught) {
 }
 
 TEST(Analysis, FaultsGiveTheReport) {
-  // A missing file, a bad value, and a member with EI = 0 whose transverse
-  // equation has a zero pivot (0/0 on the unloaded rotation).
+  // A missing file, a bad value, a count one beyond the store's 99 joints,
+  // and a member with EI = 0 whose transverse equation has a zero pivot (0/0
+  // on the unloaded rotation).
   const fs::path dir =
       fs::temp_directory_path() / ("plot_faults_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -311,6 +312,8 @@ TEST(Analysis, FaultsGiveTheReport) {
       {(dir / "NONE.DAT").string(), "File not found error in file"},
       {write("BAD.DAT", "1 2 0 1 0\r\n0 0 0  1 1 1\r\n1 2\r\n0 0  4 x\r\n"),
        "Data format error"},
+      {write("WIDE.DAT", "1 100 0 1 0\r\n0 0 0  1 1 1\r\n"),
+       "100 joints, at most 99 in file"},
       {write("SING.DAT",
              "1 2 0 1 0\r\n0 0 0  1 1 1\r\n1 2\r\n0 0  4 0\r\n1000 0\r\n2 0 "
              "-10 0\r\n"),
