@@ -100,8 +100,9 @@ def main(argv):
         w, h, _ = drawing.read_png(png)
         if (w, h) != (width, height):
             drawing.fail("the picture is %dx%d, the document %dx%d" % (w, h, width, height))
-        texts = drawing.check_labels(chromium, svg, width, height)
-        print("%d texts, none overlapping" % texts)
+        boxes, _ = drawing.check_labels(chromium, svg, width, height)
+        print("%d texts, none overlapping, %d labels left out"
+              % (len(boxes), drawing.left_out(boxes, "all")))
     print("ok: " + plan)
     return 0
 
