@@ -1,13 +1,17 @@
-// The whole run of pframe-combine on the largest model: 10 cases of
-// FRAME40, one of them patterned with every member loaded (40 member units
-// and 40 joint-load units), and 20 combinations. Prints the median time of
-// the whole run in-process and of its parts (loading the cases, combining,
-// the text report), then the same run with fewer cases and fewer units, so
-// that the growth with each can be read off.
+// The whole run of pframe-combine on a model: 10 cases, one of them
+// patterned with every member loaded (a unit for each member, and on FRAME40
+// a unit for each of its 40 joint loads as well), and 20 combinations.
+// Prints the median time of the whole run in-process and of its parts
+// (loading the cases, combining, the text report), then the same run with
+// fewer cases and fewer units, so that the growth with each can be read off.
 //
 //   pframe-combine-bench [MODEL.DAT] [RUNS]
 //   pframe-combine-bench --write DIR [MODEL.DAT]   the first workload only,
 //                                                   written into DIR
+//
+// A model with more than 40 joint loads (FRAME99 has 999) patterns its
+// member loads alone: a unit for each of its joint loads would be a run of
+// pframe for each, which is not what a patterned imposed load is.
 //
 // Built with the project, never timed by the test suite: the figures are
 // for a quiet machine, and this one is shared.
@@ -55,12 +59,16 @@ struct Workload {
   std::string plan;
 };
 
+// The joint loads that a patterned case holds as units of their own.
+constexpr std::size_t kMostJointUnits = 40;
+
 // `cases` cases: the first patterned, holding every load of the model that
-// falls on its first `pattern_members` members and every joint load; the
-// others each a ninth of the model's loads. `combinations` combinations,
-// half of them with the patterned case.
+// falls on its first `pattern_members` members and, with `joint_units`, every
+// joint load where the model has at most kMostJointUnits; the others each a
+// ninth of the model's loads. `combinations` combinations, half of them with
+// the patterned case.
 Workload make(const std::string& model, const std::string& folder, int cases,
-              int pattern_members, int combinations) {
+              int pattern_members, bool joint_units, int combinations) {
   const audit::Analysis a = audit::analyse(model, 2);
   if (a.status != 0) {
     std::fprintf(stderr, "the model does not run\n");
@@ -72,8 +80,10 @@ Workload make(const std::string& model, const std::string& folder, int cases,
   std::string plan;
   for (int c = 0; c < cases; ++c) {
     combine::Loads loads;
+    const bool joints_as_units =
+        joint_units && a.frame.joint_loads.size() <= kMostJointUnits;
     for (std::size_t r = 0; r < a.frame.joint_loads.size(); ++r)
-      if (c == 0 || static_cast<int>(r % 9) == c - 1)
+      if ((c == 0 && joints_as_units) || (c > 0 && static_cast<int>(r % 9) == c - 1))
         loads.joint_loads.push_back(a.frame.joint_loads[r]);
     for (std::size_t r = 0; r < a.frame.member_loads.size(); ++r) {
       const audit::MemberLoad& l = a.frame.member_loads[r];
@@ -81,7 +91,9 @@ Workload make(const std::string& model, const std::string& folder, int cases,
           (c > 0 && static_cast<int>(r % 9) == c - 1))
         loads.member_loads.push_back(l);
     }
-    const std::string name = "C" + std::to_string(c) + ".DAT";
+    std::string name = "C";
+    name += std::to_string(c);
+    name += ".DAT";
     write_file(folder + "/" + name,
                combine::data_file_text(bare, loads, "case of the benchmark"));
     plan += "case C" + std::to_string(c) + " " + name +
@@ -149,7 +161,7 @@ void remove_folder(const std::string& folder) {
 int main(int argc, char** argv) {
   const std::string default_model = PFRAME_BENCH_MODEL "/FRAME40.DAT";
   if (argc > 2 && std::string(argv[1]) == "--write") {
-    const Workload w = make(argc > 3 ? argv[3] : default_model, argv[2], 10, 40, 20);
+    const Workload w = make(argc > 3 ? argv[3] : default_model, argv[2], 10, 999, true, 20);
     std::printf("%s\n", w.plan.c_str());
     return 0;
   }
@@ -163,31 +175,39 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
+  // Members are counted from the model: every member, half of them, none.
+  const audit::Analysis model_run = audit::analyse(model, -1);
+  const int members = static_cast<int>(model_run.frame.members.size());
   struct Row {
     const char* what;
-    int cases, pattern_members, combinations;
+    int cases, pattern_members;
+    bool joint_units;
+    int combinations;
   };
   const Row rows[] = {
-      {"10 cases, 80 units, 20 combinations (the aim: under 50 ms)", 10, 40, 20},
-      {" 5 cases, 80 units, 20 combinations", 5, 40, 20},
-      {"10 cases, 60 units, 20 combinations", 10, 20, 20},
-      {"10 cases, 40 units, 20 combinations (joint loads only)", 10, 0, 20},
-      {"10 cases, 80 units, 10 combinations", 10, 40, 10},
+      {"10 cases, every member a unit, 20 combinations (the aim: under 50 ms)", 10, members,
+       true, 20},
+      {" 5 cases, every member a unit, 20 combinations", 5, members, true, 20},
+      {"10 cases, half the members units, 20 combinations", 10, members / 2, true, 20},
+      {"10 cases, no member units, 20 combinations", 10, 0, true, 20},
+      {"10 cases, every member a unit, no joint units, 20 combinations", 10, members, false,
+       20},
+      {"10 cases, every member a unit, 10 combinations", 10, members, true, 10},
   };
   const int workers = combine::default_workers();
   std::printf("%s, median of %d runs, in milliseconds; pframe's runs in %d "
               "processes, then in 1\n",
               model.c_str(), runs, workers);
-  std::printf("%-62s %8s %8s %8s %8s\n", "", "whole", "cases", "combine",
+  std::printf("%-70s %8s %8s %8s %8s\n", "", "whole", "cases", "combine",
               "report");
   for (const Row& r : rows) {
     remove_folder(folder);
     ::mkdir(folder.c_str(), 0700);
-    const Workload w = make(model, folder, r.cases, r.pattern_members,
+    const Workload w = make(model, folder, r.cases, r.pattern_members, r.joint_units,
                             r.combinations);
     for (const int jobs : {workers, 1}) {
       const Figures f = measure(w, runs, jobs);
-      std::printf("%-62s %8.1f %8.1f %8.1f %8.1f  (%d units, %d %s)\n",
+      std::printf("%-70s %8.1f %8.1f %8.1f %8.1f  (%d units, %d %s)\n",
                   jobs == 1 ? "" : r.what, f.whole, f.load, f.combine, f.report,
                   f.units, jobs, jobs == 1 ? "process" : "processes");
     }
