@@ -9,12 +9,14 @@
 #
 # Environment: PFRAME_FUZZ_BUILD (build directory, default build-fuzz),
 # PFRAME_FUZZ_SECONDS (per target, default 75), PFRAME_FUZZ_TARGETS (default
-# all six).
+# all seven), PFRAME_FUZZ_JOBS (parallel compile jobs, default every
+# processor: fewer on a machine that others share).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PFRAME_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${PFRAME_FUZZ_SECONDS:-75}
-targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot}
+jobs=${PFRAME_FUZZ_JOBS:-$(nproc)}
+targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot combine}
 
 # clang's -fsanitize=undefined has the float-to-integer check but not the
 # division one: a division that bypassed the checked helper is a finding too.
@@ -22,7 +24,7 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DPFRAME_FUZZ=ON \
   -DPFRAME_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=float-divide-by-zero \
   -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 for target in $targets; do
-  cmake --build "$build" -j"$(nproc)" --target "fuzz_$target"
+  cmake --build "$build" -j"$jobs" --target "fuzz_$target"
 done
 
 # The longest input worth trying: data files of 99 joints and members with a
@@ -33,6 +35,8 @@ max_len() {
   case $1 in
     listread | run | check | plot) echo 8192 ;;
     format | dialogue) echo 1024 ;;
+    # A combination file of forty cases and their combinations.
+    combine) echo 4096 ;;
   esac
 }
 

@@ -132,6 +132,29 @@ run_example() {
     fail "$pframe: console differs from the golden run"
 }
 
+# The combining companion's example, as installed beside PORTAL.DAT.
+combine_examples=(portal.combo dead.dat imposed.dat wind.dat warming.dat)
+
+# run_combine_example COMBINE DOCDIR: copies the combination file and its
+# cases into a folder of its own and runs COMBINE there: status 0, nothing on
+# standard error, a report of each of its four combinations and a data file
+# for the one without its patterned case.
+run_combine_example() {
+  local combine=$1 docdir=$2 work file name
+  work=$(mktemp -d "$scratch/combine.XXXXXX")
+  for file in "${combine_examples[@]}"; do
+    cp "$docdir/examples/$file" "$work/" || fail "no $file in $docdir/examples"
+  done
+  (cd "$work" && "$combine" portal.combo --data data > report 2> errors) ||
+    fail "$combine failed on the example: $(cat "$work/errors")"
+  [ ! -s "$work/errors" ] || fail "$combine on the example: $(cat "$work/errors")"
+  for name in ULS1 ULS2 ULS3 SLS; do
+    grep -q "^Combination $name = " "$work/report" ||
+      fail "$combine: no combination $name in the example's report"
+  done
+  [ -f "$work/data/ULS3.DAT" ] || fail "$combine: no data file of ULS3"
+}
+
 # check_listed LIST PATH...: every PATH is a line of the file LIST.
 check_listed() {
   local list=$1 path

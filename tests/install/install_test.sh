@@ -21,6 +21,11 @@ expected=(share/doc/pframe/README.md share/doc/pframe/docs/signs.svg
 for program in $(programs "$source"); do
   expected+=("bin/$program")
 done
+if programs "$source" | grep -qx pframe-combine; then
+  for file in "${combine_examples[@]}"; do
+    expected+=("share/doc/pframe/examples/$file")
+  done
+fi
 for page in $(pages "$source"); do
   expected+=("share/man/man${page##*.}/$page.gz")
 done
@@ -55,5 +60,8 @@ if [ -x "$prefix/bin/pframe-plot" ]; then
   (cd "$scratch/plot" && "$prefix/bin/pframe-plot" PORTAL.DAT > report) ||
     fail "installed pframe-plot failed on the example"
   grep -q '<svg' "$scratch/plot/PORTAL.svg" || fail "no drawing beside the example"
+fi
+if [ -x "$prefix/bin/pframe-combine" ]; then
+  run_combine_example "$prefix/bin/pframe-combine" "$prefix/$docdir"
 fi
 echo "installed: $(wc -l < "$scratch/files") files; the example runs as the golden run"

@@ -31,6 +31,11 @@ expected=($docdir/README.md $docdir/docs/signs.svg $docdir/examples/PORTAL.DAT
 for program in $(programs "$source"); do
   expected+=("usr/bin/$program")
 done
+if programs "$source" | grep -qx pframe-combine; then
+  for file in "${combine_examples[@]}"; do
+    expected+=("$docdir/examples/$file")
+  done
+fi
 for page in $(pages "$source"); do
   expected+=("usr/share/man/man${page##*.}/$page.gz")
 done
@@ -55,6 +60,11 @@ run_example "$root/usr/bin/pframe" "$root/$docdir" "$source/tests/golden/portal"
 for program in $(programs "$source" | grep -vx pframe); do
   "$root/usr/bin/$program" --version > /dev/null || fail "unpacked $program does not run"
 done
+if [ -x "$root/usr/bin/pframe-combine" ]; then
+  run_combine_example "$root/usr/bin/pframe-combine" "$root/$docdir"
+fi
+[ "$(field Description | grep -c pframe-combine)" -ge 1 ] || ! programs "$source" | grep -qx pframe-combine ||
+  fail "the description does not name pframe-combine"
 if [ "$sanitized" != 1 ] && command -v readelf > /dev/null; then
   ! readelf -d "$root/usr/bin/pframe" | grep -q NEEDED ||
     fail "the packaged pframe needs shared libraries"

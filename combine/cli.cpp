@@ -1,0 +1,366 @@
+#include "combine/cli.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "combine/output.h"
+#include "combine/parallel.h"
+#include "combine/plan.h"
+#include "combine/report.h"
+#include "combine/results.h"
+#include "combine/rules.h"
+#include "combine/svg.h"
+
+namespace combine {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
+    "[--svg FILE] [--data DIR] [--jobs N]\n";
+
+int usage_error(const std::string& why, std::string& err) {
+  err += "pframe-combine: " + why + "\n" + kUsage +
+         "Try 'pframe-combine --help'.\n";
+  return 2;
+}
+
+// Words filled into lines of at most `width` characters after `indent`.
+std::string wrapped(std::string_view text, const std::string& indent,
+                    std::size_t width) {
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += indent + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  if (!line.empty()) out += indent + line + "\n";
+  return out;
+}
+
+// The combination file's bytes, or why not: only a plain file is read.
+bool read_bytes(const std::string& path, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
+    ::close(fd);
+    return false;
+  }
+  char buffer[1 << 15];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+void print(const std::vector<FileFinding>& findings, std::string& err) {
+  for (const FileFinding& f : findings)
+    err += audit::finding_line(f.path, f.finding);
+}
+
+// Whether two paths name one place: the same words, one file by two names
+// or links, or one name in one folder reached two ways (a file still to be
+// made).
+bool same_place(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  const auto same = [&] { return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino; };
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return same();
+  const auto split = [](const std::string& p, std::string& folder) {
+    const std::size_t slash = p.rfind('/');
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+  };
+  std::string fa, fb;
+  const std::string na = split(a, fa), nb = split(b, fb);
+  return na == nb && ::stat(fa.c_str(), &sa) == 0 && ::stat(fb.c_str(), &sb) == 0 &&
+         same();
+}
+
+struct Options {
+  std::string plan;
+  std::string report = "-";
+  bool json = false;
+  std::string csv, svg, data;
+  int jobs = 0;  // 0: default_workers()
+};
+
+// One file to write and where it stands.
+struct Target {
+  std::string path;
+  std::unique_ptr<Output> output = std::make_unique<Output>();
+};
+
+}  // namespace
+
+std::string help_text() {
+  std::string text =
+      std::string(kUsage) +
+      "\n"
+      "Combines load cases of one plane frame, each a pframe data file solved\n"
+      "by pframe's own run, into factored combinations, and reports each\n"
+      "combination's joint displacements and member end forces in pframe's\n"
+      "tables with its support reactions, then the envelope of the\n"
+      "combinations: along every member the largest and smallest N, Q and M\n"
+      "with the combination that governs, and the largest and smallest\n"
+      "reactions and displacements. A case marked pattern has units (each\n"
+      "member's loads, the members a unit line names, each joint load) that\n"
+      "may be present or absent: its values are the largest and smallest over\n"
+      "every choice of them, and the report names the units.\n"
+      "\n"
+      "The combination file, one statement a line, # starts a comment:\n"
+      "  case NAME FILE [pattern]     a data file, relative to this file\n"
+      "  unit NAME = MEMBER...        members whose loads go together\n"
+      "  combination NAME = [FACTOR] CASE + [FACTOR] CASE - ...\n"
+      "  envelope NAME = COMBINATION...   (without one: every combination)\n"
+      "\n"
+      "  -o FILE      the report goes to FILE (- the standard output, the\n"
+      "               default)\n"
+      "  --json       the report as one JSON document\n"
+      "  --csv DIR    each table of the report as DIR/NAME.csv as well\n"
+      "  --svg FILE   envelope diagrams of N, Q and M\n"
+      "  --data DIR   DIR/NAME.DAT, a pframe data file of the factored loads of\n"
+      "               each combination without a patterned case\n"
+      "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
+      "               side (the results are the same; the default is the number\n"
+      "               of processors, at most 8)\n"
+      "  --help       this text\n"
+      "  --version    the version\n"
+      "\n"
+      "A file is replaced only when pframe-combine wrote it, and never one\n"
+      "that the run reads. Findings go to the standard error as\n"
+      "FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE]; a case file's are\n"
+      "pframe-check's.\n"
+      "\n"
+      "Findings of the combination file:\n";
+  for (const audit::Rule& r : rules())
+    text += "  " + std::string(r.name) + " (" + severity_word(r.severity) +
+            ")\n" + wrapped(r.checks, "      ", 76);
+  text +=
+      "\n"
+      "Exit status: 0 done; 1 a finding of error, a case that pframe cannot\n"
+      "solve, or an output that cannot be written; 2 a usage error, or a file\n"
+      "it will not replace (nothing is written).\n";
+  return text;
+}
+
+int run(const std::vector<std::string>& words, std::string& out,
+        std::string& err) {
+  Options o;
+  bool options = true, report_given = false;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const auto value = [&](std::string& into, bool& given) {
+      if (given) return usage_error(w + " given twice", err);
+      if (k + 1 == words.size()) return usage_error(w + " needs a name", err);
+      into = words[++k];
+      given = true;
+      if (into.empty()) return usage_error(w + " needs a name", err);
+      return 0;
+    };
+    bool csv_given = !o.csv.empty(), svg_given = !o.svg.empty(),
+         data_given = !o.data.empty();
+    int status = 0;
+    if (options && w == "--") {
+      options = false;
+    } else if (options && (w == "--help" || w == "-h")) {
+      out += help_text();
+      return 0;
+    } else if (options && w == "--version") {
+      out += "pframe-combine " PFRAME_VERSION "\n";
+      return 0;
+    } else if (options && w == "--json") {
+      o.json = true;
+    } else if (options && w == "-o") {
+      status = value(o.report, report_given);
+    } else if (options && w == "--csv") {
+      status = value(o.csv, csv_given);
+    } else if (options && w == "--svg") {
+      status = value(o.svg, svg_given);
+    } else if (options && w == "--data") {
+      status = value(o.data, data_given);
+    } else if (options && w == "--jobs") {
+      std::string n;
+      bool given = o.jobs != 0;
+      status = value(n, given);
+      if (status == 0) {
+        int jobs = 0;
+        for (char c : n) {
+          if (c < '0' || c > '9' || jobs > 1000) {
+            jobs = 0;
+            break;
+          }
+          jobs = jobs * 10 + (c - '0');
+        }
+        if (jobs < 1 || jobs > 1000)
+          return usage_error("--jobs needs a number from 1 to 1000", err);
+        o.jobs = jobs;
+      }
+    } else if (options && w.size() > 1 && w[0] == '-') {
+      return usage_error("unknown option " + w, err);
+    } else if (o.plan.empty()) {
+      o.plan = w;
+      if (o.plan.empty()) return usage_error("an empty file name", err);
+    } else {
+      return usage_error("more than one combination file", err);
+    }
+    if (status != 0) return status;
+  }
+  if (o.plan.empty()) return usage_error("no combination file", err);
+
+  std::string bytes, why;
+  if (!read_bytes(o.plan, bytes, why)) {
+    err += o.plan + ": error: cannot open the combination file: " + why +
+           " [cannot-open]\n";
+    return 1;
+  }
+  PlanReading reading = read_plan(bytes);
+  std::vector<FileFinding> findings;
+  for (const Finding& f : reading.findings) findings.push_back({o.plan, f});
+  if (reading.has_errors()) {
+    print(findings, err);
+    return 1;
+  }
+  const Plan& plan = reading.plan;
+
+  // Every output settled before anything is written or printed.
+  std::vector<std::string> inputs{o.plan};
+  for (const CaseLine& c : plan.cases) inputs.push_back(case_path(o.plan, c.file));
+  std::vector<Target> targets;  // the report, the drawing, the tables, the data
+  std::string message;
+  const auto settle = [&](const std::string& path) {
+    Target t;
+    t.path = path;
+    const Output::Verdict v = t.output->settle(path, inputs, message);
+    targets.push_back(std::move(t));
+    return v;
+  };
+  const auto settle_in = [&](const std::string& folder,
+                             const std::vector<std::string>& files) {
+    Output::Verdict v = settle_folder(folder, message);
+    // In a folder still to be made every file is new: each is decided when
+    // it is written.
+    struct stat st {};
+    const bool made = ::stat(folder.c_str(), &st) == 0;
+    for (std::size_t k = 0; k < files.size() && v == Output::Verdict::kReady; ++k) {
+      if (made) {
+        v = settle(folder + "/" + files[k]);
+      } else {
+        Target t;
+        t.path = folder + "/" + files[k];
+        t.output->defer(t.path, inputs);
+        targets.push_back(std::move(t));
+      }
+    }
+    return v;
+  };
+  std::vector<Output::Verdict> verdicts;
+  if (o.report != "-") verdicts.push_back(settle(o.report));
+  if (!o.svg.empty()) verdicts.push_back(settle(o.svg));
+  if (!o.csv.empty()) verdicts.push_back(settle_in(o.csv, csv_files()));
+  std::vector<std::string> data_files;
+  if (!o.data.empty()) {
+    for (const CombinationLine& c : plan.combinations) {
+      std::string file, not_taken;
+      bool patterned = false;
+      for (const Term& t : c.terms)
+        patterned = patterned || plan.cases[static_cast<std::size_t>(t.case_index)].pattern;
+      if (!patterned && data_file_name(c.name, file, not_taken))
+        data_files.push_back(file);
+    }
+    verdicts.push_back(settle_in(o.data, data_files));
+  }
+  for (const Output::Verdict v : verdicts) {
+    if (v == Output::Verdict::kReady) continue;
+    err += "pframe-combine: " + message + "\n";
+    return v == Output::Verdict::kRefused ? 2 : 1;
+  }
+  // Two outputs in one place would leave only the one written last.
+  for (std::size_t a = 0; a < targets.size(); ++a)
+    for (std::size_t b = a + 1; b < targets.size(); ++b)
+      if (same_place(targets[a].path, targets[b].path))
+        return usage_error(targets[b].path + " is named for two outputs", err);
+
+  print(findings, err);
+  const int workers = o.jobs != 0 ? o.jobs : default_workers();
+  Loading loading = load_study(plan, o.plan, workers);
+  print(loading.findings, err);
+  findings.insert(findings.end(), loading.findings.begin(),
+                  loading.findings.end());
+  if (!loading.ok) return 1;
+
+  Results results = compute(loading.study, workers);
+  results.data_folder = o.data;
+  const std::vector<FileFinding> more = result_findings(results);
+  print(more, err);
+  findings.insert(findings.end(), more.begin(), more.end());
+
+  // The writes, in the order settled.
+  const std::string report =
+      o.json ? report_json(results, findings) : report_text(results, workers);
+  std::size_t next = 0;
+  bool refused = false;
+  const auto write = [&](const std::string& text) {
+    Target& t = targets[next++];
+    if (t.output->write(text, message, refused)) return true;
+    err += "pframe-combine: " + message + "\n";
+    return false;
+  };
+  if (o.report == "-")
+    out += report;
+  else if (!write(report))
+    return refused ? 2 : 1;
+  if (!o.svg.empty() && !write(render_svg(results))) return refused ? 2 : 1;
+  if (!o.csv.empty()) {
+    if (!make_folder(o.csv, message)) {
+      err += "pframe-combine: " + message + "\n";
+      return 1;
+    }
+    for (const CsvTable& t : report_csv(results))
+      if (!write(t.text)) return refused ? 2 : 1;
+  }
+  if (!o.data.empty()) {
+    if (!make_folder(o.data, message)) {
+      err += "pframe-combine: " + message + "\n";
+      return 1;
+    }
+    for (const DataExport& x : results.exports) {
+      if (std::find(data_files.begin(), data_files.end(), x.file) ==
+          data_files.end())
+        continue;
+      if (!x.written) {
+        ++next;  // settled, but the loads do not make a data file
+        continue;
+      }
+      if (!write(x.text)) return refused ? 2 : 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace combine

@@ -1,0 +1,20 @@
+// pframe-combine as a function of its words, so that a test drives the
+// whole program in-process: what it writes to standard output and standard
+// error, and its exit status. Files (-o, --csv, --svg, --data) are written
+// for real.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace combine {
+
+// words: the command line after the program name. Returns the exit status:
+// 0 done; 1 a finding of error, a case pframe cannot solve, an output that
+// cannot be written; 2 a bad command line, a file it will not replace.
+int run(const std::vector<std::string>& words, std::string& out,
+        std::string& err);
+
+std::string help_text();
+
+}  // namespace combine

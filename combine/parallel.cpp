@@ -1,0 +1,134 @@
+#include "combine/parallel.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+namespace combine {
+
+namespace {
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string read_all(int fd) {
+  std::string out;
+  char buffer[1 << 15];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;
+};
+
+}  // namespace
+
+int default_workers() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int n = 1;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+  return std::clamp(n, 1, 8);
+}
+
+std::vector<std::string> run_jobs(
+    std::size_t count, const std::function<std::string(std::size_t)>& job,
+    int workers) {
+  std::vector<std::string> results(count);
+  std::vector<bool> done(count, false);
+  const std::size_t w =
+      std::min(count, static_cast<std::size_t>(std::max(workers, 1)));
+  if (w > 1) {
+    std::vector<Worker> children;
+    for (std::size_t k = 0; k < w; ++k) {
+      int fds[2];
+      if (::pipe2(fds, O_CLOEXEC) != 0) break;
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        break;
+      }
+      if (pid == 0) {
+        // The child: jobs k, k + w, ... (costs alike side by side), each as
+        // its index, its length and its bytes; then out, without the exit
+        // handlers and buffers that belong to the parent.
+        ::close(fds[0]);
+        bool ok = true;
+        for (std::size_t j = k; j < count && ok; j += w) {
+          const std::string r = job(j);
+          const std::size_t head[2] = {j, r.size()};
+          ok = write_all(fds[1], reinterpret_cast<const char*>(head), sizeof head) &&
+               write_all(fds[1], r.data(), r.size());
+        }
+        ::_exit(ok ? 0 : 1);
+      }
+      ::close(fds[1]);
+      children.push_back({pid, fds[0]});
+    }
+    // A child never waits on another, so reading them one after the other
+    // lets each finish.
+    for (const Worker& c : children) {
+      const std::string bytes = read_all(c.fd);
+      ::close(c.fd);
+      int status = 0;
+      while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      std::size_t at = 0;
+      while (at + 2 * sizeof(std::size_t) <= bytes.size()) {
+        std::size_t head[2];
+        std::memcpy(head, bytes.data() + at, sizeof head);
+        at += sizeof head;
+        if (head[0] >= count || head[1] > bytes.size() - at) break;
+        results[head[0]] = bytes.substr(at, head[1]);
+        done[head[0]] = true;
+        at += head[1];
+      }
+    }
+  }
+  for (std::size_t j = 0; j < count; ++j)
+    if (!done[j]) results[j] = job(j);
+  return results;
+}
+
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& fn,
+                  int threads) {
+  const std::size_t n =
+      std::min(count, static_cast<std::size_t>(std::max(threads, 1)));
+  if (n <= 1) {
+    for (std::size_t k = 0; k < count; ++k) fn(k);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next++) < count;) fn(k);
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
+}  // namespace combine

@@ -1,0 +1,50 @@
+// Everything the report shows, worked out once from a loaded study: each
+// combination's tables and trust, each envelope, and the data files that
+// --data may write.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "combine/envelope.h"
+#include "combine/superpose.h"
+
+namespace combine {
+
+// A combination as a pframe data file of its factored loads, or why there
+// is none.
+struct DataExport {
+  int combination = 0;  // into Results::combinations
+  std::string file;     // NAME.DAT
+  bool written = false; // the text below is the file
+  std::string why;      // where not written
+  std::string text;
+};
+
+struct Results {
+  const Study* study = nullptr;
+  std::vector<Combination> combinations;
+  std::vector<Tables> tables;
+  std::vector<Trust> trust;
+  std::vector<Envelope> envelopes;  // as the file names them, else one of all
+  std::vector<DataExport> exports;  // one per combination
+  std::string data_folder;  // where --data writes them; empty: it does not
+};
+
+// The name of the envelope of every combination, where the file names none.
+inline constexpr const char* kEveryCombination = "ALL";
+
+// The combinations and the members of each envelope are worked out on up
+// to `threads` threads; the results do not depend on their number.
+Results compute(const Study& study, int threads = 1);
+
+// The findings that the results give: a combination that keeps fewer than
+// three significant digits, at its line of the combination file.
+std::vector<FileFinding> result_findings(const Results& results);
+
+// NAME.DAT for a combination, or why pframe could not take the name: a
+// name pframe types in at most 12 characters.
+bool data_file_name(const std::string& combination, std::string& file,
+                    std::string& why);
+
+}  // namespace combine
