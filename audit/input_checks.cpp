@@ -55,6 +55,21 @@ std::string quoted(std::string_view text) {
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const Lines& lines,
                     std::vector<Finding>& out) {
+  // The split lines' bytes again, as one text, for the one pass.
+  std::string bytes;
+  for (std::size_t n = 0; n < lines.text.size(); ++n) {
+    bytes += lines.text[n];
+    if (lines.ending[n] == LineEnd::kCrLf) bytes += "\r\n";
+    if (lines.ending[n] == LineEnd::kLf) bytes += "\n";
+  }
+  TextWanted wanted = lines_of(reading);
+  wanted.starts_with_number = input::unread_number;
+  input_findings(a, reading, layout, scan_text(bytes, wanted), out);
+}
+
+void input_findings(const Analysis& a, const Reading& reading,
+                    const Layout& layout, const FileText& lines,
+                    std::vector<Finding>& out) {
   if (a.status != 0) {
     if (recio::reader_code(a.code))
       input::reader_failure(a, reading, layout, lines, out);

@@ -107,7 +107,7 @@ bool starts_with_word(const std::string& text) {
 }  // namespace
 
 void reader_failure(const Analysis& a, const Reading& reading,
-                    const Layout& layout, const Lines& lines,
+                    const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
   if (!reading.failure || reading.failure->code != a.code) {
     out.push_back(make("unreadable-value", {}, own_words(a), a.code));

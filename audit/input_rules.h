@@ -15,10 +15,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audit/analysis.h"
 #include "audit/findings.h"
+#include "audit/file_text.h"
 #include "audit/frame_checks.h"
 #include "audit/layout.h"
 
@@ -33,7 +35,7 @@ std::string number(double value);
 std::string plural(int n, const char* one, const char* many);
 
 void reader_failure(const Analysis& analysis, const Reading& reading,
-                    const Layout& layout, const Lines& lines,
+                    const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out);
 
 void refusal(const Analysis& analysis, const Layout& layout,
@@ -48,10 +50,12 @@ void value_doubts(const Analysis& analysis, const Layout& layout,
 void field_overflows(const Layout& layout, std::vector<Finding>& out);
 
 void dropped_values(const Analysis& analysis, const Reading& reading,
-                    const Layout& layout, const Lines& lines,
+                    const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out);
 void lone_crs(const Reading& reading, const Layout& layout,
               std::vector<Finding>& out);
-void line_ends(const Lines& lines, std::vector<Finding>& out);
+void line_ends(const FileText& lines, std::vector<Finding>& out);
+// A line after the last group that starts with a value, not a comment.
+bool unread_number(std::string_view line);
 
 }  // namespace audit::input

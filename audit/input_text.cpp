@@ -74,7 +74,7 @@ bool word_follows(std::string_view text, std::size_t at) {
 }
 
 // Two values written digits,digits with nothing between: a decimal comma.
-std::string decimal_comma(const Statement& st, const Lines& lines) {
+std::string decimal_comma(const Statement& st, const FileText& lines) {
   for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
     const Item& a = st.items[k];
     const Item& b = st.items[k + 1];
@@ -82,10 +82,7 @@ std::string decimal_comma(const Statement& st, const Lines& lines) {
     if (a.where.line != b.where.line ||
         b.where.column != a.where.column + static_cast<int>(a.text.size()) + 1)
       continue;
-    if (a.where.line < 1 || a.where.line > static_cast<int>(lines.text.size()))
-      continue;
-    const std::string_view line =
-        lines.text[static_cast<std::size_t>(a.where.line - 1)];
+    const std::string_view line = lines.line(a.where.line);
     const std::size_t between = static_cast<std::size_t>(b.where.column - 2);
     if (between >= line.size() || line[between] != ',') continue;
     const auto digits = [](const std::string& t) {
@@ -105,15 +102,11 @@ std::string decimal_comma(const Statement& st, const Lines& lines) {
 }  // namespace
 
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
-                    const Lines& lines, std::vector<Finding>& out) {
-  int last_line = 0;
+                    const FileText& lines, std::vector<Finding>& out) {
   bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
-    for (const Item& it : st.items)
-      last_line = std::max(last_line, it.where.line);
     if (st.skipped.empty()) continue;
-    last_line = std::max(last_line, st.skipped_at.line);
     const auto at = number_word(st.skipped);
     if (!at) continue;
     // A decimal comma pushes a value off its line whatever follows it.
@@ -150,23 +143,15 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     out.push_back(make("dropped-value", where, m));
   }
   // The lines after the last group, which nothing reads.
-  if (!a.complete) return;
-  int first = 0, with_numbers = 0;
-  std::size_t column = 0;
-  for (std::size_t n = static_cast<std::size_t>(last_line);
-       n < lines.text.size(); ++n) {
-    const auto at = number_word(lines.text[n]);
-    if (!at || word_follows(lines.text[n], *at)) continue;
-    if (++with_numbers == 1) first = static_cast<int>(n) + 1, column = *at;
-  }
-  if (with_numbers == 0) return;
-  const std::string_view line = lines.text[static_cast<std::size_t>(first - 1)];
+  if (!a.complete || lines.unread.empty()) return;
+  const auto& [first, line] = lines.unread.front();
+  const std::size_t column = *number_word(line);
   std::string m =
       "a line after the last group is never read, yet it starts "
       "with a number: " +
-      quoted(line.substr(column, 40));
-  if (with_numbers > 1)
-    m += " (and " + std::to_string(with_numbers - 1) + " more such lines)";
+      quoted(std::string_view(line).substr(column, 40));
+  if (lines.unread_count > 1)
+    m += " (and " + std::to_string(lines.unread_count - 1) + " more such lines)";
   m += "; do the counts of group 1 (PJ = " + std::to_string(L.PJ) +
        ", PN = " + std::to_string(L.PN) + ") count every record?";
   out.push_back(
@@ -194,25 +179,25 @@ void lone_crs(const Reading& reading, const Layout& L,
     }
 }
 
-void line_ends(const Lines& lines, std::vector<Finding>& out) {
-  int crlf = 0, lf = 0;
-  for (const LineEnd e : lines.ending)
-    crlf += e == LineEnd::kCrLf, lf += e == LineEnd::kLf;
-  if (crlf == 0 || lf == 0) return;
-  const LineEnd first = lines.ending.front();
-  for (std::size_t n = 0; n < lines.ending.size(); ++n) {
-    if (lines.ending[n] == first || lines.ending[n] == LineEnd::kNone) continue;
-    out.push_back(make(
-        "mixed-line-ends",
-        {static_cast<int>(n) + 1, static_cast<int>(lines.text[n].size()) + 1},
-        "this line ends with " +
-            std::string(first == LineEnd::kCrLf ? "LF alone" : "CR LF") +
-            ", line 1 with " +
-            (first == LineEnd::kCrLf ? "CR LF" : "LF alone") + " (" +
-            plural(crlf, "line ends", "lines end") + " with CR LF, " +
-            std::to_string(lf) + " with LF): both end a line"));
-    return;
-  }
+void line_ends(const FileText& lines, std::vector<Finding>& out) {
+  const int crlf = lines.crlf, lf = lines.lf;
+  if (crlf == 0 || lf == 0 || lines.other_end_line == 0) return;
+  const LineEnd first = lines.first_end;
+  out.push_back(make(
+      "mixed-line-ends", {lines.other_end_line, lines.other_end_column},
+      "this line ends with " +
+          std::string(first == LineEnd::kCrLf ? "LF alone" : "CR LF") +
+          ", line 1 with " + (first == LineEnd::kCrLf ? "CR LF" : "LF alone") +
+          " (" + plural(crlf, "line ends", "lines end") + " with CR LF, " +
+          std::to_string(lf) + " with LF): both end a line"));
+}
+
+// Whether a line after the last group starts with a number that is a value
+// (not a comment such as '12 Jan 2024'): the lines the scan keeps for the
+// dropped-value rule and the count advice.
+bool unread_number(std::string_view line) {
+  const auto at = number_word(line);
+  return at && !word_follows(line, *at);
 }
 
 }  // namespace audit::input

@@ -12,7 +12,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -523,6 +527,45 @@ TEST(CommandLine, DevicesAndPipesGetPframesAnswer) {
   EXPECT_EQ(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
+}
+
+// The checker's memory grows with what it reports, not with the file's
+// lines: a clean frame followed by 20 million blank lines (20 MB) costs it
+// less than 16 MB more than the frame alone (it kept about 25 bytes a line
+// once, 500 MB here, and the file's bytes besides).
+long peak_kilobytes(const std::string& file) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(120);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execl(CHECK_BINARY, CHECK_BINARY, file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+  return usage.ru_maxrss;
+}
+
+TEST(CommandLine, MemoryDoesNotGrowWithTheLines) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-memory-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string frame = slurp(kClean / "ss_central.dat");
+  {
+    std::ofstream(dir / "small.dat", std::ios::binary) << frame;
+    std::ofstream big(dir / "big.dat", std::ios::binary);
+    big << frame;
+    const std::string blanks(1 << 20, '\n');
+    for (int k = 0; k < 20; ++k) big << blanks;
+  }
+  const long small = peak_kilobytes((dir / "small.dat").string());
+  const long big = peak_kilobytes((dir / "big.dat").string());
+  fs::remove_all(dir);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(big, 0);
+  EXPECT_LT(big - small, 16 * 1024) << small << " kB, then " << big << " kB";
 }
 
 // A file name in UTF-8 stays that name in JSON (an engineer's Tr\u00e4ger.dat
