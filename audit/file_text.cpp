@@ -49,6 +49,7 @@ class Scanner {
         ended_ = true;
         return false;
       }
+      ++t_.bytes;
       if (c == '\n') {
         end_line(pending_cr_ ? LineEnd::kCrLf : LineEnd::kLf);
         continue;

@@ -40,7 +40,7 @@ struct FileText {
   std::string not_text;
   // The first NUL byte, line 0 where the file holds none.
   Location first_nul;
-  int nuls = 0;
+  long long nuls = 0, bytes = 0;  // the bytes up to 1A or the end
 
   // The lines after `after_line` that the predicate takes (those that start
   // with a number): how many, and the first kUnreadMax of them, whole up to
@@ -48,6 +48,10 @@ struct FileText {
   int unread_count = 0;
   std::vector<std::pair<int, std::string>> unread;
   static constexpr std::size_t kUnreadMax = 100;
+
+  // The lines end with CR alone, as many at least as with LF or CR LF: to
+  // the reader they run together.
+  bool cr_line_ends() const { return lone_crs > 0 && lone_crs >= crlf + lf; }
 
   // A kept line, "" where the line was not asked for.
   std::string_view line(int number) const;

@@ -4,6 +4,7 @@
 // values always), and the words the families share.
 #include "audit/input_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -70,6 +71,39 @@ void input_findings(const Analysis& a, const Reading& reading,
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
+  if (!lines.not_text.empty() || lines.nuls > 0) {
+    // What such a file's bytes read as means nothing: one error says what
+    // the file is, with pframe's code where pframe stops on it.
+    std::string m = "this is not a text file: ";
+    Location where;
+    const std::string& kind = lines.not_text;
+    if (kind.empty() && lines.nuls * 3 >= lines.bytes) {
+      where = lines.first_nul;
+      m += "it is UTF-16 text without a byte-order mark (every other byte is "
+           "NUL); pframe reads one byte a character: save the file as ASCII "
+           "or UTF-8 text";
+    } else if (kind.empty()) {
+      where = lines.first_nul;
+      m += "it holds " +
+           input::plural(static_cast<int>(std::min(lines.nuls, 1000000000LL)),
+                         "NUL byte", "NUL bytes") +
+           ", the first here, which no text file holds (a damaged file, or "
+           "one a program saved in a form of its own): save the data as "
+           "plain text";
+    } else if (kind.find("UTF-16") != std::string::npos) {
+      m += "it is " + kind + ": save the file as ASCII or UTF-8 text";
+    } else if (kind.find("compressed") != std::string::npos ||
+               kind.find("archive") != std::string::npos) {
+      m += "it is " + kind + "; pframe reads plain text: take the data file "
+           "out of it";
+    } else {
+      m += "it is " + kind + "; pframe reads plain text: save the data as "
+           "plain text";
+    }
+    if (a.status != 0) m += " (pframe: " + own_words(a) + ")";
+    out.push_back(input::make("not-text", where, m, a.status != 0 ? a.code : 0));
+    if (a.status != 0) return;
+  }
   if (a.status != 0) {
     if (recio::reader_code(a.code))
       input::reader_failure(a, reading, layout, lines, out);

@@ -132,7 +132,24 @@ void reader_failure(const Analysis& a, const Reading& reading,
     if (!f.item.text.empty())
       m += " (a value in apostrophes or parentheses is not closed: " +
            quoted(f.item.text) + ")";
-    out.push_back(make("end-of-file", lines.past_end, m, a.code));
+    Location at = lines.past_end;
+    if (lines.cr_line_ends()) {
+      // A CR alone ends no line for the reader: a file saved with CR line
+      // ends is one line, which the first group's end skips whole.
+      at = lines.first_lone_cr;
+      m += "; the lines of this file end with CR alone (" +
+           plural(lines.lone_crs, "CR", "CRs") + ", the first here" +
+           (lines.crlf + lines.lf > 0
+                ? ", and " + plural(lines.crlf + lines.lf, "other line end",
+                                    "other line ends")
+                : std::string()) +
+           "), which end no line for pframe: it reads " +
+           (lines.crlf + lines.lf == 0 ? "the whole file as one line"
+                                       : "those lines as one") +
+           ", and each group starts on a new line, so the next group finds "
+           "nothing left; save the file with LF or CR LF line ends";
+    }
+    out.push_back(make("end-of-file", at, m, a.code));
     return;
   }
   const std::string& text = f.item.text;

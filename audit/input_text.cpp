@@ -107,6 +107,10 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
     if (st.skipped.empty()) continue;
+    // In a file whose lines end with CR alone the rest of the file is one
+    // skipped line: the end-of-file error says why.
+    if (lines.cr_line_ends() && st.skipped.find('\r') != std::string::npos)
+      continue;
     const auto at = number_word(st.skipped);
     if (!at) continue;
     // A decimal comma pushes a value off its line whatever follows it.

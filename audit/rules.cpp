@@ -21,12 +21,17 @@ const std::vector<Rule> kRules = {
      "a value the reader cannot convert (1236, 1274, 1281 to 1283), with the "
      "invisible causes named: a byte-order mark, lone CR line ends, a letter O "
      "or l among digits, a byte outside ASCII"},
+    {"not-text", E, 0,
+     "a file that is not text: compressed (gzip, bzip2, xz, zstd), an archive "
+     "(zip, 7-Zip), a PDF or office document, UTF-16, or holding NUL bytes; "
+     "with pframe's code where it stops on it"},
     {"comment-inside-group", E, 0,
      "text inside a group or before the first one: text may only follow the "
      "last value of a group"},
     {"end-of-file", E, recio::kCodeEndOfFile,
      "the file ends inside a group: which group, and how many values it still "
-     "needed"},
+     "needed; where the lines end with CR alone (the file is one line to the "
+     "reader), says so at the first CR"},
     {"outside-model", E, 0,
      "counts, restraint codes, member ends, load records and the skyline "
      "outside what the model holds (1301 to 1308)"},

@@ -95,6 +95,22 @@ const Fixture kFixtures[] = {
   {"letter-o.dat", {{"error", 4, 8, "1236", {"'O'", "letter O or l", "Y of joint 2"}}}},
   {"letter-l.dat", {{"error", 5, 5, "1236", {"'l0000'", "letter O or l", "'10000' would read", "EI of member 1"}}}},
   {"non-ascii.dat", {{"error", 6, 5, "1236", {"'\\xE2\\x88\\x921'", "outside ASCII", "force in y"}}}},
+  // Files that are not text: one error that says what they are, with
+  // pframe's code where it stops on them (each is pframe's 1274 on its first
+  // bytes), and nothing of what their bytes read as.
+  {"not-text-gzip.dat", {{"error", 0, 0, "1274", {"not a text file", "gzip-compressed", "1F 8B", "take the data file out of it"}}}},
+  {"not-text-zip.dat", {{"error", 0, 0, "1274", {"not a text file", "zip archive", "take the data file out"}}}},
+  {"not-text-pdf.dat", {{"error", 0, 0, "1274", {"not a text file", "PDF document", "save the data as plain text"}}}},
+  {"not-text-utf16.dat", {{"error", 0, 0, "1274", {"UTF-16", "byte-order mark FF FE", "ASCII or UTF-8"}}}},
+  // '3', then NUL: the first NUL is line 1, byte 2.
+  {"not-text-utf16-unmarked.dat", {{"error", 1, 2, "1274", {"UTF-16 text without a byte-order mark", "every other byte is NUL"}}}},
+  // pframe reads this frame (the NUL stands in a comment), status 0: the
+  // error is the rule's own. Line 3 '1 2   column', the NUL at byte 13.
+  {"nul-in-comment.dat", {{"error", 3, 13, "not-text", {"1 NUL byte", "the first here"}}}},
+  // Six lines ending with CR alone, one record to the reader: group 1 reads
+  // its five values from it and skips the rest, group 2 finds the end of the
+  // file. Placed at the first CR, after '3 4 0 1 0 ' (10 bytes).
+  {"cr-line-ends.dat", {{"error", 1, 11, "1298", {"ends inside group 2", "12 are missing", "end with CR alone (6 CRs, the first here)", "whole file as one line", "LF or CR LF"}}}},
   // Comments where the reader wants a value.
   {"comment-in-group.dat", {{"error", 2, 10, "1274", {"'joint'", "group 2, joint 2", "may only follow the last value of a group"}}}},
   {"comment-first.dat", {{"error", 1, 1, "1274", {"'Cantilever'", "group 1", "may only follow the last value"}}}},
