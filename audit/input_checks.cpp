@@ -116,6 +116,7 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::value_doubts(a, layout, out);
     input::field_overflows(layout, out);
   }
+  input::slashes(reading, layout, out);
   input::dropped_values(a, reading, layout, lines, out);
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);

@@ -52,6 +52,8 @@ void field_overflows(const Layout& layout, std::vector<Finding>& out);
 void dropped_values(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out);
+void slashes(const Reading& reading, const Layout& layout,
+             std::vector<Finding>& out);
 void lone_crs(const Reading& reading, const Layout& layout,
               std::vector<Finding>& out);
 void line_ends(const FileText& lines, std::vector<Finding>& out);

@@ -3,6 +3,7 @@
 // a CR alone inside a value that still reads; LF and CR LF in one file.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,7 +100,77 @@ std::string decimal_comma(const Statement& st, const FileText& lines) {
   return "";
 }
 
+
+// The first item of a statement that a slash left without a value: the
+// null the slash itself gave, or the first after it.
+const Item* slash_null(const Statement& st) {
+  for (const Item& it : st.items)
+    if (it.kind == ReadKind::kNull && it.text == "/") return &it;
+  return nullptr;
+}
+
 }  // namespace
+
+void slashes(const Reading& reading, const Layout& L,
+             std::vector<Finding>& out) {
+  for (std::size_t s = 0; s < reading.statements.size(); ++s) {
+    const Statement& st = reading.statements[s];
+    const Item* first = slash_null(st);
+    if (first == nullptr) continue;
+    const int statement = static_cast<int>(s) + 1;
+    const int group = L.groups[s].number;
+    const int index = first->index;
+    const int rest = static_cast<int>(st.items.size()) - index;
+    bool zero = true;
+    for (std::size_t k = static_cast<std::size_t>(index - 1);
+         k < st.items.size(); ++k)
+      zero = zero && st.items[k].value == 0;
+    std::string m = "a slash ends " +
+                    (group == 0 ? std::string("the statement")
+                                : "group " + std::to_string(group)) +
+                    " here: " + L.describe(group, index, statement) +
+                    (rest > 0 ? " and the " + plural(rest, "value", "values") +
+                                    " after it are never read and keep "
+                              : std::string(" is never read and keeps ")) +
+                    (zero ? "0" : "the values they had") +
+                    (group == 2 && zero ? " (a code 0 holds its direction)"
+                                        : "") +
+                    ": a slash ends a group's values, and the rest of its line "
+                    "is skipped";
+    // 9/2 meant as a fraction: the slash stands right after a value and a
+    // digit right after the slash.
+    const Item* before =
+        index >= 2 ? &st.items[static_cast<std::size_t>(index - 2)] : nullptr;
+    const bool fraction =
+        before != nullptr && before->kind == ReadKind::kValue &&
+        before->where.line == first->where.line &&
+        before->where.column + static_cast<int>(before->text.size()) ==
+            first->where.column &&
+        !st.skipped.empty() && st.skipped[0] >= '0' && st.skipped[0] <= '9';
+    if (fraction) {
+      const std::size_t end = st.skipped.find_first_of(" \t,/");
+      const std::string denominator = st.skipped.substr(0, end);
+      char* stop = nullptr;
+      const double d = std::strtod(denominator.c_str(), &stop);
+      m += "; " + quoted(before->text + "/" + denominator) + " reads as " +
+           before->text + " and ends the group: pframe reads no fractions";
+      if (*stop == '\0' && d != 0)
+        m += ", write " + number(before->value / d);
+    } else {
+      m += "; write every value of the group";
+    }
+    if (!st.skipped.empty()) {
+      const std::size_t from = fraction ? st.skipped.find_first_of(" \t,") : 0;
+      const std::size_t at =
+          from == std::string::npos ? std::string::npos
+                                    : st.skipped.find_first_not_of(" \t,", from);
+      if (at != std::string::npos)
+        m += "; " + quoted(st.skipped.substr(at, 40)) +
+             " after it is never read";
+    }
+    out.push_back(make("slash-ends-group", first->where, m));
+  }
+}
 
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
                     const FileText& lines, std::vector<Finding>& out) {
@@ -107,6 +178,8 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
     if (st.skipped.empty()) continue;
+    // The slash's own finding names what it leaves unread.
+    if (slash_null(st) != nullptr) continue;
     // In a file whose lines end with CR alone the rest of the file is one
     // skipped line: the end-of-file error says why.
     if (lines.cr_line_ends() && st.skipped.find('\r') != std::string::npos)

@@ -67,6 +67,10 @@ const std::vector<Rule> kRules = {
      "a number left after the last value of a group, or after the last group: "
      "a value the reader drops (a number with a word after it, 20 kN, starts "
      "a comment)"},
+    {"slash-ends-group", W, 0,
+     "a slash that ends a group before its last value: the values never read "
+     "and what they keep (9/2 is no fraction: it reads as 9 and ends the "
+     "group)"},
     {"lone-cr", W, 0,
      "a CR alone inside a value that still reads: it ends no line here, so "
      "the value runs on into the next line (4, CR, 0 reads as 40)"},

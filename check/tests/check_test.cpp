@@ -169,6 +169,13 @@ const Fixture kFixtures[] = {
   {"missing-value.dat", {{"warning", 5, 5, "dropped-value", {"'1E4'", "group 4 takes its last value from this line", "a value is missing"}},
                          {"warning", 6, 5, "dropped-value", {"'5'", "after the last value of group 5"}},
                          {"error", 7, 1, "1298", {"ends inside group 7", "4 are missing"}}}},
+  // '2 3 9/2 -12': a is 9 (beyond member 2, L = 6), the slash (column 6)
+  // ends group 7, q keeps 0, and -12 is skipped with the rest of the line.
+  {"slash-fraction.dat", {{"warning", 6, 5, "position-outside-member", {"a = '9'", "L = 6"}},
+                          {"warning", 6, 6, "slash-ends-group", {"ends group 7", "q is never read and keeps 0", "'9/2' reads as 9", "write 4.5", "'-12' after it is never read"}}}},
+  // '1 1 /' for joint 3 (the slash at column 19): its rotation and joint
+  // 4's three codes are never read and stay 0, held.
+  {"slash-in-codes.dat", {{"warning", 2, 19, "slash-ends-group", {"ends group 2", "joint 3, restraint code in rotation and the 3 values after it", "keep 0", "holds its direction", "'0 0 0' after it"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
