@@ -117,7 +117,11 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::field_overflows(layout, out);
   }
   input::slashes(reading, layout, out);
-  input::dropped_values(a, reading, layout, lines, out);
+  std::vector<int> explained;
+  std::vector<bool> taken;
+  input::record_layouts(a, reading, layout, lines, out, explained);
+  input::groups_on_one_line(reading, layout, explained, out, taken);
+  input::dropped_values(a, reading, layout, lines, explained, taken, out);
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);
 }

@@ -10,10 +10,14 @@
 //   input_doubts.cpp    values that read but are not what a user meant: EA
 //                       and EI, not-whole numbers, load types, positions,
 //                       values that print as asterisks
+//   input_layout.cpp    the values on the lines of a group: a line with a
+//                       value too many or too few for its record, a decimal
+//                       comma, two groups on one line
 //   input_text.cpp      the text around the values: values the reader drops,
-//                       lone CRs, mixed line ends
+//                       slashes, lone CRs, mixed line ends
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,14 +53,26 @@ void value_doubts(const Analysis& analysis, const Layout& layout,
                   std::vector<Finding>& out);
 void field_overflows(const Layout& layout, std::vector<Finding>& out);
 
+// `explained`: per statement, the line whose layout moves its values (0
+// where none does); `taken`: the statements whose rest holds the next group.
+void record_layouts(const Analysis& analysis, const Reading& reading,
+                    const Layout& layout, const FileText& lines,
+                    std::vector<Finding>& out, std::vector<int>& explained);
+void groups_on_one_line(const Reading& reading, const Layout& layout,
+                        const std::vector<int>& explained,
+                        std::vector<Finding>& out, std::vector<bool>& taken);
 void dropped_values(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
-                    std::vector<Finding>& out);
+                    const std::vector<int>& explained,
+                    const std::vector<bool>& taken, std::vector<Finding>& out);
 void slashes(const Reading& reading, const Layout& layout,
              std::vector<Finding>& out);
 void lone_crs(const Reading& reading, const Layout& layout,
               std::vector<Finding>& out);
 void line_ends(const FileText& lines, std::vector<Finding>& out);
+// Where text's first word begins, if that word reads as a number with a
+// digit in it (a value, not a comment).
+std::optional<std::size_t> number_word(std::string_view text);
 // A line after the last group that starts with a value, not a comment.
 bool unread_number(std::string_view line);
 

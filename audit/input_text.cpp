@@ -36,6 +36,8 @@ class TextInput final : public recio::listread::ListInput {
   std::size_t p_ = 0;
 };
 
+}  // namespace
+
 // Where text's first word begins, if that word reads as a number that has a
 // digit (a lone sign or point reads as 0 too, but nobody writes one as a
 // value). A word that does not read (a letter, an apostrophe) is a comment.
@@ -61,6 +63,8 @@ std::optional<std::size_t> number_word(std::string_view text) {
   if (text[first] == ',' || text[first] == '/') return std::nullopt;
   return first;
 }
+
+namespace {
 
 // Whether a word, not a number, follows the number at `at`: `20 kN down at
 // joint 2` is a comment that starts with a number. A number alone, or one
@@ -173,11 +177,15 @@ void slashes(const Reading& reading, const Layout& L,
 }
 
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
-                    const FileText& lines, std::vector<Finding>& out) {
+                    const FileText& lines, const std::vector<int>& explained,
+                    const std::vector<bool>& taken, std::vector<Finding>& out) {
   bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
     if (st.skipped.empty()) continue;
+    // A next group on this line has its own finding.
+    if (s < taken.size() && taken[s]) continue;
+    const int pushed_by = s < explained.size() ? explained[s] : 0;
     // The slash's own finding names what it leaves unread.
     if (slash_null(st) != nullptr) continue;
     // In a file whose lines end with CR alone the rest of the file is one
@@ -187,7 +195,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     const auto at = number_word(st.skipped);
     if (!at) continue;
     // A decimal comma pushes a value off its line whatever follows it.
-    const std::string comma = decimal_comma(st, lines);
+    const std::string comma = pushed_by != 0 ? "" : decimal_comma(st, lines);
     if (comma.empty() && word_follows(st.skipped, *at)) continue;
     const int group = L.groups[s].number;
     const std::size_t end = st.skipped.find_first_of(" \t,/", *at);
@@ -204,7 +212,10 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     // of it, has often lost a value on a line before: the rest of the file
     // then reads a group late. Only the first dropped value can say so:
     // the later ones follow from it.
-    if (!hinted && !st.items.empty() &&
+    if (pushed_by != 0) {
+      m += "; the layout of line " + std::to_string(pushed_by) +
+           " is the cause (see there)";
+    } else if (!hinted && !st.items.empty() &&
         st.items.front().where.line < where.line) {
       int here = 0;
       for (const Item& it : st.items) here += it.where.line == where.line;

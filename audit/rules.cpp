@@ -67,6 +67,17 @@ const std::vector<Rule> kRules = {
      "a number left after the last value of a group, or after the last group: "
      "a value the reader drops (a number with a word after it, 20 kN, starts "
      "a comment)"},
+    {"record-layout", W, 0,
+     "a line of a group holding a value more or fewer than its record, where "
+     "two other lines of the group hold one record each: every later value "
+     "of the group moves (a record carried on to the next line is no fault)"},
+    {"decimal-comma", W, 0,
+     "a decimal comma (digit, comma, digit: 5,5E4) that leaves its line a "
+     "value too many or pushes a value out of its group, wherever in the "
+     "group it stands; values separated by commas (1,2, 2,3) are no fault"},
+    {"groups-on-one-line", W, 0,
+     "the next group written on the last line of the one before: the reader "
+     "skips it with the rest of that line"},
     {"slash-ends-group", W, 0,
      "a slash that ends a group before its last value: the values never read "
      "and what they keep (9/2 is no fraction: it reads as 9 and ends the "

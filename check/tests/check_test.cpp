@@ -176,6 +176,28 @@ const Fixture kFixtures[] = {
   // '1 1 /' for joint 3 (the slash at column 19): its rotation and joint
   // 4's three codes are never read and stay 0, held.
   {"slash-in-codes.dat", {{"warning", 2, 19, "slash-ends-group", {"ends group 2", "joint 3, restraint code in rotation and the 3 values after it", "keep 0", "holds its direction", "'0 0 0' after it"}}}},
+  // The layout of a group's lines. Four members, EA and EI a line (lines
+  // 16 to 19); '5,5E4' on line 17 gives it three values, so group 5 reads
+  // one value early from member 2's EI on and never reads line 19's 5E4.
+  // pframe runs to the end with status 0.
+  {"decimal-comma-inside.dat", {{"warning", 17, 5, "decimal-comma", {"'5,5E4' reads as two values, 5 and 5E4", "this line holds 3 values", "EI of member 2 '5'", "one place early", "on line 19, is never read", "write a decimal point, '5.5E4'", "status 0"}},
+                                {"warning", 19, 5, "dropped-value", {"'5E4'", "the layout of line 17 is the cause"}}}},
+  // Members a line; '2 3 3' on line 8 gives member 3 the ends 3 and 3 (an
+  // error of its own) and drops member 4's last end, 5 on line 10.
+  {"member-line-too-long.dat", {{"warning", 8, 1, "record-layout", {"this line holds 3 values", "a member's two ends each (2)", "member 3 end i '3'", "one place early from member 2 on", "on line 10, is never read"}},
+                                {"error", 8, 5, "2136", {"member 3 has zero length", "both its ends are joint 3"}},
+                                {"warning", 10, 3, "dropped-value", {"'5'", "line 8 is the cause"}}}},
+  // Three codes a line but line 3 has two: group 2 takes its twelfth code
+  // from line 6, the first member line (its '2' is dropped), and group 3
+  // reads on to line 9, the coordinates '0 0': joint 0 is refused there.
+  {"codes-line-short.dat", {{"warning", 3, 1, "record-layout", {"holds 2 values", "three restraint codes each (3)", "one place late from joint 2 on", "takes its last value from line 6", "every later group starts a line late", "add the value missing"}},
+                            {"warning", 6, 3, "dropped-value", {"'2'", "line 3 is the cause"}},
+                            {"error", 9, 1, "1303", {"member 3 end i: joint 0"}}}},
+  // Group 3's member ends written after group 2's codes on line 2 (from
+  // column 29): skipped, and group 3 read from the coordinates on line 3.
+  {"two-groups-one-line.dat", {{"warning", 2, 29, "groups-on-one-line", {"'1 2  2 3  3 4'", "looks like group 3 (6 values)", "each group starts on a line of its own", "reads group 3 from line 3", "put group 3 on a new line"}},
+                               {"error", 3, 1, "1303", {"member 1 end i: joint 0"}},
+                               {"warning", 3, 16, "dropped-value", {"'8'", "group 3"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
