@@ -115,6 +115,7 @@ void input_findings(const Analysis& a, const Reading& reading,
   if (a.complete) {
     input::value_doubts(a, layout, out);
     input::field_overflows(layout, out);
+    input::plausibility(a, layout, out);
   }
   input::slashes(reading, layout, out);
   std::vector<int> explained;

@@ -73,8 +73,11 @@ std::string record_of(int group, int index) {
 }
 
 // The numbers at the start of a skipped rest, up to its first word or
-// slash: the values the reader dropped there.
+// slash: the values the reader dropped there. A number with a word right
+// after it starts a comment ('200 x 200 posts', '20 kN'): none.
 int numbers_in(std::string_view rest) {
+  if (const auto first = number_word(rest); !first || word_follows(rest, *first))
+    return 0;
   int n = 0;
   std::size_t at = 0;
   while (at < rest.size()) {

@@ -52,6 +52,11 @@ void later_fault(const Analysis& analysis, const Layout& layout,
 void value_doubts(const Analysis& analysis, const Layout& layout,
                   std::vector<Finding>& out);
 void field_overflows(const Layout& layout, std::vector<Finding>& out);
+// Values that read and fit but that no real frame has: a radius of
+// gyration against the member's length, the strain of a temperature load,
+// loads that all act on held directions.
+void plausibility(const Analysis& analysis, const Layout& layout,
+                  std::vector<Finding>& out);
 
 // `explained`: per statement, the line whose layout moves its values (0
 // where none does); `taken`: the statements whose rest holds the next group.
@@ -73,6 +78,9 @@ void line_ends(const FileText& lines, std::vector<Finding>& out);
 // Where text's first word begins, if that word reads as a number with a
 // digit in it (a value, not a comment).
 std::optional<std::size_t> number_word(std::string_view text);
+// Whether a word follows the number at `at` (a comment that starts with a
+// number: '20 kN down at joint 2').
+bool word_follows(std::string_view text, std::size_t at);
 // A line after the last group that starts with a value, not a comment.
 bool unread_number(std::string_view line);
 

@@ -64,8 +64,6 @@ std::optional<std::size_t> number_word(std::string_view text) {
   return first;
 }
 
-namespace {
-
 // Whether a word, not a number, follows the number at `at`: `20 kN down at
 // joint 2` is a comment that starts with a number. A number alone, or one
 // followed by more numbers, is a value the reader drops.
@@ -77,6 +75,8 @@ bool word_follows(std::string_view text, std::size_t at) {
     return false;
   return !number_word(text.substr(next));
 }
+
+namespace {
 
 // Two values written digits,digits with nothing between: a decimal comma.
 std::string decimal_comma(const Statement& st, const FileText& lines) {

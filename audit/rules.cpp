@@ -63,6 +63,17 @@ const std::vector<Rule> kRules = {
     {"position-outside-member", W, 0,
      "a position or loaded length outside 0 to L (types 1 to 6); L rounded up "
      "in the last digit written, by at most 1E-04 of L, is L"},
+    {"radius-of-gyration", W, 0,
+     "a member whose radius of gyration sqrt(EI/EA) is more than its length "
+     "or less than 1E-05 of it (real sections: 2.5E-04 to 0.3): EA and EI "
+     "swapped, an exponent's sign slipped"},
+    {"thermal-strain", W, 0,
+     "a temperature load whose strain, the coefficient a times the largest "
+     "temperature, passes 0.05 (no material expands so far): a and the depth "
+     "q swapped"},
+    {"loads-on-held-directions", W, 0,
+     "every joint load on a held direction and no member load: nothing "
+     "moves (restraint codes written the other way round)"},
     {"dropped-value", W, 0,
      "a number left after the last value of a group, or after the last group: "
      "a value the reader drops (a number with a word after it, 20 kN, starts "

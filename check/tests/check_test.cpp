@@ -180,7 +180,11 @@ const Fixture kFixtures[] = {
   // 16 to 19); '5,5E4' on line 17 gives it three values, so group 5 reads
   // one value early from member 2's EI on and never reads line 19's 5E4.
   // pframe runs to the end with status 0.
+  // Members 3 and 4 then read EA 5E4 and EI 2E6: sqrt(2E6 / 5E4) = 6.32456,
+  // 1.26491 of their 5 m.
   {"decimal-comma-inside.dat", {{"warning", 17, 5, "decimal-comma", {"'5,5E4' reads as two values, 5 and 5E4", "this line holds 3 values", "EI of member 2 '5'", "one place early", "on line 19, is never read", "write a decimal point, '5.5E4'", "status 0"}},
+                                {"warning", 17, 7, "radius-of-gyration", {"member 3", "6.32455", "1.26491"}},
+                                {"warning", 18, 5, "radius-of-gyration", {"member 4", "6.32455", "1.26491"}},
                                 {"warning", 19, 5, "dropped-value", {"'5E4'", "the layout of line 17 is the cause"}}}},
   // Members a line; '2 3 3' on line 8 gives member 3 the ends 3 and 3 (an
   // error of its own) and drops member 4's last end, 5 on line 10.
@@ -198,9 +202,27 @@ const Fixture kFixtures[] = {
   {"two-groups-one-line.dat", {{"warning", 2, 29, "groups-on-one-line", {"'1 2  2 3  3 4'", "looks like group 3 (6 values)", "each group starts on a line of its own", "reads group 3 from line 3", "put group 3 on a new line"}},
                                {"error", 3, 1, "1303", {"member 1 end i: joint 0"}},
                                {"warning", 3, 16, "dropped-value", {"'8'", "group 3"}}}},
+  // Values that read and fit but that no real frame has (the README's
+  // plausibility table). A portal in kN and m, HEB 300 columns and an
+  // IPE 300 beam of 6 m with EA and EI swapped: sqrt(1.1298E6 / 1.75476E4)
+  // = 8.02402, 1.33734 of L.
+  {"ea-ei-swapped.dat", {{"warning", 6, 1, "radius-of-gyration", {"member 2", "sqrt(EI/EA) = 8.0240", "1.3373", "L = 6", "EA and EI may be swapped"}}}},
+  // The same HEB 300 as a 900 mm stub in N and mm, swapped: sqrt(3.1311E9
+  // / 5.2857E13) = 7.6966E-03 mm, 8.5517E-06 of L.
+  {"ea-ei-swapped-mm.dat", {{"warning", 5, 1, "radius-of-gyration", {"member 1", "= 0.0076965", "8.5517", "L = 900", "millimetres"}}}},
+  // A 300 x 300 concrete column of 3 m, EI 2.025E-4 for 2.025E4:
+  // sqrt(2.025E-4 / 2.7E6) = 8.66025E-06, 2.88675E-06 of L.
+  {"exponent-slip.dat", {{"warning", 5, 1, "radius-of-gyration", {"= 8.66025", "2.88675", "exponent's sign may have slipped"}}}},
+  // Codes written 1 for held: the one loaded joint, 2, has codes 0 0 0
+  // (line 2, column 8) and the load's x and y both act on them.
+  {"codes-reversed.dat", {{"warning", 2, 8, "loads-on-held-directions", {"joint 2 is loaded in x and y", "nothing moves", "every displacement pframe prints is 0", "other way round"}}}},
+  // a = 0.6 and q = 1.2E-5 swapped on a temperature record: 0.6 x 30 = 18.
+  {"thermal-swapped.dat", {{"warning", 6, 5, "thermal-strain", {"a = 0.6", "largest temperature, 30", "strain of 18", "swapped"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
-  {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
+  // T1 = 12000 with a = 1.2E-5: a strain of 0.144 as well.
+  {"temperature-overflow.dat", {{"warning", 6, 5, "thermal-strain", {"strain of 0.144"}},
+                                {"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
   // Line 3 ends with LF alone, the others with CR LF.
   {"mixed-line-ends.dat", {{"note", 3, 4, "mixed-line-ends", {"LF alone", "5 lines end with CR LF, 1 with LF"}}}},
 };
