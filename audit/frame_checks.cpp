@@ -134,6 +134,41 @@ bool asterisks(double value) {
   return printed_fixed(value).find('*') != std::string::npos;
 }
 
+// Two joints at one place that share no translation: a hinge meant by
+// coincident joints, one left with codes of its own. They move apart as
+// freely as two frames (a mechanism, often, which the frame rules name
+// without saying why).
+void coincident_joints(const Frame& frame, const Places& places,
+                       std::vector<Finding>& out) {
+  const int n = static_cast<int>(frame.joints.size());
+  for (int j = 2; j <= n; ++j)
+    for (int i = 1; i < j; ++i) {
+      const Joint& a = frame.joint(i);
+      const Joint& b = frame.joint(j);
+      if (a.x != b.x || a.y != b.y) continue;
+      bool tied = false;
+      for (int d = 0; d < 2; ++d) {
+        const int ca = a.code[static_cast<std::size_t>(d)];
+        const int cb = b.code[static_cast<std::size_t>(d)];
+        tied = tied || cb == i || ca == j || (ca == 0 && cb == 0) ||
+               (cb > 1 && cb == ca);
+      }
+      if (tied) continue;
+      char place[64];
+      std::snprintf(place, sizeof place, "(%.7g, %.7g)", a.x, a.y);
+      out.push_back(
+          {&rule("coincident-joints"), 0, at(places.joint_codes, j),
+           "joints " + std::to_string(i) + " and " + std::to_string(j) +
+               " stand at one place, " + place +
+               ", but share no displacement: they move apart as freely as "
+               "two frames; a hinge there ties x and y with codes naming "
+               "the earlier joint (joint " +
+               std::to_string(j) + ": " + std::to_string(i) + " " +
+               std::to_string(i) + " 1)"});
+      return;  // one is enough: the others read alike
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> frame_findings(const Analysis& analysis,
@@ -162,6 +197,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
         if (!std::isfinite(v)) return out;
     }
   }
+  coincident_joints(frame, places, out);
   const FreeMotion motion = free_motion(frame);
   if (motion.mechanism()) {
     const Rule& rule = audit::rule("mechanism");

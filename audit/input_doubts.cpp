@@ -132,6 +132,21 @@ void value_doubts(const Analysis& a, const Layout& L,
     for (int k = 0; k < 2; ++k) {
       const Item* it = L.item(5, 2 * (m - 1) + 1 + k);
       if (it == nullptr || it->value > 0) continue;
+      // EI = 0 written as such makes a bar: axial force only, sound where
+      // its joints are held in rotation otherwise (the frame rules report
+      // the mechanism where they are not).
+      const Item* ea = L.item(5, 2 * (m - 1) + 1);
+      if (k == 1 && it->value == 0 && it->kind == ReadKind::kValue &&
+          ea != nullptr && ea->value > 0) {
+        out.push_back(make(
+            "bar-without-bending", it->where,
+            "EI of member " + std::to_string(m) +
+                " is 0: it carries axial force only, as a pin-ended bar "
+                "does; sound where each of its joints is held in rotation by "
+                "a code or by another member (where one is not, the frame is "
+                "a mechanism, reported as an error)"));
+        continue;
+      }
       out.push_back(make("stiffness-not-positive", it->where,
                          std::string(k == 0 ? "EA" : "EI") + " of member " +
                              std::to_string(m) + " is " + number(it->value) +

@@ -97,6 +97,40 @@ std::string too_large(const std::string& text, bool integer) {
          "3.4E+38 in size)";
 }
 
+// A number as the C library reads it, with the exponent letters the reader
+// takes; false where the text is no whole number.
+bool real_of(std::string t, double& v) {
+  for (char& c : t)
+    if (c == 'D' || c == 'd') c = 'E';
+  if (t.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return *end == '\0' && std::isfinite(v);
+}
+
+// A product typed where a value goes (2.1E8*8.356E-5, E times I): the
+// reader takes what stands before the asterisk for a repeat count. Its
+// words with the product's value, "" where the value is no product.
+std::string product_of(const FileText& lines, const Item& item) {
+  const std::string_view line = lines.line(item.where.line);
+  if (item.where.column < 1 ||
+      static_cast<std::size_t>(item.where.column) > line.size())
+    return "";
+  std::string_view word = line.substr(static_cast<std::size_t>(item.where.column - 1));
+  word = word.substr(0, word.find_first_of(" \t,/"));
+  const std::size_t star = word.find('*');
+  if (star == std::string_view::npos || star == 0 || star + 1 >= word.size())
+    return "";
+  double a = 0, b = 0;
+  if (!real_of(std::string(word.substr(0, star)), a) ||
+      !real_of(std::string(word.substr(star + 1)), b))
+    return "";
+  return quoted(word) +
+         " is a product: pframe reads no formulas (an asterisk repeats a "
+         "value: 3*0 is three zeros, its count a whole number); write its "
+         "value, " + number(a * b);
+}
+
 bool starts_with_word(const std::string& text) {
   if (text.empty()) return false;
   const char c = text[0];
@@ -184,7 +218,10 @@ void reader_failure(const Analysis& a, const Reading& reading,
         m = "two asterisks in one value " + quoted(text) + ", for " + where;
         break;
       default:  // recio::kCodeBadRepeat
-        if (text.find('*') != std::string::npos)
+        if (const std::string product = product_of(lines, f.item);
+            !product.empty()) {
+          m = product + ", for " + where;
+        } else if (text.find('*') != std::string::npos)
           m = "the repeat count of " + quoted(text) +
               " is not a whole number (r*value repeats the value r times), "
               "for " +

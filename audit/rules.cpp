@@ -20,7 +20,8 @@ const std::vector<Rule> kRules = {
     {"unreadable-value", E, 0,
      "a value the reader cannot convert (1236, 1274, 1281 to 1283), with the "
      "invisible causes named: a byte-order mark, lone CR line ends, a letter O "
-     "or l among digits, a byte outside ASCII"},
+     "or l among digits, a byte outside ASCII; a product typed as a value "
+     "(2.1E8*8.356E-5) named as a formula, with its value"},
     {"not-text", E, 0,
      "a file that is not text: compressed (gzip, bzip2, xz, zstd), an archive "
      "(zip, 7-Zip), a PDF or office document, UTF-16, or holding NUL bytes; "
@@ -54,7 +55,11 @@ const std::vector<Rule> kRules = {
      "1E-11 for some motion), also where the analysis program prints numbers: "
      "the joints and directions that move, or a free direction that no member "
      "stiffens"},
-    {"stiffness-not-positive", W, 0, "EA or EI zero or negative"},
+    {"coincident-joints", W, 0,
+     "two joints at one place that share no displacement in x or y (a hinge "
+     "meant by coincident joints, one left with codes of its own)"},
+    {"stiffness-not-positive", W, 0,
+     "EA zero or negative, EI negative or left empty (a null keeps 0)"},
     {"load-type-unknown", W, 0,
      "a member-load type outside 1 to 8 (it acts as type 1)"},
     {"not-whole", W, 0,
@@ -104,6 +109,10 @@ const std::vector<Rule> kRules = {
      "forces can be trusted: each against a double-precision solution, a "
      "difference beyond the printed field measured against the frame's "
      "largest force, moment, translation or rotation"},
+    {"bar-without-bending", N, 0,
+     "EI written as 0 with EA above 0: a bar that carries axial force only "
+     "(sound on a pin-ended brace; a mechanism it leaves is an error of its "
+     "own)"},
     {"fixed-end-rows", N, 0,
      "beside a PI that differs (1307): the PI that the member loads need and "
      "the members of its rows"},

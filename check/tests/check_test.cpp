@@ -111,6 +111,9 @@ const Fixture kFixtures[] = {
   // its five values from it and skips the rest, group 2 finds the end of the
   // file. Placed at the first CR, after '3 4 0 1 0 ' (10 bytes).
   {"cr-line-ends.dat", {{"error", 1, 11, "1298", {"ends inside group 2", "12 are missing", "end with CR alone (6 CRs, the first here)", "whole file as one line", "LF or CR LF"}}}},
+  // E times I typed for EI: the reader takes 2.1E8 for a repeat count.
+  // 2.1E8 x 8.356E-5 = 17547.6; after '1.12980E6 ' (10 bytes), column 11.
+  {"product-as-value.dat", {{"error", 5, 11, "1283", {"'2.1E8*8.356E-5' is a product", "reads no formulas", "write its value, 17547.6", "EI of member 1"}}}},
   // Comments where the reader wants a value.
   {"comment-in-group.dat", {{"error", 2, 10, "1274", {"'joint'", "group 2, joint 2", "may only follow the last value of a group"}}}},
   {"comment-first.dat", {{"error", 1, 1, "1274", {"'Cantilever'", "group 1", "may only follow the last value"}}}},
@@ -143,7 +146,23 @@ const Fixture kFixtures[] = {
   {"zero-pivot.dat", {{"error", 2, 15, "2136", {"mechanism", "no member stiffens it", "equation 4", "joint 3 in x"}}}},
   {"depth-zero.dat", {{"error", 6, 12, "2100", {"temperature load", "depth", "divide by zero"}}}},
   // Doubts about values that read.
-  {"stiffness-not-positive.dat", {{"warning", 5, 5, "stiffness-not-positive", {"EI of member 1 is 0"}}}},
+  // EI written 0 on a member whose far joint is held in rotation (codes
+  // 1 0 0): a bar, sound, so a note.
+  {"stiffness-not-positive.dat", {{"note", 5, 5, "bar-without-bending", {"EI of member 1 is 0", "axial force only", "pin-ended bar"}}}},
+  // A brace of EI 0 between pinned feet and a rigid corner: the columns
+  // hold joints 1 and 3 in rotation, no mechanism, a note.
+  {"brace-ei-zero.dat", {{"note", 5, 32, "bar-without-bending", {"EI of member 4 is 0"}}}},
+  // EI 0 on the last member of a cantilever, whose tip is free: the
+  // mechanism is the error (joint 3 in y and rotation), the bar a note.
+  {"ei-zero-mechanism.dat", {{"error", 2, 15, "2136", {"mechanism", "joint 3 in y and rotation"}},
+                             {"note", 5, 14, "bar-without-bending", {"EI of member 2 is 0"}}}},
+  // EA -2E6 (a sign slipped): still a warning.
+  {"stiffness-negative.dat", {{"warning", 6, 1, "stiffness-not-positive", {"EA of member 2 is -2000000"}}}},
+  // A hinge at 4 m meant by joints 2 and 3 at (4, 0), joint 3 left with
+  // codes 1 1 1 of its own: the second span falls (a mechanism, with
+  // pframe's zero pivot), and the warning says why, at joint 3's codes.
+  {"coincident-joints.dat", {{"warning", 2, 15, "coincident-joints", {"joints 2 and 3 stand at one place, (4, 0)", "share no displacement", "joint 3: 2 2 1"}},
+                             {"error", 2, 15, "2100", {"mechanism", "joint 3 in y and rotation"}}}},
   {"load-type-unknown.dat", {{"warning", 6, 3, "load-type-unknown", {"type '9'", "acts as type 1"}}}},
   {"not-whole.dat", {{"warning", 6, 1, "not-whole", {"joint '2.5'", "loads joint 2"}},
                      {"warning", 7, 3, "not-whole", {"type '2.7'", "acts as type 2"}}}},
