@@ -108,7 +108,7 @@ void input_findings(const Analysis& a, const Reading& reading,
     if (recio::reader_code(a.code))
       input::reader_failure(a, reading, layout, lines, out);
     else if (pframe::is_refusal(a.code))
-      input::refusal(a, layout, out);
+      input::refusal(a, layout, lines, out);
     else
       input::later_fault(a, layout, places_of(layout), out);
   }

@@ -140,6 +140,46 @@ bool starts_with_word(const std::string& text) {
 
 }  // namespace
 
+// The reader meets text or the end of the file where a record of group 6
+// or 7 would begin, after whole records: the count of group 1 may ask for
+// more records than the file holds. A note at that count, and whether one
+// was made.
+bool count_advice(const Layout& layout, const Reading& reading,
+                  const ReadFailure& f, int group, bool at_end,
+                  const FileText& lines, std::vector<Finding>& out) {
+  if (group != 6 && group != 7) return false;
+  const int records = (f.item.index - 1) / 4;
+  if ((f.item.index - 1) % 4 != 0 || records < 1) return false;
+  if (!at_end) {
+    // The text stands first on its line, where the next record would.
+    const std::string_view line = lines.line(f.item.where.line);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos ||
+        static_cast<int>(first) + 1 != f.item.where.column)
+      return false;
+  }
+  const Item* count = layout.item(1, group == 6 ? 4 : 5);
+  const Statement& st =
+      reading.statements[static_cast<std::size_t>(f.item.statement - 1)];
+  if (count == nullptr || st.items.empty()) return false;
+  const char* name = group == 6 ? "PJ" : "PN";
+  const char* kind = group == 6 ? "joint-load" : "member-load";
+  const int from = st.items.front().where.line, to = st.items.back().where.line;
+  out.push_back(make(
+      "count-advice", count->where,
+      std::string(name) + " = " + std::to_string(static_cast<long long>(count->value)) +
+          " asks for that many " + kind + " records, and group " +
+          std::to_string(group) + " holds " + std::to_string(records) + " (" +
+          (from == to ? "line " + std::to_string(from)
+                      : "lines " + std::to_string(from) + " to " +
+                            std::to_string(to)) +
+          ") before " +
+          (at_end ? std::string("the end of the file")
+                  : "the text on line " + std::to_string(f.item.where.line)) +
+          ": if those are all, set " + name + " = " + std::to_string(records)));
+  return true;
+}
+
 void reader_failure(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
@@ -166,6 +206,9 @@ void reader_failure(const Analysis& a, const Reading& reading,
     if (!f.item.text.empty())
       m += " (a value in apostrophes or parentheses is not closed: " +
            quoted(f.item.text) + ")";
+    else if (count_advice(layout, reading, f, g.number, true, lines, out))
+      m += std::string("; ") + (g.number == 6 ? "PJ" : "PN") +
+           " may count more records than the file holds (the note at line 1)";
     Location at = lines.past_end;
     if (lines.cr_line_ends()) {
       // A CR alone ends no line for the reader: a file saved with CR line
@@ -194,6 +237,9 @@ void reader_failure(const Analysis& a, const Reading& reading,
     rule_name = "comment-inside-group";
     m = "text " + quoted(text) + " stands where pframe reads " + where +
         ": text may only follow the last value of a group";
+    if (count_advice(layout, reading, f, g.number, false, lines, out))
+      m += std::string("; ") + (g.number == 6 ? "PJ" : "PN") +
+           " may count more records than the file holds (the note at line 1)";
   } else {
     switch (a.code) {
       case recio::kCodeBadInteger:

@@ -43,6 +43,7 @@ void reader_failure(const Analysis& analysis, const Reading& reading,
                     std::vector<Finding>& out);
 
 void refusal(const Analysis& analysis, const Layout& layout,
+             const FileText& text,
              std::vector<Finding>& out);
 
 void later_fault(const Analysis& analysis, const Layout& layout,

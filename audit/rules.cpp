@@ -116,6 +116,11 @@ const std::vector<Rule> kRules = {
     {"fixed-end-rows", N, 0,
      "beside a PI that differs (1307): the PI that the member loads need and "
      "the members of its rows"},
+    {"count-advice", N, 0,
+     "the count of group 1 that the records say is wrong, at that count: PN "
+     "where member-load records follow the last one read and with them fill "
+     "PI rows (1307), PJ or PN where their group meets text or the end of the "
+     "file at a record's first value"},
     {"mixed-line-ends", N, 0, "LF and CR LF line ends in one file"},
 };
 

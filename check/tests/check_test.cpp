@@ -131,6 +131,18 @@ const Fixture kFixtures[] = {
   // Records of members 1, 2, 1 fill three rows.
   {"rows-differ.dat", {{"error", 1, 5, "1307", {"PI = 1", "fill 3 rows"}},
                        {"note", 1, 5, "fixed-end-rows", {"need PI = 3", "members 1, 2, 1"}}}},
+  // PN = 1, but two member-load records are written, members 1 and 2: the
+  // two would fill PI = 2 rows, as written, so PN is the count to mend, at
+  // its place (line 1, column 9).
+  {"pn-too-small.dat", {{"error", 1, 5, "1307", {"PI = 2", "fill 1 row"}},
+                        {"note", 1, 9, "count-advice", {"holds 2 member-load records", "PN = 1 reads 1", "line 7 after them is never read", "set PN = 2"}}}},
+  // PJ = 3, two joint-load lines (6 and 7), then notes: the reader meets
+  // 'wind' where record 3 would begin.
+  {"pj-too-large.dat", {{"note", 1, 7, "count-advice", {"PJ = 3", "group 6 holds 2 (lines 6 to 7)", "text on line 8", "set PJ = 2"}},
+                        {"error", 8, 1, "1236", {"'wind'", "joint-load record 3", "PJ may count more records"}}}},
+  // PN = 3, two member-load lines: the file ends where record 3 would begin.
+  {"pn-too-large.dat", {{"note", 1, 9, "count-advice", {"PN = 3", "group 7 holds 2 (lines 6 to 7)", "end of the file", "set PN = 2"}},
+                        {"error", 8, 1, "1298", {"ends inside group 7", "4 are missing", "PN may count more records"}}}},
   // Two records of member 1 in a row fill one row.
   {"rows-one.dat", {{"error", 1, 5, "1307", {"PI = 2", "fill 1 row"}},
                     {"note", 1, 5, "fixed-end-rows", {"need PI = 1", "(member 1)"}}}},
