@@ -246,12 +246,60 @@ const char* const kHeld[3] = {"x", "y", "rotation"};
 
 }  // namespace
 
+namespace {
+
+bool gyration_plausible(double ea, double ei, double length) {
+  if (!(ea > 0) || !(ei > 0) || !(length > 0)) return false;
+  const double ratio = std::sqrt(ei / ea) / length;
+  return ratio <= kGyrationAbove && ratio >= kGyrationBelow;
+}
+
+// Groups 4 and 5 the other way round, where there are as many joints as
+// members (otherwise the reading fails, and the reader's finding says it):
+// read so, every member is sound, and read as written, one is not.
+bool swapped_groups(const Frame& frame, const Layout& L,
+                    std::vector<Finding>& out) {
+  const int n = static_cast<int>(frame.joints.size());
+  if (n == 0 || n != static_cast<int>(frame.members.size())) return false;
+  const auto value = [&](int group, int index) {
+    const Item* it = L.item(group, index);
+    return it != nullptr ? it->value : 0.0;
+  };
+  bool written_sound = true, swapped_sound = true;
+  for (int m = 1; m <= n && swapped_sound; ++m) {
+    const Member& mm = frame.member(m);
+    if (mm.i < 1 || mm.i > n || mm.j < 1 || mm.j > n) return false;
+    const Joint& i = frame.joint(mm.i);
+    const Joint& j = frame.joint(mm.j);
+    written_sound = written_sound &&
+                    gyration_plausible(mm.ea, mm.ei, std::hypot(j.x - i.x, j.y - i.y));
+    const double xi = value(5, 2 * mm.i - 1), yi = value(5, 2 * mm.i);
+    const double xj = value(5, 2 * mm.j - 1), yj = value(5, 2 * mm.j);
+    swapped_sound = gyration_plausible(value(4, 2 * m - 1), value(4, 2 * m),
+                                       std::hypot(xj - xi, yj - yi));
+  }
+  if (written_sound || !swapped_sound) return false;
+  const Item* first = L.item(4, 1);
+  out.push_back(make(
+      "groups-swapped", first != nullptr ? first->where : Location{},
+      "groups 4 and 5 look swapped: read as written, group 4's values are "
+      "the joints' X and Y and a member is unsound (EA or EI not above 0, or "
+      "a radius of gyration no section has); read the other way round, "
+      "every member has EA and EI above 0 and a radius of gyration of a real "
+      "section: group 4 gives X and Y of each joint, then group 5 EA and EI "
+      "of each member"));
+  return true;
+}
+
+}  // namespace
+
 void plausibility(const Analysis& a, const Layout& L,
                   std::vector<Finding>& out) {
   const Frame& frame = a.frame;
   const int joints = static_cast<int>(frame.joints.size());
+  const bool swapped = swapped_groups(frame, L, out);
   // Radius of gyration against the member's length.
-  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+  for (int m = 1; m <= static_cast<int>(frame.members.size()) && !swapped; ++m) {
     const Member& mm = frame.member(m);
     if (!(mm.ea > 0) || !(mm.ei > 0) || mm.i < 1 || mm.i > joints || mm.j < 1 ||
         mm.j > joints)

@@ -180,6 +180,41 @@ bool count_advice(const Layout& layout, const Reading& reading,
   return true;
 }
 
+// Groups 4 and 5 written the other way round: the reader meets the comment
+// on the last line of the members' EA and EI inside group 4 or 5, after as
+// many lines of two values as there are members, every one above 0 (a
+// frame's coordinates hold a 0 or two). The words to add, or "".
+std::string swapped_groups(const Layout& layout, const ReadFailure& f,
+                           int group) {
+  if ((group != 4 && group != 5) || layout.MI == layout.MJ ||
+      layout.statement_of[4] == 0)
+    return "";
+  std::vector<std::pair<int, int>> per_line;  // line, values
+  for (int g = 4; g <= group; ++g) {
+    if (layout.statement_of[g] == 0) continue;
+    for (const Item& it :
+         layout.reading->statements[static_cast<std::size_t>(layout.statement_of[g] - 1)]
+             .items) {
+      if (!(it.value > 0)) return "";
+      if (per_line.empty() || per_line.back().first != it.where.line)
+        per_line.push_back({it.where.line, 0});
+      ++per_line.back().second;
+    }
+  }
+  if (static_cast<int>(per_line.size()) != layout.MI ||
+      per_line.back().first != f.item.where.line)
+    return "";
+  for (const auto& line : per_line)
+    if (line.second != 2) return "";
+  return "; the " + plural(layout.MI, "line", "lines") +
+         " from line " + std::to_string(per_line.front().first) +
+         " hold two values each, as many lines as members (MI = " +
+         std::to_string(layout.MI) +
+         "), all above 0: if they are the members' EA and EI, groups 4 and 5 "
+         "are swapped (group 4 gives X and Y of each joint, then group 5 EA "
+         "and EI of each member)";
+}
+
 void reader_failure(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
@@ -237,6 +272,7 @@ void reader_failure(const Analysis& a, const Reading& reading,
     rule_name = "comment-inside-group";
     m = "text " + quoted(text) + " stands where pframe reads " + where +
         ": text may only follow the last value of a group";
+    m += swapped_groups(layout, f, g.number);
     if (count_advice(layout, reading, f, g.number, false, lines, out))
       m += std::string("; ") + (g.number == 6 ? "PJ" : "PN") +
            " may count more records than the file holds (the note at line 1)";

@@ -72,6 +72,10 @@ const std::vector<Rule> kRules = {
      "a member whose radius of gyration sqrt(EI/EA) is more than its length "
      "or less than 1E-05 of it (real sections: 2.5E-04 to 0.3): EA and EI "
      "swapped, an exponent's sign slipped"},
+    {"groups-swapped", W, 0,
+     "groups 4 and 5 the other way round: read so every member is sound, "
+     "read as written one is not (with as many joints as members; otherwise "
+     "the reader's error says it)"},
     {"thermal-strain", W, 0,
      "a temperature load whose strain, the coefficient a times the largest "
      "temperature, passes 0.05 (no material expands so far): a and the depth "

@@ -249,6 +249,18 @@ const Fixture kFixtures[] = {
   {"codes-reversed.dat", {{"warning", 2, 8, "loads-on-held-directions", {"joint 2 is loaded in x and y", "nothing moves", "every displacement pframe prints is 0", "other way round"}}}},
   // a = 0.6 and q = 1.2E-5 swapped on a temperature record: 0.6 x 30 = 18.
   {"thermal-swapped.dat", {{"warning", 6, 5, "thermal-strain", {"a = 0.6", "largest temperature, 30", "strain of 18", "swapped"}}}},
+  // A portal (4 joints, 3 members) with its EA EI lines (4 to 6) before
+  // its X Y lines: group 4 meets the comment after line 6's values, after
+  // three lines of two values above 0, as many as the members.
+  {"groups-swapped.dat", {{"error", 6, 13, "1236", {"text 'EA' stands where pframe reads group 4, X of joint 4", "the 3 lines from line 4 hold two values each", "MI = 3", "groups 4 and 5 are swapped"}}}},
+  // A triangle (3 joints, 3 members) the same way round reads to the end:
+  // as written member 1 has EA = EI = 0 (joint 1's X and Y, 0 0), the other
+  // way round every member is sound (sqrt(5E4 / 2E6) = 0.158 on 5 m).
+  {"groups-swapped-triangle.dat", {{"warning", 4, 1, "field-overflow", {"'2E6' prints as *******"}},
+                                   {"warning", 4, 1, "groups-swapped", {"groups 4 and 5 look swapped", "read the other way round, every member"}},
+                                   {"warning", 7, 1, "stiffness-not-positive", {"EA of member 1 is 0"}},
+                                   {"warning", 7, 3, "stiffness-not-positive", {"EI of member 1 is 0"}},
+                                   {"note", 9, 3, "bar-without-bending", {"EI of member 3 is 0"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   // T1 = 12000 with a = 1.2E-5: a strain of 0.144 as well.
