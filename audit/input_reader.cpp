@@ -187,7 +187,7 @@ bool count_advice(const Layout& layout, const Reading& reading,
 std::string swapped_groups(const Layout& layout, const ReadFailure& f,
                            int group) {
   if ((group != 4 && group != 5) || layout.MI == layout.MJ ||
-      layout.statement_of[4] == 0)
+      layout.MI < 1 || layout.statement_of[4] == 0)
     return "";
   std::vector<std::pair<int, int>> per_line;  // line, values
   for (int g = 4; g <= group; ++g) {

@@ -114,6 +114,10 @@ const Fixture kFixtures[] = {
   // E times I typed for EI: the reader takes 2.1E8 for a repeat count.
   // 2.1E8 x 8.356E-5 = 17547.6; after '1.12980E6 ' (10 bytes), column 11.
   {"product-as-value.dat", {{"error", 5, 11, "1283", {"'2.1E8*8.356E-5' is a product", "reads no formulas", "write its value, 17547.6", "EI of member 1"}}}},
+  // No member, and group 4 meets text at its first value: nothing for the
+  // swapped-groups words to count (a fuzzed file once read past an empty
+  // list here).
+  {"no-members-comment.dat", {{"error", 4, 1, "1236", {"text 'X' stands where pframe reads group 4, X of joint 1"}}}},
   // Comments where the reader wants a value.
   {"comment-in-group.dat", {{"error", 2, 10, "1274", {"'joint'", "group 2, joint 2", "may only follow the last value of a group"}}}},
   {"comment-first.dat", {{"error", 1, 1, "1274", {"'Cantilever'", "group 1", "may only follow the last value"}}}},
