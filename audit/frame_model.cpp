@@ -130,6 +130,23 @@ Reduction reduce(const Equations& e) {
   return out;
 }
 
+// The reduction of the equations last reduced, kept: a drawing asks for the
+// free motions, then the reference solution for the checks' precision, then
+// again for its report, each of the same equations, and the dense reduction
+// is most of its time on a large frame. A pure function of count, k and p,
+// so equal equations (exactly: a NaN is never equal) give the same result.
+Reduction reduce_kept(const Equations& e) {
+  thread_local Equations last;
+  thread_local Reduction kept;
+  thread_local bool have = false;
+  if (!(have && last.count == e.count && last.k == e.k && last.p == e.p)) {
+    kept = reduce(e);
+    last.count = e.count, last.k = e.k, last.p = e.p;
+    have = true;
+  }
+  return kept;
+}
+
 // Every joint direction whose unknown is `equation` (1-based).
 void directions_of(const Equations& e, int equation,
                    std::vector<JointDirection>& into) {
@@ -247,7 +264,7 @@ std::vector<Six> global_fixed_end_forces(const Frame& frame) {
 
 FreeMotion free_motion(const Frame& frame) {
   const Equations e = assemble(frame);
-  const Reduction r = reduce(e);
+  const Reduction r = reduce_kept(e);
   FreeMotion out;
   out.equations = e.count;
   out.free = e.count - r.rank;
@@ -275,7 +292,7 @@ FreeMotion free_motion(const Frame& frame) {
 
 Solution reference_solution(const Frame& frame) {
   const Equations e = assemble(frame);
-  const Reduction r = reduce(e);
+  const Reduction r = reduce_kept(e);
   if (r.rank < r.active || !r.unstiffened.empty()) return Solution{};
   return solution_from(frame, e, r.x);
 }

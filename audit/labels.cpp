@@ -7,7 +7,44 @@
 
 namespace audit::page {
 
-LabelPlacer::LabelPlacer(const StyleSheet& style, Box room) : style_(style), room_(room) {}
+LabelPlacer::LabelPlacer(const StyleSheet& style, Box room) : style_(style), room_(room) {
+  const double width = room.x1 - room.x0, height = room.y1 - room.y0;
+  if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) return;
+  // Cells of some two labels' height; a page-sized room has a few thousand.
+  constexpr double kCell = 32, kMostCells = 1 << 16;
+  cell_ = kCell;
+  while ((width / cell_ + 1) * (height / cell_ + 1) > kMostCells) cell_ *= 2;
+  columns_ = static_cast<int>(std::ceil(width / cell_));
+  rows_ = static_cast<int>(std::ceil(height / cell_));
+  cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+}
+
+bool LabelPlacer::cells_of(const Box& b, Cells& c) const {
+  if (columns_ == 0 || std::isnan(b.x0) || std::isnan(b.y0) || std::isnan(b.x1) ||
+      std::isnan(b.y1))
+    return false;
+  // Monotonic in v, so the cells of a point inside a box lie within the
+  // box's range of cells.
+  const auto index = [&](double v, double origin, int count) {
+    const double at = std::floor((v - origin) / cell_);
+    return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+  };
+  c = {index(b.x0, room_.x0, columns_), index(b.y0, room_.y0, rows_),
+       index(b.x1, room_.x0, columns_), index(b.y1, room_.y0, rows_)};
+  return true;
+}
+
+void LabelPlacer::take(const Box& b) {
+  const int at = static_cast<int>(taken_.size());
+  taken_.push_back(b);
+  Cells c;
+  if (!cells_of(b, c)) return;
+  for (int y = c.y0; y <= c.y1; ++y)
+    for (int x = c.x0; x <= c.x1; ++x)
+      cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) +
+             static_cast<std::size_t>(x)]
+          .push_back(at);
+}
 
 Label LabelPlacer::make(int rank, double weight, const std::string& text,
                         const std::string& cls) const {
@@ -19,9 +56,18 @@ Label LabelPlacer::make(int rank, double weight, const std::string& text,
 }
 
 bool LabelPlacer::fits(const Box& b) const {
-  return b.x0 >= room_.x0 && b.x1 <= room_.x1 && b.y0 >= room_.y0 && b.y1 <= room_.y1 &&
-         std::none_of(taken_.begin(), taken_.end(),
-                      [&](const Box& o) { return o.overlaps(b); });
+  if (!(b.x0 >= room_.x0 && b.x1 <= room_.x1 && b.y0 >= room_.y0 && b.y1 <= room_.y1))
+    return false;
+  Cells c;
+  if (!cells_of(b, c))
+    return std::none_of(taken_.begin(), taken_.end(),
+                        [&](const Box& o) { return o.overlaps(b); });
+  for (int y = c.y0; y <= c.y1; ++y)
+    for (int x = c.x0; x <= c.x1; ++x)
+      for (int k : cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) +
+                          static_cast<std::size_t>(x)])
+        if (taken_[static_cast<std::size_t>(k)].overlaps(b)) return false;
+  return true;
 }
 
 void LabelPlacer::place(Document& svg) {
@@ -33,7 +79,7 @@ void LabelPlacer::place(Document& svg) {
     for (const Pt& c : l.spots) {
       const Box b{c.x - l.w / 2, c.y - l.h / 2, c.x + l.w / 2, c.y + l.h / 2};
       if (!fits(b)) continue;
-      taken_.push_back(b);
+      take(b);
       svg.text({c.x, c.y + style_.baseline_below_middle(l.cls)}, l.text, l.cls);
       placed = true;
       break;

@@ -36,7 +36,7 @@ class LabelPlacer {
   Label make(int rank, double weight, const std::string& text,
              const std::string& cls) const;
   // A box no label may overlap: a symbol, a stretch of a line.
-  void avoid(const Box& box) { taken_.push_back(box); }
+  void avoid(const Box& box) { take(box); }
   // A label to place; nothing is drawn before place().
   void want(Label label) { labels_.push_back(std::move(label)); }
   // Whether a label's box would go there: inside the room, overlapping
@@ -53,9 +53,26 @@ class LabelPlacer {
   std::string left_out_note() const;
 
  private:
+  // The cells of the grid that a box meets, clamped to the grid: false where
+  // there is no grid or the box has a NaN (it overlaps nothing).
+  struct Cells {
+    int x0, y0, x1, y1;
+  };
+  bool cells_of(const Box& box, Cells& cells) const;
+  void take(const Box& box);
+
   const StyleSheet& style_;
   Box room_;
   std::vector<Box> taken_;
+  // The boxes taken, by the cells of a grid laid over the room: each box in
+  // every cell it meets, so that a candidate is tested against its
+  // neighbours only, not against the thousands of labels of a large frame.
+  // A box that overlaps a candidate inside the room shares a point with it
+  // there, and that point's cell is one both meet. No grid (every box
+  // tested) where the room is not a finite area.
+  double cell_ = 0;
+  int columns_ = 0, rows_ = 0;
+  std::vector<std::vector<int>> cells_;  // indices into taken_, row by row
   std::vector<Label> labels_;
   int left_out_ = 0;
 };

@@ -121,7 +121,8 @@ PrecisionCheck precision(const Frame& frame, const Solution& exact,
       continue;
     }
     const double digits = std::floor(std::log10(5 / d->relative));
-    d->digits = static_cast<int>(std::clamp(digits, 0.0, 7.0));
+    // A NaN (an infinite difference on an infinite scale) trusts nothing.
+    d->digits = digits >= 0 ? static_cast<int>(std::min(digits, 7.0)) : 0;
   }
   return out;
 }

@@ -4,9 +4,15 @@
 #include <cstdlib>
 
 #include "audit/findings.h"
+#include "model/store.h"
 #include "recio/codes.h"
 
 namespace audit {
+
+// The outside-model rule names the store's capacities in its words.
+static_assert(pframe::MAXJNT == 99 && pframe::MAXMEM == 99 && pframe::MAXFF == 999 &&
+                  pframe::MAXP1 == 999 && pframe::MAXP2 == 999,
+              "the capacities in the outside-model rule's words");
 
 namespace {
 
@@ -34,8 +40,9 @@ const std::vector<Rule> kRules = {
      "needed; where the lines end with CR alone (the file is one line to the "
      "reader), says so at the first CR"},
     {"outside-model", E, 0,
-     "counts, restraint codes, member ends, load records and the skyline "
-     "outside what the model holds (1301 to 1308)"},
+     "counts beyond what the model holds (99 joints, 99 members, 999 "
+     "fixed-end rows, 999 joint loads, 999 member loads), restraint codes, "
+     "member ends and load records outside the model (1301 to 1308)"},
     {"integer-range", E, recio::kIndefinite,
      "a member-load type beyond the INTEGER range (a joint or member number "
      "that large is outside the model)"},

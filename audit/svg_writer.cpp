@@ -2,9 +2,12 @@
 // its texts read from the sheet's own rules.
 #include "audit/svg_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -80,14 +83,95 @@ std::string class_of(const std::string& selector) {
 }  // namespace
 
 std::string num(double value) {
+  if (std::fabs(value) < 0.05) value = 0.0;
+  // A drawing writes tens of thousands of coordinates, and the C library's
+  // %.1f works through a multi-precision number each time. Ten times a
+  // double is exact in the 64-bit significand of long double, so rounding
+  // it to the nearest integer, ties to even, rounds the exact value as %.1f
+  // does: below 2^63, adding 2^63 leaves a unit in the last place, so the
+  // sum is that rounding (in the default rounding mode) plus 2^63. The
+  // library stays for what lies beyond (and for NaN and infinities).
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
+    if (std::fabs(value) < 1e17) {
+      constexpr long double k2to63 = 9223372036854775808.0L;
+      const long double tenths = std::fabs(static_cast<long double>(value) * 10);
+      const long double rounded = (tenths + k2to63) - k2to63;
+      const auto magnitude = static_cast<unsigned long long>(rounded);
+      std::string text = value < 0 && magnitude != 0 ? "-" : "";
+      text += std::to_string(magnitude / 10);
+      text += '.';
+      text += static_cast<char>('0' + magnitude % 10);
+      return text;
+    }
+  }
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", std::fabs(value) < 0.05 ? 0.0 : value);
+  std::snprintf(text, sizeof text, "%.1f", value);
   return text;
 }
 
+int whole_within(double value, int least, int most) {
+  if (!(value >= least)) return least;  // a NaN too
+  if (value >= most) return most;
+  return static_cast<int>(value);  // within int's range: truncation is defined
+}
+
+// The head of the marker that the document defines: its 10 units are 7 px,
+// its tip (10, 5) stands 0.7 px beyond the point the marker is set at
+// (refX 9), its base 6.3 px behind, 3.5 px either side of the line.
+Box arrowhead(Pt tip, Pt d) {
+  const Pt across = turned(d);
+  const Pt points[3] = {tip + 0.7 * d, tip - 6.3 * d + 3.5 * across,
+                        tip - 6.3 * d - 3.5 * across};
+  Box b{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const Pt& p : points) {
+    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+  }
+  return {b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
+}
+
+namespace {
+
+// The length of the UTF-8 character that starts text[at], 0 where none
+// does: a stray continuation byte, a sequence cut short, an overlong form,
+// a surrogate or a code point beyond U+10FFFF.
+std::size_t utf8_length(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    n = 2, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    n = 3, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    n = 4, least = 0x10000;
+  else
+    return 0;
+  if (at + n > text.size()) return 0;
+  unsigned code = lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + k) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
 std::string escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::size_t n = utf8_length(text, at);
+    if (n == 0 || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') ||
+        c == 0x7F) {
+      out += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+      at += n == 0 ? 1 : n;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -102,8 +186,9 @@ std::string escaped(const std::string& text) {
         out += "&quot;";
         break;
       default:
-        out += c;
+        out.append(text, at, n);
     }
+    at += n;
   }
   return out;
 }
@@ -164,6 +249,24 @@ double StyleSheet::text_width(const std::string& text, const std::string& cls) c
   return em * l.size;
 }
 
+std::string StyleSheet::fitted(const std::string& text, const std::string& cls,
+                              double width) const {
+  if (text_width(text, cls) <= width) return text;
+  const std::string more = "...";
+  const double room = width - text_width(more, cls);
+  // The advances add up byte by byte: the cut is found in one pass, and
+  // never splits a UTF-8 character.
+  std::size_t keep = 0;
+  double used = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = std::max<std::size_t>(1, utf8_length(text, at));
+    const double w = text_width(text.substr(at, n), cls);
+    if (used + w > room) break;
+    used += w, at += n, keep = at;
+  }
+  return text.substr(0, keep) + more;
+}
+
 double StyleSheet::text_height(const std::string& cls) const {
   return kTextHeight * font_size(cls);
 }
@@ -194,10 +297,19 @@ void Document::line(Pt a, Pt b, const std::string& cls) {
 
 void Document::points(const char* element, const std::vector<Pt>& pts,
                       const std::string& cls) {
-  out_ += std::string("<") + element + " points=\"";
-  for (std::size_t k = 0; k < pts.size(); ++k)
-    out_ += (k ? " " : "") + num(pts[k].x) + "," + num(pts[k].y);
-  out_ += "\" class=\"" + cls + "\"/>\n";
+  // Appended piece by piece: a diagram's outline has hundreds of points.
+  out_ += '<';
+  out_ += element;
+  out_ += " points=\"";
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    if (k) out_ += ' ';
+    out_ += num(pts[k].x);
+    out_ += ',';
+    out_ += num(pts[k].y);
+  }
+  out_ += "\" class=\"";
+  out_ += cls;
+  out_ += "\"/>\n";
 }
 
 void Document::polyline(const std::vector<Pt>& pts, const std::string& cls) {
@@ -224,12 +336,13 @@ void Document::text(Pt p, const std::string& s, const std::string& cls, const ch
           "\" class=\"" + cls + "\">" + escaped(s) + "</text>\n";
 }
 
-void Document::arrow(Pt tail, Pt tip, const std::string& cls) {
+Box Document::arrow(Pt tail, Pt tip, const std::string& cls) {
   out_ += "<line x1=\"" + num(tail.x) + "\" y1=\"" + num(tail.y) + "\" x2=\"" + num(tip.x) +
           "\" y2=\"" + num(tip.y) + "\" class=\"" + cls + "\" marker-end=\"url(#head)\"/>\n";
+  return arrowhead(tip, unit(tip - tail));
 }
 
-void Document::couple(Pt c, double r, bool anticlockwise, const std::string& cls) {
+Box Document::couple(Pt c, double r, bool anticlockwise, const std::string& cls) {
   const double a0 = anticlockwise ? -0.75 * kPi : 0.75 * kPi;
   const double a1 = anticlockwise ? 0.75 * kPi : -0.75 * kPi;
   // Page y points down: an anticlockwise turn is a decreasing page angle.
@@ -238,11 +351,16 @@ void Document::couple(Pt c, double r, bool anticlockwise, const std::string& cls
   out_ += "<path d=\"M" + num(p0.x) + "," + num(p0.y) + " A" + num(r) + "," + num(r) +
           " 0 1 " + (anticlockwise ? "0 " : "1 ") + num(p1.x) + "," + num(p1.y) +
           "\" class=\"" + cls + "\" marker-end=\"url(#head)\"/>\n";
+  // The head points along the arc where it ends: the way the angle runs.
+  const double sense = anticlockwise ? 1 : -1;
+  return arrowhead(p1, unit({-sense * std::sin(a1), -sense * std::cos(a1)}));
 }
 
-void Document::placed(Pt origin, double degrees, const std::string& body) {
+void Document::placed(Pt origin, double degrees, const std::string& body,
+                      const std::string& cls) {
   out_ += "<g transform=\"translate(" + num(origin.x) + "," + num(origin.y) + ") rotate(" +
-          num(degrees) + ")\">" + body + "</g>\n";
+          num(degrees) + ")\"" + (cls.empty() ? "" : " class=\"" + cls + "\"") + ">" + body +
+          "</g>\n";
 }
 
 void Document::open_group(const std::string& id) { out_ += "<g id=\"" + id + "\">\n"; }

@@ -46,7 +46,20 @@ struct Box {
 // that would print as -0.0.
 std::string num(double value);
 
-// Text made safe for an attribute or an element's content.
+// The whole part of `value` (toward zero) kept within least .. most, least
+// for a NaN. Every count or index a drawing takes from a computed value goes
+// through it: a double converted to int outside int's range is undefined, and
+// a count that follows a value without bound follows it into gigabytes.
+int whole_within(double value, int least, int most);
+
+// The box that the arrowhead of arrow() and couple() covers when its tip is
+// at `tip` and it points in the page direction `direction` (a unit vector).
+Box arrowhead(Pt tip, Pt direction);
+
+// Text made safe for an attribute or an element's content: the markup
+// characters as entities, and whatever a document in UTF-8 cannot hold (a
+// control character, a byte that is no part of a UTF-8 character, as a file
+// name or a quoted line of a data file may have) as U+FFFD.
 std::string escaped(const std::string& text);
 
 // One rule of a style sheet: ".value" and "font-size: 10.5px", say.
@@ -81,6 +94,10 @@ class StyleSheet {
   // The height of a line of class `cls`, and how far its baseline lies below
   // the middle of that line: a text centred on a point is written there.
   double text_height(const std::string& cls) const;
+  // `text` as it fits in `width` px: whole where it does, else cut at a
+  // character and ended with "...".
+  std::string fitted(const std::string& text, const std::string& cls,
+                     double width) const;
   double baseline_below_middle(const std::string& cls) const;
 
  private:
@@ -116,14 +133,17 @@ class Document {
   // `anchor` is the text-anchor: start, middle or end.
   void text(Pt at, const std::string& text, const std::string& cls,
             const char* anchor = "middle");
-  // A straight arrow with its head at `tip`.
-  void arrow(Pt tail, Pt tip, const std::string& cls);
+  // A straight arrow with its head at `tip`; returns the box of its head,
+  // which a label must not cover.
+  Box arrow(Pt tail, Pt tip, const std::string& cls);
   // A curved arrow three quarters round `centre`: anticlockwise on the page
-  // for a positive sense.
-  void couple(Pt centre, double r, bool anticlockwise, const std::string& cls);
+  // for a positive sense. Returns the box of its head.
+  Box couple(Pt centre, double r, bool anticlockwise, const std::string& cls);
   // Elements in a local frame: translated to `origin`, turned `degrees`
-  // clockwise on the page. `body` is written as it is.
-  void placed(Pt origin, double degrees, const std::string& body);
+  // clockwise on the page, the group of class `cls` where one is given.
+  // `body` is written as it is.
+  void placed(Pt origin, double degrees, const std::string& body,
+              const std::string& cls = "");
   // An element the caller writes whole (a line of it, newline included).
   void raw(const std::string& element) { out_ += element; }
   void open_group(const std::string& id);

@@ -1,9 +1,9 @@
 // Micro-benchmarks of the hot paths of a run: rendering REALs, reading REALs,
-// one member's stiffness, the solution of the largest model, and a whole run
+// one member's stiffness, the solution of FRAME40, and a whole run
 // in-process (everything but the process start-up).
 //
 // The benchmarks that need units run inside recio::run, with the console on
-// /dev/null and the largest model's files in a scratch directory.
+// /dev/null and FRAME40's files in a scratch directory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -24,7 +24,7 @@
 #include "recio/render.h"
 
 #ifndef PFRAME_BENCH_MODEL
-#error "PFRAME_BENCH_MODEL names the directory of the largest model"
+#error "PFRAME_BENCH_MODEL names the directory of FRAME40"
 #endif
 
 namespace {
@@ -77,7 +77,7 @@ BENCHMARK(BM_render_F12_3);
 
 
 // Runs `body` inside a run whose console is /dev/null and whose data and
-// result files are the largest model's, in a scratch directory.
+// result files are FRAME40's, in a scratch directory.
 class Scratch {
  public:
   Scratch() {
@@ -234,7 +234,7 @@ void BM_member_KLOCAL_KGLOB(benchmark::State& state) {
 BENCHMARK(BM_member_KLOCAL_KGLOB);
 
 // ---------------------------------------------------------------------------
-// The solution of the largest model: K and P as the assembly and the load
+// The solution of FRAME40: K and P as the assembly and the load
 // vector of a real run leave them, restored before every solution.
 
 pframe::Store assembled;
@@ -251,6 +251,15 @@ long factorisation_terms() {
   return terms;
 }
 
+// K and P back as the load vector left them: only the entries in use, so
+// that the copy costs what the model needs, whatever the store holds.
+void restore_K() {
+  std::memcpy(S.K.v, assembled.K.v, sizeof(float) * static_cast<std::size_t>(assembled.A(assembled.N)));
+}
+void restore_P() {
+  std::memcpy(S.P.v, assembled.P.v, sizeof(float) * static_cast<std::size_t>(assembled.N));
+}
+
 void prepare_equations(benchmark::State&) {
   pframe::run_phases(S, pframe::PHASE_DIALOGUE, pframe::PHASE_LOADS);
   assembled = S;
@@ -262,7 +271,7 @@ bool assemble_frame40(benchmark::State& state) {
   Scratch scratch;
   pframe::clear_store();
   if (scratch.run(state, prepare_equations) != 0) {
-    state.SkipWithError("the largest model did not assemble");
+    state.SkipWithError("FRAME40 did not assemble");
     return false;
   }
   return true;
@@ -271,8 +280,8 @@ bool assemble_frame40(benchmark::State& state) {
 void BM_solve_frame40(benchmark::State& state) {
   if (!assemble_frame40(state)) return;
   for (auto _ : state) {
-    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
-    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    restore_K();
+    restore_P();
     pframe::solve(S);
     benchmark::DoNotOptimize(S.P.v[0]);
   }
@@ -286,7 +295,7 @@ template <void (*Factorise)(pframe::Store&)>
 void BM_factorise_frame40(benchmark::State& state) {
   if (!assemble_frame40(state)) return;
   for (auto _ : state) {
-    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
+    restore_K();
     Factorise(S);
     benchmark::DoNotOptimize(S.K.v[0]);
   }
@@ -300,10 +309,10 @@ BENCHMARK(BM_factorise_frame40<pframe::solver::factorise_checked>)
 template <void (*Substitute)(pframe::Store&)>
 void BM_substitutions_frame40(benchmark::State& state) {
   if (!assemble_frame40(state)) return;
-  std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
+  restore_K();
   pframe::solver::factorise(S);
   for (auto _ : state) {
-    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    restore_P();
     Substitute(S);
     benchmark::DoNotOptimize(S.P.v[0]);
   }
@@ -319,16 +328,17 @@ BENCHMARK(BM_substitutions_frame40<substitute_checked>)
 
 // The copy that restores K and P, to be taken off the solution's time.
 void BM_solve_frame40_restore_only(benchmark::State& state) {
+  if (!assemble_frame40(state)) return;
   for (auto _ : state) {
-    std::memcpy(S.K.v, assembled.K.v, sizeof S.K.v);
-    std::memcpy(S.P.v, assembled.P.v, sizeof S.P.v);
+    restore_K();
+    restore_P();
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_solve_frame40_restore_only)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------
-// A whole run of the largest model in-process: the program's own work,
+// A whole run of FRAME40 in-process: the program's own work,
 // without the process start-up that the whole-run script adds.
 
 void BM_whole_run_in_process(benchmark::State& state) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: pframe on the largest model (bench/models/FRAME40.DAT),
+# Whole-run benchmark: pframe on bench/models/FRAME40.DAT,
 # side by side with the floor program, which does only the I/O of the same
 # run (bench/floor.cpp). Prints the median wall time of each and their ratio,
 # the peak resident memory, the write system calls of one run, and the heap
@@ -9,6 +9,11 @@
 # before the fast solution, the rendering and the format cache.
 #
 # Usage: bench/run-whole.sh [BUILD_DIR] [RUNS]     (defaults: build, 200)
+#
+# With PFRAME_BEFORE=/path/to/an/earlier/pframe in the environment, that
+# program runs beside this one: the same bytes, the wall time side by side,
+# and the page faults and peak resident memory of both on the cantilever
+# and on FRAME40.
 #
 # Measures only: the exit status is 1 when a program fails, when the floor
 # does not write pframe's bytes, or when a tool of the build is missing, and
@@ -40,6 +45,12 @@ if ldd "$pframe" 2> /dev/null | grep -q libasan; then sanitized=yes; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$model" "$work/"
+before=
+if [ -n "${PFRAME_BEFORE:-}" ]; then
+  [ -x "$PFRAME_BEFORE" ] || { echo "missing: $PFRAME_BEFORE" >&2; exit 1; }
+  before=$work/pframe-before  # a name of its own in the tables
+  cp "$PFRAME_BEFORE" "$before"
+fi
 
 verdict() {  # verdict CONDITION-EXIT-STATUS TEXT
   if [ "$1" -eq 0 ]; then echo "  met     $2"; else echo "  MISSED  $2"; fi
@@ -52,11 +63,18 @@ cmp "$work/pframe.console" "$work/floor.console"
 cmp "$work/pframe.out" "$work/floor.out"
 echo "pframe and the floor write the same $(wc -c < "$work/pframe.console") console bytes" \
      "and $(wc -c < "$work/pframe.out") result-file bytes; pframe's status is 0"
+if [ -n "$before" ]; then
+  (cd "$work" && "$before" < "$typed" > before.console && mv FRAME40.OUT before.out)
+  cmp "$work/pframe.console" "$work/before.console"
+  cmp "$work/pframe.out" "$work/before.out"
+  echo "the earlier program writes the same bytes"
+fi
 
 echo
 echo "== Wall time and peak resident memory"
-"$timer" "$runs" "$work" "$typed" "$work/console" "$pframe" "$floor" | tee "$work/timing"
-ratio=$(awk '/^median ratio/ {print $NF}' "$work/timing")
+"$timer" "$runs" "$work" "$typed" "$work/console" $before "$pframe" "$floor" | tee "$work/timing"
+ratio=$(awk '$1 == "pframe" {p = $2} $1 == "pframe-floor" {f = $2} END {printf "%.2f", p / f}' "$work/timing")
+echo "median ratio pframe / pframe-floor: $ratio"
 peak=$(awk '$1 == "pframe" {print $(NF-1)}' "$work/timing")
 if [ -x /usr/bin/time ]; then
   (cd "$work" && /usr/bin/time -v "$pframe" < "$typed" > /dev/null 2> time.txt)
@@ -66,6 +84,27 @@ if [ -x /usr/bin/time ]; then
   # The file pages of the program count in the kernel's windows of up to
   # 64 KiB, as the page cache holds them: the same program can differ by
   # 128 KiB between two states of the cache. Compare programs side by side.
+fi
+
+echo
+echo "== Page faults and peak resident memory (the fewest faults of 5 runs)"
+if [ -x /usr/bin/time ]; then
+  cp "$cantilever" "$work/"
+  for program in $before "$pframe"; do
+    for run in "$cantilever:$cantilever_typed" "$model:$typed"; do
+      data=${run%%:*}
+      input=${run#*:}
+      best=
+      for _ in 1 2 3 4 5; do
+        (cd "$work" && /usr/bin/time -f "%R %M" "$program" < "$input" > /dev/null 2> faults.txt)
+        line=$(tail -1 "$work/faults.txt")
+        if [ -z "$best" ] || [ "${line%% *}" -lt "${best%% *}" ]; then best=$line; fi
+      done
+      echo "$(basename "$program") $(basename "$data"): ${best%% *} page faults, ${best#* } KiB"
+    done
+  done
+else
+  echo "/usr/bin/time is not installed: not measured"
 fi
 
 echo

@@ -126,6 +126,9 @@ void input_phase(Store& s) {
   recio::write_integer(s.PN);
   recio::write_end();
   check_counts(s);
+  // A value the file leaves null keeps what the store holds: the tables
+  // read as zero over the counts, as at program start.
+  clear_tables(s);
 
   recio::locate(PHASE_INPUT, 2);
   recio::read_begin(UNIT_DATA);

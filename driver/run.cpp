@@ -60,7 +60,9 @@ void run_phases(Store& s, Phase first, Phase last) {
 void run_driver() { run_phases(S, PHASE_DIALOGUE, PHASE_END); }
 
 int pframe_main(const recio::Environment& environment) {
-  clear_store();
+  // Only what a run reads before it writes: the tables are cleared over
+  // their counts by the input, the equations by the phases that lay them out.
+  clear_run(S);
   return recio::run(environment, run_driver);
 }
 

@@ -210,6 +210,29 @@ bool forward_rows(const Profile& p, float* P, int i0) {
   return false;
 }
 
+// last_column[i-1]: the last column that stores row i (i itself or below
+// when none after it does). The columns after it start below row i, so the
+// checked form only tests them and passes them over; the fast form stops
+// there, which leaves the terms and their order as they are and makes the
+// backward substitution follow the profile instead of N^2 / 2 tests.
+std::int32_t last_column[MAXEQ];
+
+// Fills last_column[0 .. N-1]: first, for each top row t, the last column
+// whose top is t; then the running maximum, as a column reaching row t
+// reaches every row below it down to its diagonal.
+void find_last_columns(const Profile& p, int N) {
+  for (int i = 1; i <= N; ++i) last_column[i - 1] = 0;
+  for (int j = 1; j <= N; ++j) {
+    const int t = p.top(j);  // j + 1 for a column of height 0: no rows
+    if (t <= N) last_column[t - 1] = j;
+  }
+  std::int32_t reach = 0;
+  for (int i = 1; i <= N; ++i) {
+    reach = std::max(reach, last_column[i - 1]);
+    last_column[i - 1] = reach;
+  }
+}
+
 // Row i of the backward substitution, P(i) = P(i) - S.
 bool backward_row(const Profile& p, float* P, int N, int i) {
   if (p.height(i) == 0) return false;  // no pivot: the division fault
@@ -217,7 +240,8 @@ bool backward_row(const Profile& p, float* P, int N, int i) {
   if (d == 0) return false;
   const float* const K = p.K;
   float S = 0.0f;
-  for (int j = i + 1; j <= N; ++j) {
+  const int last = std::min(N, static_cast<int>(last_column[i - 1]));
+  for (int j = i + 1; j <= last; ++j) {
     if (p.top(j) > i) continue;  // row i is above column j
     S = static_cast<float>(((Wide(P[j - 1]) * K[p.base(j) + i]) / d) + S);
   }
@@ -277,6 +301,7 @@ void substitute(Store& s) {
     recio::locate(PHASE_SOLVER, i);
     if (!forward_row(p, P, i)) forward_row_checked(s, i);
   }
+  find_last_columns(p, s.N);
   for (int i = s.N; i >= 1; --i) {
     recio::locate(PHASE_SOLVER, i);
     if (!backward_row(p, P, s.N, i)) backward_row_checked(s, i);

@@ -9,12 +9,12 @@
 #
 # Environment: PFRAME_FUZZ_BUILD (build directory, default build-fuzz),
 # PFRAME_FUZZ_SECONDS (per target, default 75), PFRAME_FUZZ_TARGETS (default
-# all five).
+# all six).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PFRAME_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${PFRAME_FUZZ_SECONDS:-75}
-targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check}
+targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot}
 
 # clang's -fsanitize=undefined has the float-to-integer check but not the
 # division one: a division that bypassed the checked helper is a finding too.
@@ -25,11 +25,13 @@ for target in $targets; do
   cmake --build "$build" -j"$(nproc)" --target "fuzz_$target"
 done
 
-# The longest input worth trying: data files of the largest model are a few
-# kilobytes; formats and typed dialogues are short.
+# The longest input worth trying: data files of 99 joints and members with a
+# few loads of each kind are some 5 kilobytes (the largest model, with 999
+# loads of each kind, is 38 kilobytes: a test, not a seed); formats and
+# typed dialogues are short.
 max_len() {
   case $1 in
-    listread | run | check) echo 8192 ;;
+    listread | run | check | plot) echo 8192 ;;
     format | dialogue) echo 1024 ;;
   esac
 }

@@ -14,11 +14,11 @@ enum Refusal : int {
   kCountOutside = 1301,         // a count beyond its capacity, or below 0
   kRestraintOutside = 1302,     // a restraint code numbering cannot resolve
   kMemberEndOutside = 1303,     // a member end that names no joint
-  kTooManyEquations = 1304,     // more unknowns than the store holds
+  kTooManyEquations = 1304,     // more unknowns than the store holds (a guard)
   kLoadedJointOutside = 1305,   // a joint load on no joint
   kLoadedMemberOutside = 1306,  // a member load on no member
   kRowsDiffer = 1307,           // PI unlike the rows the member loads fill
-  kSkylineTooLarge = 1308,      // a profile beyond the stored entries
+  kSkylineTooLarge = 1308,      // a profile beyond the stored entries (a guard)
 };
 inline constexpr int kFirstRefusal = kCountOutside;
 inline constexpr int kLastRefusal = kSkylineTooLarge;
@@ -93,7 +93,9 @@ constexpr std::int32_t fixed_end_rows(std::int32_t records, MemberOf member) {
   return rows;
 }
 
-// The profile must fit the stored entries of K.
+// The profile must fit the stored entries of K. K holds the full triangle
+// of MAXEQ equations, so like equations_full this guards the store against
+// a change of capacities; no data reaches it.
 constexpr bool skyline_too_large(std::int32_t entries) { return entries > MAXK; }
 
 }  // namespace pframe

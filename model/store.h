@@ -9,14 +9,27 @@
 
 namespace pframe {
 
-// Capacities.
-inline constexpr int MAXMEM = 40;   // members
-inline constexpr int MAXJNT = 40;   // joints
-inline constexpr int MAXEQ = 120;   // equations, three per joint
-inline constexpr int MAXK = 4000;   // stored entries of the skyline
-inline constexpr int MAXP1 = 40;    // joint-load records
-inline constexpr int MAXP2 = 100;   // member-load records
-inline constexpr int MAXFF = 40;    // rows of fixed-end forces
+// Capacities: the largest frame whose echo and result tables still print
+// every number in its field.
+inline constexpr int MAXMEM = 99;   // members: numbered in I2 in the end-force table
+inline constexpr int MAXJNT = 99;   // joints: a loaded joint's number in F4.1 in
+                                    // the joint-load echo (99.0; 100.0 needs 5)
+inline constexpr int MAXEQ = 297;   // equations: three a joint, numbered in
+                                    // I3 in the "R(" and "N=" lines
+inline constexpr int MAXK = 44253;  // stored entries of the skyline: the full
+                                    // upper triangle of MAXEQ equations
+inline constexpr int MAXP1 = 999;   // joint-load records: PJ in I3 in the counts echo
+inline constexpr int MAXP2 = 999;   // member-load records: PN in I3 likewise
+inline constexpr int MAXFF = 999;   // rows of fixed-end forces: PI in I3 likewise;
+                                    // at most one row a member-load record
+
+// No data can outgrow the equations or the skyline: three unknowns a joint
+// fill MAXEQ exactly, and K holds every profile of MAXEQ equations. The
+// refusals of too many equations and of too long a skyline stay as guards of
+// the store against a change of these numbers, reached by no data file.
+static_assert(MAXEQ == 3 * MAXJNT, "numbering cannot pass MAXEQ (1304)");
+static_assert(MAXK == MAXEQ * (MAXEQ + 1) / 2, "no profile outgrows K (1308)");
+static_assert(MAXFF >= MAXP2, "member-load records fill at most a row each");
 
 // Units.
 inline constexpr int UNIT_CONSOLE = 0;
@@ -114,7 +127,21 @@ struct Store {
 // The one store of the program.
 extern Store S;
 
-// Every entry back to zero, as at program start.
+// Every entry back to zero, as at program start: the whole store.
 void clear_store();
+
+// What a run reads before it writes, back to zero, in two steps, so that a
+// run touches only the pages of the store it uses and still meets the
+// zeros of a fresh start wherever it reads what it did not write (a value
+// the data file leaves null, a fixed-end row no member load fills):
+//   clear_run     before the run: the counts, the names, the scalars and
+//                 the one-member arrays; the tables are left as they are;
+//   clear_tables  once group 1 is read and its counts are inside the
+//                 capacities: MN, EA, EI over MI members; R, X, Y over MJ
+//                 joints; P1 over PJ, P2 over PN records; FF over PI rows.
+// The phases clear the rest as they come to it: the numbering A(1..N), the
+// profile K(1..A(N)), the load vector P(1..N).
+void clear_run(Store& s);
+void clear_tables(Store& s);
 
 }  // namespace pframe

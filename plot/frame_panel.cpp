@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
@@ -122,10 +123,10 @@ Box support(Document& svg, Pt q, const std::array<bool, 3>& held,
     depth = 27;
   } else {  // rotation held only
     svg.raw("<rect x=\"" + num(q.x - 7) + "\" y=\"" + num(q.y - 7) +
-            "\" width=\"14\" height=\"14\" class=\"support\"/>\n");
+            "\" width=\"14\" height=\"14\" class=\"support symbol\"/>\n");
     return {q.x - 8, q.y - 8, q.x + 8, q.y + 8};
   }
-  svg.placed(q, rotation(ground), body);
+  svg.placed(q, rotation(ground), body, "symbol");
   // The symbol spans 17 either side across the ground and `depth` into it.
   const Pt far = q + depth * ground, across = turned(ground);
   const Pt a = q + 17.0 * across, b = far - 17.0 * across;
@@ -182,8 +183,11 @@ void numbers_and_ties(Document& svg, Panel& p, const Context& c) {
       const Joint& o = c.frame.joint(other);
       const Pt r = p.at(o.x, o.y);
       if (length(r - q) > 2) svg.line(q, r, "tie");
-      Label tie = p.labels.make(kLoadNote, 0, dirs + " tied to " + std::to_string(other),
-                                "tielabel");
+      // The joint named first: two ties' labels near one another still say
+      // whose they are.
+      Label tie = p.labels.make(
+          kLoadNote, 0, std::to_string(j) + ": " + dirs + " tied to " + std::to_string(other),
+          "tielabel");
       page::spots_around(tie, q + 8.0 * unit(away - side), unit(away - side));
       p.labels.want(tie);
     }
@@ -195,14 +199,27 @@ void member_names(Panel& p, const Context& c) {
     const Axis a = axis(c.frame, m);
     const Pt below = -1.0 * p.dir(-a.s, a.c);
     Label name = p.labels.make(kMemberName, 0, "m" + std::to_string(m), "memberno");
-    page::spots_beside(
-        name, [&](double t) { return p.at(a.px(t * a.length), a.py(t * a.length)); },
-        below);
+    const auto at = [&](double t) { return p.at(a.px(t * a.length), a.py(t * a.length)); };
+    page::spots_beside(name, at, below);
+    // Clear of the arrowheads of loads along the member, where those take
+    // the places nearer it.
+    const bool loaded = std::any_of(
+        c.frame.member_loads.begin(), c.frame.member_loads.end(), [&](const MemberLoad& l) {
+          return l.member == m && l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal;
+        });
+    for (double t : {0.5, 0.35, 0.65})
+      if (loaded)
+      for (double sense : {1.0, -1.0})
+        name.spots.push_back(page::beside(name, at(t), sense * below, 19));
     p.labels.want(name);
   }
 }
 
-// The loads, each drawn where it acts with its value beside it.
+// The loads, each drawn where it acts with its value beside it. What is
+// drawn of a member load lies on its member: a position or a stretch that
+// the data puts beyond the member is drawn to the member's end, and a mark
+// there says how far the data reaches. So the drawing's size follows the
+// frame's, never a value.
 class Loads {
  public:
   Loads(Document& svg, Panel& p, const Context& c) : svg_(svg), p_(p), c_(c) {}
@@ -215,11 +232,11 @@ class Loads {
       if (comp[d] == 0) continue;
       const Pt dir = p_.dir(d == 0 ? comp[d] : 0, d == 1 ? comp[d] : 0);
       const Pt tip = q - 5.0 * dir, tail = tip - kArrow * dir;
-      svg_.arrow(tail, tip, "load");
+      arrow(tail, tip, "load");
       value_label(tail, -1.0 * dir, short_number(std::fabs(comp[d])));
     }
     if (l.m != 0) {
-      svg_.couple(q, 16, l.m > 0, "load");
+      p_.labels.avoid(svg_.couple(q, 16, l.m > 0, "load"));
       value_label(q + 14.0 * unit({1, -1}), unit({1, -1}), short_number(std::fabs(l.m)));
     }
   }
@@ -259,18 +276,28 @@ class Loads {
 
  private:
   static constexpr double kArrow = 38;  // a point force's length, px
+  // Rounding of L in the last digit a user writes (6.3246 for sqrt(40)) is
+  // no reach beyond the member; the checker excuses as much.
+  static constexpr double kReachRounding = 1e-4;
 
   // A member load's member as its drawing sees it.
   struct OnMember {
     OnMember(const Panel& p, const Context& c, const MemberLoad& l)
         : p(p), a(axis(c.frame, l.member)), ex(p.dir(a.c, a.s)), ey(p.dir(-a.s, a.c)),
-          sign(l.q < 0 ? -1 : 1), force(sign * ey), value(short_number(std::fabs(l.q))) {}
+          sign(l.q < 0 ? -1 : 1), force(sign * ey), value(short_number(std::fabs(l.q))),
+          // A NaN stays on the member at end i.
+          reach(std::clamp(std::isnan(l.a) ? 0.0 : l.a, 0.0, a.length)),
+          beyond(l.a < -kReachRounding * a.length
+                     ? -1
+                     : (l.a > (1 + kReachRounding) * a.length ? 1 : 0)) {}
     const Panel& p;
     const Axis a;
     const Pt ex, ey;    // the page directions of local x and y
     const double sign;  // of the load's value
     const Pt force;     // the page direction of a transverse load
     const std::string value;
+    const double reach;  // the load's position, or its stretch's end, on the member
+    const int beyond;    // -1 before end i, 1 past end j, 0 on the member
     Pt at(double t) const { return p.at(a.px(t), a.py(t)); }
   };
 
@@ -281,59 +308,106 @@ class Loads {
     p_.labels.want(l);
   }
 
+  // Every arrowhead stays visible: no label may cover it.
+  void arrow(Pt tail, Pt tip, const std::string& cls) {
+    p_.labels.avoid(svg_.arrow(tail, tip, cls));
+  }
+
+  // Where the data puts a load beyond its member: a mark just past the end
+  // it reaches beyond (one for each end), and the value of a beside it.
+  void mark_beyond(const OnMember& on, const MemberLoad& l) {
+    if (on.beyond == 0) return;
+    const Pt out = (on.beyond > 0 ? 1.0 : -1.0) * on.ex, across = turned(out);
+    const Pt end = on.at(on.beyond > 0 ? on.a.length : 0);
+    if (marked_.insert({l.member, on.beyond}).second) {
+      const std::vector<Pt> mark{end + 11.0 * out, end + 4.0 * out + 4.0 * across,
+                                 end + 4.0 * out - 4.0 * across};
+      svg_.polygon(mark, "beyond");
+      Box box{end.x, end.y, end.x, end.y};
+      for (const Pt& q : mark)
+        box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x),
+               std::max(box.y1, q.y)};
+      p_.labels.avoid({box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1});
+    }
+    Label note = p_.labels.make(
+        kLoadNote, 0, "a = " + short_number(l.a) + (on.beyond > 0 ? " > L" : " < 0"),
+        "beyondnote");
+    page::spots_around(note, end + 12.0 * out, out);
+    page::spots_all_round(note, end, out);
+    p_.labels.want(note);
+  }
+
   void point_force(const OnMember& on, const MemberLoad& l) {
-    const Pt tip = on.at(l.a) - 2.0 * on.force, tail = tip - kArrow * on.force;
-    svg_.arrow(tail, tip, "load");
+    const Pt tip = on.at(on.reach) - 2.0 * on.force, tail = tip - kArrow * on.force;
+    arrow(tail, tip, "load");
     value_label(tail, -1.0 * on.force, on.value);
+    mark_beyond(on, l);
   }
 
   void couple(const OnMember& on, const MemberLoad& l) {
-    const Pt q = on.at(l.a);
+    const Pt q = on.at(on.reach);
     svg_.circle(q, 2.5, "loaddot");
-    svg_.couple(q, 13, l.q > 0, "load");
+    p_.labels.avoid(svg_.couple(q, 13, l.q > 0, "load"));
     value_label(q + 14.0 * on.ey, on.ey, on.value);
+    mark_beyond(on, l);
   }
 
   // A transverse load from end i over a: a row of arrows under a line, the
   // same height all along or rising from nothing. Loads of one member stack
-  // outward.
+  // outward. A rising load cut at end j stands there at the height it has
+  // reached, L / a of its full height.
   void spread(const OnMember& on, const MemberLoad& l, bool rising) {
     const int level = layer_[l.member]++;
     const double gap = 4 + 26.0 * level, height = 22;
-    const Pt start = on.at(0), end = on.at(l.a);
+    const Pt start = on.at(0), end = on.at(on.reach);
+    const double reached = rising && on.beyond > 0 ? on.reach / l.a : 1;
     const double span = length(end - start);
-    const int count = std::max(2, static_cast<int>(span / 16) + 1);
-    for (int k = 0; k < count; ++k) {
-      const double t = static_cast<double>(k) / (count - 1);
-      const double h = rising ? height * t : height;
+    // One arrow every 16 px, and at least one at each end; the span is the
+    // member's on the page, within the panel.
+    const int count = page::whole_within(span / 16, 0, kMostArrows) + 1;
+    for (int k = 0; k < std::max(2, count); ++k) {
+      const double t = static_cast<double>(k) / (std::max(2, count) - 1);
+      const double h = rising ? height * reached * t : height;
       const Pt tip = start + t * (end - start) - gap * on.force;
-      if (h > 3) svg_.arrow(tip - h * on.force, tip, "load thin");
+      if (h > 3) arrow(tip - h * on.force, tip, "load thin");
     }
     const Pt t0 = start - (gap + (rising ? 0 : height)) * on.force;
-    const Pt t1 = end - (gap + height) * on.force;
+    const Pt t1 = end - (gap + height * reached) * on.force;
     svg_.line(t0, t1, "load");
-    value_label((rising ? t1 : 0.5 * (t0 + t1)), -1.0 * on.force, on.value);
+    // Over the row, at its middle (the end of a rising one) first, then
+    // further along it, where another row's arrowheads stand over that.
+    Label value = p_.labels.make(kLoadNote, 0, on.value, "loadvalue");
+    page::spots_around(value, rising ? t1 : 0.5 * (t0 + t1), -1.0 * on.force);
+    for (double t : rising ? std::vector<double>{0.85, 0.7} : std::vector<double>{0.3, 0.7})
+      page::spots_around(value, t0 + t * (t1 - t0), -1.0 * on.force);
+    p_.labels.want(value);
+    mark_beyond(on, l);
   }
 
   // Axial loads run beside the member, on its right.
   void axial_point(const OnMember& on, const MemberLoad& l) {
-    const Pt tip = on.at(l.a) - 7.0 * on.ey, dir = on.sign * on.ex;
-    svg_.arrow(tip - 30.0 * dir, tip, "load");
+    const Pt tip = on.at(on.reach) - 7.0 * on.ey, dir = on.sign * on.ex;
+    arrow(tip - 30.0 * dir, tip, "load");
     value_label(tip - 30.0 * dir - 2.0 * on.ey, -1.0 * on.ey, on.value);
+    mark_beyond(on, l);
   }
 
   void axial_spread(const OnMember& on, const MemberLoad& l) {
-    const Pt start = on.at(0) - 7.0 * on.ey, end = on.at(l.a) - 7.0 * on.ey;
+    const Pt start = on.at(0) - 7.0 * on.ey, end = on.at(on.reach) - 7.0 * on.ey;
     svg_.line(start, end, "load thin");
+    // An arrow of 10 px ending every 18 px from 14 px on, within the span.
     const double span = length(end - start);
-    for (double s = 14; s <= span; s += 18) {
+    const int count = span < 14 ? 0 : page::whole_within((span - 14) / 18, 0, kMostArrows) + 1;
+    for (int k = 0; k < count; ++k) {
+      const double s = 14 + 18.0 * k;
       const Pt p0 = start + (s - 10) * on.ex, p1 = start + s * on.ex;
       if (on.sign > 0)
-        svg_.arrow(p0, p1, "load thin");
+        arrow(p0, p1, "load thin");
       else
-        svg_.arrow(p1, p0, "load thin");
+        arrow(p1, p0, "load thin");
     }
     value_label(0.5 * (start + end) - 2.0 * on.ey, -1.0 * on.ey, on.value);
+    mark_beyond(on, l);
   }
 
   // A load with nothing to draw, said in words at the member's middle; the
@@ -343,10 +417,15 @@ class Loads {
     value_label(q, on.ey, text, "special");
   }
 
+  // More arrows than a member's length on the page holds at 16 px apart:
+  // a bound that no member within its panel reaches.
+  static constexpr int kMostArrows = 200;
+
   Document& svg_;
   Panel& p_;
   const Context& c_;
   std::map<int, int> layer_, notes_;  // stacked per member
+  std::set<std::pair<int, int>> marked_;  // (member, end) marked beyond
 };
 
 void loads(Document& svg, Panel& p, const Context& c) {
@@ -409,7 +488,7 @@ void frame_panel(Document& svg, Panel& p, const Context& c) {
   const std::string shape = deformed(svg, p, c);
   loads(svg, p, c);
   supports(svg, p, c);
-  joint_marks(svg, p, c);
+  joint_marks(svg, p, c, true);
   keep_members_clear(p, c);
   numbers_and_ties(svg, p, c);
   member_names(p, c);

@@ -11,9 +11,9 @@
 #include "audit/analysis.h"
 #include "audit/check.h"
 #include "audit/mechanics.h"
+#include "plot/drawing.h"
 #include "plot/output.h"
 #include "plot/report.h"
-#include "plot/svg.h"
 #include "recio/streams.h"
 
 namespace {
@@ -25,9 +25,10 @@ const char kUsage[] =
     "arithmetic, no questions asked) and writes a diagram of the frame, its\n"
     "loads, its deformed shape and the axial force N, shear force Q and\n"
     "bending moment M along every member to OUT.svg (by default DATAFILE with\n"
-    "the extension .svg). Prints the support reactions, the equilibrium of\n"
-    "the whole frame and the precision of the single-precision results\n"
-    "against a double-precision solution.\n"
+    "the extension .svg). Prints the checker's warnings and notes for the\n"
+    "file, the support reactions, the equilibrium of the whole frame and the\n"
+    "precision of the single-precision results against a double-precision\n"
+    "solution; the warnings are shown in red at the top of the diagram.\n"
     "\n"
     "  -o OUT.svg   where the diagram goes; - is the standard output (the\n"
     "               report then goes to the standard error)\n"
@@ -36,14 +37,15 @@ const char kUsage[] =
     "  --           the end of the options: the next word is DATAFILE\n"
     "\n"
     "An existing OUT.svg is replaced only when it is an earlier drawing of\n"
-    "pframe-plot; any other file is left as it is. A device or a pipe is\n"
-    "written directly.\n"
+    "pframe-plot; any other file is left as it is, one that appears there\n"
+    "while the diagram is made too. A device or a pipe is written directly.\n"
     "\n"
     "Exit status:\n"
     "  0  the diagram is written\n"
     "  1  the data could not be analysed, or the frame is a mechanism\n"
     "     (pframe's report and the checker's findings say why), or the\n"
-    "     diagram or the report could not be written\n"
+    "     diagram or the report could not be written (a file that appeared\n"
+    "     at OUT.svg meanwhile is kept)\n"
     "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
     "     (nothing is printed or written)\n";
 
@@ -159,19 +161,13 @@ int main(int argc, char** argv) {
   try {
     const plot::Findings findings = plot::examine(analysis);
     if (!findings.errors.empty()) return not_drawn(data, words);
+    // The checker's doubts about the file come first, then the report.
+    const audit::FileCheck check = audit::check_file(data);
+    words.put(plot::checker_text(data, check.findings));
     words.put(plot::report_text(findings));
 
-    plot::Picture picture;
-    const std::size_t slash = data.rfind('/');
-    picture.title =
-        "pframe-plot: " +
-        (slash == std::string::npos ? data : data.substr(slash + 1));
-    picture.frame = &analysis.frame;
-    picture.displacement = &analysis.displacement;
-    picture.printed = &analysis.printed;
-    if (findings.resolved) picture.exact = &findings.exact;
-    picture.warnings = findings.warnings;
-    if (!output.write(plot::render_svg(picture), message)) {
+    if (!output.write(plot::drawing_of(data, analysis, findings, check.findings),
+                      message)) {
       std::fprintf(stderr, "pframe-plot: %s\n", message.c_str());
       return 1;
     }

@@ -1,6 +1,9 @@
+// Where a drawing goes: the checks of the output, the hidden file beside it,
+// and the move into place that loses no file to a race.
 #include "plot/output.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,11 +47,6 @@ std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The first bytes of a regular file, enough for its head.
@@ -174,10 +172,12 @@ Output::Verdict Output::open(const std::string& path,
       return Verdict::kRefused;
     }
     mode = st.st_mode & 07777;  // a replaced drawing keeps its permissions
+    replaces_ = true;
   }
 
-  std::string name =
-      folder_of(target_) + "/." + base_of(target_) + ".pframe-plot-XXXXXX";
+  // A name of its own, not the output's with more after it: any output name
+  // the system allows leaves room for it.
+  std::string name = folder_of(target_) + "/.pframe-plot-XXXXXX";
   if (name.size() >= sizeof pending) {
     message = "cannot write " + path + ": " + reason(ENAMETOOLONG);
     return Verdict::kFailed;
@@ -213,8 +213,13 @@ bool Output::write(const std::string& text, std::string& message) {
     if (ok && ::fsync(fd_) != 0) ok = false, error = errno;
     if (::close(fd_) != 0 && ok) ok = false, error = errno;
     fd_ = -1;
-    if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0)
-      ok = false, error = errno;
+    std::string taken;
+    if (ok && !move_into_place(error, taken)) {
+      discard();
+      message = taken.empty() ? "cannot write " + shown_ + ": " + reason(error)
+                              : "will not write " + shown_ + ": " + taken;
+      return false;
+    }
     if (!ok) {
       discard();
     } else {
@@ -227,6 +232,57 @@ bool Output::write(const std::string& text, std::string& message) {
   }
   if (!ok) message = "cannot write " + shown_ + ": " + reason(error);
   return ok;
+}
+
+bool Output::move_into_place(int& error, std::string& taken) {
+  if (pause_) pause_();
+  const char* from = temporary_.c_str();
+  const char* to = target_.c_str();
+  const std::string appeared =
+      "a file appeared there while the drawing was made; it is left as it is";
+  if (replaces_) {
+    // The earlier drawing checked at open() may have been replaced since by
+    // a file of someone else's: its head is read again, just before the
+    // rename. (What is written there in the instant between is beyond any
+    // check a rename allows.)
+    struct stat st {};
+    if (::lstat(to, &st) != 0) {
+      if (errno != ENOENT) return error = errno, false;
+      // Removed since: now there is nothing to replace either.
+    } else {
+      std::string head;
+      int read_error = 0;
+      if (!S_ISREG(st.st_mode) || !read_head(target_, head, read_error) ||
+          !is_drawing(head)) {
+        taken =
+            "it changed while the drawing was made and is no longer a drawing "
+            "of pframe-plot; it is left as it is";
+        return false;
+      }
+      if (::rename(from, to) != 0) return error = errno, false;
+      return true;
+    }
+  }
+  // Nothing stood there: a rename that refuses to replace what has appeared
+  // since; where the file system has none, a link, which refuses too.
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return taken = appeared, false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    return error = errno, false;
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return true;
+  }
+  if (errno == EEXIST) return taken = appeared, false;
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+    return error = errno, false;
+  // A file system with neither (no hard links, as FAT has none): the last
+  // look is as near the rename as it can be.
+  struct stat st {};
+  if (::lstat(to, &st) == 0) return taken = appeared, false;
+  if (errno != ENOENT) return error = errno, false;
+  if (::rename(from, to) != 0) return error = errno, false;
+  return true;
 }
 
 void Output::discard() {

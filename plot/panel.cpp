@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "plot/joints.h"
+
 namespace plot {
 
 Panel::Panel(double x, double y, double w, double h)
@@ -40,16 +42,32 @@ void members(Document& svg, const Panel& p, const Context& c,
   }
 }
 
-// No circle at a clamp: one there would read as a hinge.
-void joint_marks(Document& svg, Panel& p, const Context& c) {
-  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
-    const Joint& joint = c.frame.joint(j);
-    const Pt q = p.at(joint.x, joint.y);
-    if (c.clamp(j))
-      svg.circle(q, 2.2, "fixedjoint");
-    else
-      svg.circle(q, 3.5, "joint");
-    p.labels.avoid({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
+void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel) {
+  const JointMarks marks = read_joints(c.frame, c.eq, c.size);
+  const double dot = 2.5, circle = 3.5;  // radii
+  if (frame_panel) {
+    for (const int j : marks.rigid) {
+      const Joint& joint = c.frame.joint(j);
+      svg.circle(p.at(joint.x, joint.y), dot, "rigidjoint");
+    }
+    for (const Joint& joint : c.frame.joints) {
+      const Pt q = p.at(joint.x, joint.y);
+      p.labels.avoid({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
+    }
+  }
+  // A circle on one member's end stands on the member just off the joint,
+  // touching the dot of the rigid joint the other ends make.
+  for (const JointMarks::Hinge& h : marks.hinges) {
+    const Joint& joint = c.frame.joint(h.joint);
+    Pt q = p.at(joint.x, joint.y);
+    if (h.member > 0) {
+      const Member& m = c.frame.member(h.member);
+      const Joint& other = c.frame.joint(m.i == h.joint ? m.j : m.i);
+      q = q + (dot + circle + 0.5) * p.dir(other.x - joint.x, other.y - joint.y);
+    }
+    svg.circle(q, circle, "hinge");
+    const double r = circle + 1;
+    p.labels.avoid({q.x - r, q.y - r, q.x + r, q.y + r});
   }
 }
 

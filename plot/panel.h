@@ -77,8 +77,10 @@ void panel_notes(Document& svg, const Panel& p, const std::string& note);
 void members(Document& svg, const Panel& p, const Context& c,
              const std::string& cls);
 
-// Joint circles, boxes no label may cover.
-void joint_marks(Document& svg, Panel& p, const Context& c);
+// The joints by what they are (plot/joints.h): in the frame panel a dot
+// where members meet rigidly and a box no label may cover at every joint;
+// in every panel an open circle at each hinge, which no label covers.
+void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel);
 
 // The local forces at end i (f1, f2, f3) of a printed line NI .. MJ.
 std::array<double, 3> end_i(const Six& printed);

@@ -73,6 +73,28 @@ Findings examine(const Analysis& a) {
   return f;
 }
 
+std::string checker_text(const std::string& path, const std::vector<Finding>& checker) {
+  std::string out;
+  for (const Finding& finding : checker) out += finding_line(path, finding);
+  return out;
+}
+
+std::vector<std::string> drawn_warnings(const Findings& own,
+                                        const std::vector<Finding>& checker) {
+  std::vector<std::string> out = own.warnings;
+  for (const Finding& f : checker) {
+    if (f.rule->severity == Severity::kNote) continue;
+    if (f.rule->name == "few-digits" && own.resolved && !own.precision.ok()) continue;
+    std::string place;
+    if (f.where.line > 0)
+      place = " (line " + std::to_string(f.where.line) +
+              (f.where.column > 0 ? ", column " + std::to_string(f.where.column) : "") + ")";
+    out.push_back((f.rule->severity == Severity::kError ? "ERROR" : "WARNING") + place +
+                  ": " + f.message);
+  }
+  return out;
+}
+
 std::string report_text(const Findings& f) {
   if (!f.errors.empty())
     return "The frame is a mechanism: no reactions, equilibrium or precision "

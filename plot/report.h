@@ -20,10 +20,12 @@ using namespace audit;
 // force (or moment, with its lever arm) that went into it, each term of each
 // end force included. Those values are single-precision sums, rounded at
 // 2^-24 (6E-08) a step; the frame's sums gather some hundreds of such
-// roundings at most (the largest model has 120 unknowns), which 1E-04, some
-// 1700 of them, holds with room, while it stays below the 1E-03 that the
-// tables' three trusted digits show. Measured: the clean frames stay below
-// 3E-08 of the scale; an end force 1 % off, as a load that the printed forces
+// roundings, about a thousand at most (297 unknowns at most; a joint carries
+// at most 999 loads), which 1E-04, some 1700 of them, holds, while it
+// stays below the 1E-03 that the tables' three trusted digits show.
+// Measured: the clean frames stay below 3E-08 of the scale, the largest
+// model (bench/models/FRAME99.DAT) at 2E-09, a cantilever with 999 loads on
+// its tip at 2E-07; an end force 1 % off, as a load that the printed forces
 // miss makes it, comes to some 3E-04 in the smallest frame.
 inline constexpr double kBalanceTolerance = 1e-4;
 
@@ -45,5 +47,17 @@ Findings examine(const Analysis& analysis);
 
 // The text for standard output.
 std::string report_text(const Findings& findings);
+
+// The checker's findings on a file that is drawn (its warnings and notes,
+// and any error it has on a frame pframe solves), one line each as
+// pframe-check writes them: they go before the report.
+std::string checker_text(const std::string& path, const std::vector<Finding>& checker);
+
+// The lines the drawing shows in red at its top: the companion's own
+// warnings, then the checker's errors and warnings, each with its place in
+// the file. The checker's precision warning is left to the companion's own,
+// which measures the same where both are given.
+std::vector<std::string> drawn_warnings(const Findings& own,
+                                        const std::vector<Finding>& checker);
 
 }  // namespace plot

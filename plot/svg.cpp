@@ -27,8 +27,8 @@ const page::StyleSheet& style_sheet() {
       {".member", "stroke: #222; stroke-width: 3; stroke-linecap: round;"},
       {".ghost", "stroke: #999; stroke-width: 2; stroke-linecap: round;"},
       {".deformed", "fill: none; stroke: #1565c0; stroke-width: 2;"},
-      {".joint", "fill: white; stroke: #222; stroke-width: 1.5;"},
-      {".fixedjoint", "fill: #222;"},
+      {".hinge", "fill: white; stroke: #222; stroke-width: 1.5;"},
+      {".rigidjoint", "fill: #222;"},
       {".jointno", "font-weight: bold;"},
       {".memberno", "font-style: italic; fill: #555;"},
       {".support", "fill: #eee; stroke: #333; stroke-width: 1.3;"},
@@ -40,6 +40,8 @@ const page::StyleSheet& style_sheet() {
       {".thin", "stroke-width: 1.1;"},
       {".loaddot", "fill: " + kLoadColour + ";"},
       {".loadvalue", "fill: " + kLoadColour + ";"},
+      {".beyond", "fill: white; stroke: " + kLoadColour + "; stroke-width: 1.3;"},
+      {".beyondnote", "fill: " + kLoadColour + "; font-style: italic;"},
       {".special", "fill: #6d4c41; font-style: italic;"},
       {".fill-pos", "fill: #1e88e5; fill-opacity: 0.28; stroke: none;"},
       {".fill-neg", "fill: #e53935; fill-opacity: 0.28; stroke: none;"},
@@ -74,15 +76,29 @@ std::string render_svg(const Picture& picture) {
   int unknowns = 0;
   c.eq = number_equations(frame, unknowns);
 
-  Document svg(drawing_head(), kSvgWidth, kSvgHeight, style_sheet(), kLoadColour);
-  svg.text({14, 24}, picture.title, "heading", "start");
-  double wy = 20;  // two lines fit above the panels
-  for (const std::string& w : picture.warnings)
-    svg.text({640, wy}, w, "warning", "start"), wy += 15;
+  // The warnings under the title, a line each; where there are too many,
+  // the last line counts the rest (the report lists every one).
+  std::vector<std::string> band = picture.warnings;
+  if (band.size() > static_cast<std::size_t>(kWarningLines)) {
+    const std::size_t rest = band.size() - (kWarningLines - 1);
+    band.resize(kWarningLines - 1);
+    band.push_back("... and " + std::to_string(rest) +
+                   " more, printed with the report");
+  }
+  const int band_height = 15 * static_cast<int>(band.size());
 
-  // Two by two under the title.
-  const double top = 40, gap = 10, pw = (kSvgWidth - 3 * gap) / 2,
-               ph = (kSvgHeight - top - 2 * gap) / 2;
+  Document svg(drawing_head(), kSvgWidth, kSvgHeight + band_height, style_sheet(),
+               kLoadColour);
+  const double width = kSvgWidth - 28;
+  svg.text({14, 24}, style_sheet().fitted(picture.title, "heading", width), "heading",
+           "start");
+  for (std::size_t k = 0; k < band.size(); ++k)
+    svg.text({14, 42 + 15.0 * k}, style_sheet().fitted(band[k], "warning", width),
+             "warning", "start");
+
+  // Two by two under the title and the warnings.
+  const double top = 40 + band_height, gap = 10, pw = (kSvgWidth - 3 * gap) / 2,
+               ph = (kSvgHeight - 40 - 2 * gap) / 2;
   std::vector<Panel> panels;
   panels.reserve(4);
   for (int k = 0; k < 4; ++k) {

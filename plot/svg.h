@@ -26,8 +26,12 @@ struct Picture {
   // The frame solved in double precision, where it could be: it tells a
   // diagram that is zero from the rounding pframe leaves of it.
   const Solution* exact = nullptr;
-  std::vector<std::string> warnings;          // shown in red under the title
+  // Shown in red under the title, a line each, cut to the drawing's width;
+  // where there are more than kWarningLines, the first ones and a count of
+  // the others. The document grows by their band; the panels keep their size.
+  std::vector<std::string> warnings;
 };
+inline constexpr int kWarningLines = 5;
 
 std::string render_svg(const Picture& picture);
 

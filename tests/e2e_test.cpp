@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "model/store.h"
 
 namespace {
 
@@ -622,9 +623,10 @@ TEST(Hinge, SharedTranslationsOwnRotation) {
 }
 
 // ---------------------------------------------------------------------------
-// The largest model the store holds: 40 joints, 40 members, 40 joint-load
+// The largest model the store held before it grew to 99 joints, 99 members
+// and 999 load records and rows: 40 joints, 40 members, 40 joint-load
 // records, 100 member-load records in 40 runs (40 rows of fixed-end forces),
-// and a skyline of exactly 4000 entries.
+// and a skyline of exactly 4000 entries, which was then its capacity.
 //
 // Layout: bottom joints 1..20 at (2(k-1), 0) in a chain, top joints 21..40 at
 // (2(k-1), 3) on posts from the bottom joint below, except that the post of
@@ -762,8 +764,10 @@ TEST(Largest, FillsTheStoreAndBalances) {
   EXPECT_EQ(t.d_lines[3].substr(20), "    .0000E+00    .0000E+00");
 }
 
+// The same frame with as many joints as the store holds and one more: the
+// counts are refused before anything else is read.
 TEST(Largest, OneJointTooManyIsRefused) {
-  const Largest g = largest_model(41);
+  const Largest g = largest_model(pframe::MAXJNT + 1);
   const Outcome out = run_named("BIG", g.data);
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.console.find("  Error Code 1301"), std::string::npos)

@@ -1,5 +1,5 @@
 // Skyline profile, assembly and load vector on a store set up directly, with
-// their console listings; and the refusal of a skyline beyond the store.
+// their console listings; and the largest skyline, the full triangle.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/phases.h"
 #include "model/store.h"
 #include "equations/equations.h"
 #include "harness.h"
@@ -132,31 +133,35 @@ TEST_P(Profile, AddressesListingAndClearedK) {
 INSTANTIATE_TEST_SUITE_P(Skylines, Profile, testing::ValuesIn(kProfiles),
                          [](const auto& info) { return info.param.name; });
 
-// 40 joints of three free equations, every joint joined to joint 1: column c
-// reaches row 1, so the skyline needs 1 + 2 + ... + 120 = 7260 entries. The
-// pending "N=" line is ended by the report, and once more by the end of run.
-TEST(ProfileRefusal, SkylineBeyondTheStore) {
-  std::string data = "39 40 0 0 0\r\n";
-  for (int j = 1; j <= 40; ++j) data += "1 1 1\r\n";
-  for (int m = 1; m <= 39; ++m)
-    data += "1 " + std::to_string(m + 1) + "\r\n";
-  for (int j = 1; j <= 40; ++j) data += std::to_string(j) + " 0\r\n";
-  for (int m = 1; m <= 39; ++m) data += "1000 100\r\n";
+// Joints of three free equations, every joint joined to joint 1: column c
+// reaches row 1, so the skyline is the full triangle, N (N + 1) / 2
+// entries. 40 joints need 1 + 2 + ... + 120 = 7260, which the store refused
+// when it held 4000; 99 joints need 1 + ... + 297 = 44,253, exactly what K
+// holds now. Neither is refused, and no data can need more. Such a fan has
+// no support, so only its profile is laid out here: the numbering's "N="
+// and the profile's "MAX=" (the height of the last column, N).
+TEST(ProfileCapacity, TheFullTriangleFitsTheStore) {
+  for (const int joints : {40, 99}) {
+    std::string data = std::to_string(joints - 1) + " " + std::to_string(joints) + " 0 0 0\r\n";
+    for (int j = 1; j <= joints; ++j) data += "1 1 1\r\n";
+    for (int m = 1; m < joints; ++m) data += "1 " + std::to_string(m + 1) + "\r\n";
+    for (int j = 1; j <= joints; ++j) data += std::to_string(j) + " 0\r\n";
+    for (int m = 1; m < joints; ++m) data += "1000 100\r\n";
 
-  const pframe_test::Outcome outcome =
-      pframe_test::run_frame({{"BIG.DAT", data}}, crlf("BIG.DAT\nBIG.OUT\n"));
+    const pframe_test::Outcome outcome = pframe_test::run_body(
+        [] { pframe::run_phases(S, pframe::PHASE_DIALOGUE, pframe::PHASE_PROFILE); },
+        {{"BIG.DAT", data}}, crlf("BIG.DAT\nBIG.OUT\n"));
 
-  EXPECT_EQ(outcome.status, 1);
-  const std::string tail =
-      crlf("N=120\n"
-           "? Error: skyline of 7260 entries, at most 4000 in file BIG.DAT\n"
-           "  Error Code 1308, Status  000E\n"
-           "PC = *\n\n");
-  const std::string console = pframe_test::without_locator(outcome.console);
-  ASSERT_GE(console.size(), tail.size());
-  EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
-  EXPECT_EQ(console.find("A("), std::string::npos);
-  ASSERT_TRUE(outcome.files.count("BIG.OUT"));
+    const int N = 3 * joints;
+    EXPECT_EQ(outcome.status, 0) << outcome.console;
+    EXPECT_EQ(S.N, N);
+    EXPECT_EQ(S.A(N), N * (N + 1) / 2);
+    EXPECT_EQ(S.MAX, N);
+    const std::string n = std::to_string(N);
+    EXPECT_NE(outcome.console.find(crlf("\nN=" + n + "\n")), std::string::npos);
+    EXPECT_NE(outcome.console.find(crlf("\n   MAX=" + n)), std::string::npos);
+    EXPECT_EQ(outcome.console.find("Error"), std::string::npos);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -311,22 +311,23 @@ std::string counts_line(const char* fields) {
 const RefusalCase kRefusals[] = {
     // Counts, each against its capacity and against 0, in the order
     // MI, MJ, PI, PJ, PN.
-    {"members_above", "41 1 0 0 0\n", "41 members, at most 40", " 1301",
-     counts_line("MI= 41  MJ=  1  PI=  0  PJ=  0  PN=  0")},
-    {"joints_above", "1 41 0 0 0\n", "41 joints, at most 40", " 1301",
-     counts_line("MI=  1  MJ= 41  PI=  0  PJ=  0  PN=  0")},
-    {"rows_above", "1 2 41 0 0\n", "41 fixed-end rows, at most 40", " 1301",
-     counts_line("MI=  1  MJ=  2  PI= 41  PJ=  0  PN=  0")},
-    {"joint_loads_above", "1 2 0 41 0\n", "41 joint loads, at most 40",
-     " 1301", counts_line("MI=  1  MJ=  2  PI=  0  PJ= 41  PN=  0")},
-    {"member_loads_above", "1 2 0 0 101\n", "101 member loads, at most 100",
-     " 1301", counts_line("MI=  1  MJ=  2  PI=  0  PJ=  0  PN=101")},
+    {"members_above", "100 1 0 0 0\n", "100 members, at most 99", " 1301",
+     counts_line("MI=100  MJ=  1  PI=  0  PJ=  0  PN=  0")},
+    {"joints_above", "1 100 0 0 0\n", "100 joints, at most 99", " 1301",
+     counts_line("MI=  1  MJ=100  PI=  0  PJ=  0  PN=  0")},
+    // 1000 does not fit I3: its field is asterisks.
+    {"rows_above", "1 2 1000 0 0\n", "1000 fixed-end rows, at most 999", " 1301",
+     counts_line("MI=  1  MJ=  2  PI=***  PJ=  0  PN=  0")},
+    {"joint_loads_above", "1 2 0 1000 0\n", "1000 joint loads, at most 999",
+     " 1301", counts_line("MI=  1  MJ=  2  PI=  0  PJ=***  PN=  0")},
+    {"member_loads_above", "1 2 0 0 1000\n", "1000 member loads, at most 999",
+     " 1301", counts_line("MI=  1  MJ=  2  PI=  0  PJ=  0  PN=***")},
     {"members_negative", "-1 2 0 0 0\n", "-1 members, at least 0", " 1301",
      counts_line("MI= -1  MJ=  2  PI=  0  PJ=  0  PN=  0")},
     {"joint_loads_negative", "1 2 0 -3 0\n", "-3 joint loads, at least 0",
      " 1301", counts_line("MI=  1  MJ=  2  PI=  0  PJ= -3  PN=  0")},
-    {"first_count_in_order", "1 41 0 0 101\n", "41 joints, at most 40",
-     " 1301", counts_line("MI=  1  MJ= 41  PI=  0  PJ=  0  PN=101")},
+    {"first_count_in_order", "1 100 0 0 1000\n", "100 joints, at most 99",
+     " 1301", counts_line("MI=  1  MJ=100  PI=  0  PJ=  0  PN=***")},
 
     // Restraint codes: 0, 1 and earlier joints only.
     {"code_negative", "1 3 0 0 0\n0 0 0 1 -1 1 0 0 0\n",
@@ -491,12 +492,12 @@ INSTANTIATE_TEST_SUITE_P(OutsideTheModel, Refusal, testing::ValuesIn(kRefusals),
 // The capacities themselves are inside the model: counts at their limits pass
 // to group 2, where this file ends.
 TEST(Refusal, CapacitiesThemselvesPass) {
-  const Outcome outcome = run_data("40 40 40 40 100\n");
+  const Outcome outcome = run_data("99 99 999 999 999\n");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(console_report(outcome),
             report("Operation error", " 1298, Status  0003"));
   EXPECT_EQ(result_file(outcome),
-            crlf(kTitle + " MI= 40  MJ= 40  PI= 40  PJ= 40  PN=100\n"));
+            crlf(kTitle + " MI= 99  MJ= 99  PI=999  PJ=999  PN=999\n"));
 }
 
 }  // namespace

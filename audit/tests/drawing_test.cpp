@@ -2,8 +2,13 @@
 // worked by hand from the advance table and the schemes' gaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "audit/labels.h"
 #include "audit/svg_writer.h"
@@ -91,6 +96,55 @@ TEST(Document, ElementsAsText) {
                   "</g>\n</svg>\n"));
 }
 
+TEST(Document, CountsHeadsAndTextsKeptWithinBounds) {
+  // A count from a value: whole toward zero, within the bounds, a NaN and
+  // values beyond int's range at a bound (3E+09 arrows once were undefined).
+  struct Row {
+    double value;
+    int whole;
+  } rows[] = {{25.9, 25}, {0.5, 0}, {-0.5, 0}, {3e9, 200}, {1e300, 200}, {-1e30, 0},
+              {std::nan(""), 0}, {HUGE_VAL, 200}, {-HUGE_VAL, 0}, {200, 200}};
+  for (const Row& r : rows) EXPECT_EQ(whole_within(r.value, 0, 200), r.whole) << r.value;
+
+  // The marker's head, 7 px for its 10 units with its tip at (10, 5) and
+  // refX 9: 0.7 px beyond the point, its base 6.3 px behind and 3.5 px
+  // either side; 1 px more all round.
+  const Box right = arrowhead({100, 50}, {1, 0});
+  EXPECT_DOUBLE_EQ(right.x0, 92.7);
+  EXPECT_DOUBLE_EQ(right.x1, 101.7);
+  EXPECT_DOUBLE_EQ(right.y0, 45.5);
+  EXPECT_DOUBLE_EQ(right.y1, 54.5);
+  const Box down = arrowhead({0, 0}, {0, 1});
+  EXPECT_DOUBLE_EQ(down.y0, -7.3);
+  EXPECT_DOUBLE_EQ(down.y1, 1.7);
+
+  // What a UTF-8 document cannot hold becomes U+FFFD, a character for each
+  // byte that starts none; whole characters stay.
+  const std::string bad = "\xEF\xBF\xBD";
+  EXPECT_EQ(escaped("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(escaped("a\xFF" "b"), "a" + bad + "b");
+  EXPECT_EQ(escaped("a\xC3"), "a" + bad);                // cut short
+  EXPECT_EQ(escaped("\xC0\xAF"), bad + bad);             // overlong
+  EXPECT_EQ(escaped("\xED\xA0\x80"), bad + bad + bad);   // a surrogate
+  EXPECT_EQ(escaped("x\x01y\x7F"), "x" + bad + "y" + bad);
+  EXPECT_EQ(escaped("\t\n"), "\t\n");
+
+  // A text cut to a width: whole where it fits; else the longest start that
+  // fits with "...", never half a character.
+  const StyleSheet sheet(std::vector<CssRule>{});
+  EXPECT_EQ(sheet.fitted("1010", "x", 28.1), "1010");  // 4 x 0.637 x 11 = 28.03
+  const std::string text = "10\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "101010";
+  for (double width : {20.0, 30.0, 45.0, 60.0}) {
+    const std::string cut = sheet.fitted(text, "x", width);
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+    EXPECT_LE(sheet.text_width(cut, "x"), width);
+    const std::string start = cut.substr(0, cut.size() - 3);
+    EXPECT_EQ(text.rfind(start, 0), 0u);
+    EXPECT_EQ(escaped(start), start) << width;  // whole characters only
+  }
+}
+
 // A label "10" of the writer's 11 px: 2 x 0.637 x 11 = 14.014 px of text,
 // a box 16.014 wide and 1.17 x 11 + 1 = 13.87 high; its baseline lies
 // 0.345 x 11 = 3.795 below its centre.
@@ -169,6 +223,95 @@ TEST_F(Placer, BoxesThatTouchDoNotOverlap) {
   EXPECT_TRUE(placer.fits({0, 0, 10, 10}));     // on the room's edge
   EXPECT_FALSE(placer.fits({-1, 0, 10, 10}));   // out of the room
   EXPECT_FALSE(placer.fits({190, 190, 200.5, 195}));
+}
+
+// A coordinate as the C library's %.1f writes it (the exact binary value
+// rounded, ties to even), wherever the writer takes its own way: halves and
+// quarters that are exact ties, their neighbours one step either side,
+// random values over many orders up to and beyond 1e17, and what is never
+// a finite number. (Into the writer's 32 bytes, which cut the text of a
+// value beyond 1e30 short; a drawing has none.)
+TEST(Document, CoordinatesAsTheLibraryWritesThem) {
+  const auto library = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::fabs(v) < 0.05 ? 0.0 : v);
+    return std::string(text);
+  };
+  std::vector<double> values = {0.05, -0.05, 0.15, 0.25, -0.25, 0.35, 0.45, 0.95, 1.05,
+                                2.25, -2.75, 999.95, 1e15 + 0.25, 1e16 + 2, 99999999999999.95,
+                                1e17, -1e17, 3e17, 1e300, HUGE_VAL, -HUGE_VAL, NAN};
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 200000; ++k) {
+    const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-3, 18)(random));
+    double v = (random() & 1 ? -1 : 1) * magnitude;
+    if (k % 4 == 0) v = std::round(v * 4) / 4;  // quarters: exact ties at .25 and .75
+    values.push_back(v);
+  }
+  for (std::size_t k = 0, n = values.size(); k < n; ++k) {
+    values.push_back(std::nextafter(values[k], HUGE_VAL));
+    values.push_back(std::nextafter(values[k], -HUGE_VAL));
+  }
+  for (double v : values) ASSERT_EQ(num(v), library(v)) << v;
+}
+
+// The placer looks only at the boxes near a candidate; whether a box fits
+// must still be the rule itself: inside the room and overlapping no box
+// taken. Random boxes, many on the edges of the placer's cells (whole
+// multiples of 16 px) or touching one another, some far outside the room,
+// infinite or NaN, against that rule tested box by box. Rooms of a page,
+// of a strip and one off the origin.
+TEST(PlacerNeighbours, FitsIsTheRuleOverEveryBoxTaken) {
+  const StyleSheet sheet{std::vector<CssRule>{}};
+  std::mt19937 random(20261231);
+  const auto coordinate = [&](double low, double high) {
+    switch (random() % 4) {
+      case 0:  // on a cell edge
+        return 16.0 * std::floor(std::uniform_real_distribution<double>(low, high)(random) / 16);
+      default:
+        return std::round(std::uniform_real_distribution<double>(low, high)(random) * 4) / 4;
+    }
+  };
+  const Box rooms[] = {{0, 0, 1100, 800}, {0, 0, 4000, 40}, {-333.5, 120.25, 500, 900}};
+  int fitting = 0, refused = 0;
+  for (const Box& room : rooms) {
+    LabelPlacer placer{sheet, room};
+    std::vector<Box> taken;
+    const double w = room.x1 - room.x0, h = room.y1 - room.y0;
+    for (int k = 0; k < 3000; ++k) {
+      Box b;
+      switch (random() % 40) {
+        case 0: b = {room.x0 - w, room.y0 - h, room.x1 + w, room.y0 - 1}; break;  // above it
+        case 1: b = {-HUGE_VAL, room.y0 + h / 3, room.x0 + w / 50, HUGE_VAL}; break;
+        case 2: b = {NAN, room.y0, room.x1, room.y1}; break;
+        default: {
+          const double x = coordinate(room.x0 - 50, room.x1 + 50);
+          const double y = coordinate(room.y0 - 50, room.y1 + 50);
+          b = {x, y, x + coordinate(0, 40), y + coordinate(0, 20)};
+        }
+      }
+      if (k % 3 == 0) {  // a candidate
+        const bool rule = b.x0 >= room.x0 && b.x1 <= room.x1 && b.y0 >= room.y0 &&
+                          b.y1 <= room.y1 &&
+                          std::none_of(taken.begin(), taken.end(),
+                                       [&](const Box& o) { return o.overlaps(b); });
+        ASSERT_EQ(placer.fits(b), rule) << b.x0 << " " << b.y0 << " " << b.x1 << " " << b.y1;
+        ++(rule ? fitting : refused);
+      } else if (k % 6 == 1) {  // a box that touches the last one taken
+        if (!taken.empty()) {
+          const Box& t = taken.back();
+          b = {t.x1, t.y0, t.x1 + (t.x1 - t.x0), t.y1};
+        }
+        placer.avoid(b);
+        taken.push_back(b);
+      } else {
+        placer.avoid(b);
+        taken.push_back(b);
+      }
+    }
+  }
+  // Both answers are met often enough to mean something.
+  EXPECT_GT(fitting, 100);
+  EXPECT_GT(refused, 100);
 }
 
 TEST_F(Placer, Beside) {

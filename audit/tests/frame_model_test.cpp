@@ -40,6 +40,29 @@ TEST(DoubleSolve, SingularFrameIsNotSolved) {
   EXPECT_FALSE(reference_solution(f).solved);
 }
 
+// The last reduction is kept for the same equations asked again: each
+// answer must still be the frame's own, whatever was solved before it. A
+// load of 10 then 20 (twice the deflection, PL^3/3EI), the first again, a
+// frame that nothing holds between them, then the first again.
+TEST(DoubleSolve, EachFrameGetsItsOwnAnswerInAnyOrder) {
+  const double tip = -10.0 * 64 / 300;
+  Frame loose = cantilever(10);
+  loose.joints[0].code = {1, 1, 1};
+  const struct {
+    Frame frame;
+    bool solved;
+    double deflection;
+  } runs[] = {{cantilever(10), true, tip},      {cantilever(20), true, 2 * tip},
+              {cantilever(10), true, tip},      {loose, false, 0},
+              {cantilever(10), true, tip},      {cantilever(10), true, tip}};
+  for (const auto& run : runs) {
+    const Solution s = reference_solution(run.frame);
+    ASSERT_EQ(s.solved, run.solved);
+    if (s.solved) EXPECT_NEAR(s.displacement[1][1], run.deflection, 1e-12);
+    EXPECT_EQ(free_motion(run.frame).free, run.solved ? 0 : 3);
+  }
+}
+
 TEST(DoubleSolve, SharedEquationsMakeAHinge) {
   // Two cantilevers from opposite walls meeting at coincident joints 2 and 3,
   // tied in x and y but free to rotate apart: a propped pair. With equal

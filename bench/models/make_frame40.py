@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes FRAME40.DAT, the largest model the store holds.
+"""Writes FRAME40.DAT, the largest model the store held when it held 40
+joints, kept as the benchmark of a whole run.
 
 A closed square frame of 10 x 10 with 40 joints on its perimeter, one metre
 apart, and 40 members around it: fixed at the corner (0, 0), pinned at the
 corner (10, 0). The joints are numbered in a scattered order, found by a
 small deterministic search, so that the skyline of the 115 equations takes
-exactly 4000 entries (the capacity of K). 40 joint loads, and 100 member-load
-records on the 40 members (three each on members 1 to 20, two each on 21 to
-40, so 40 fixed-end rows) cycling through all eight load types, with the
+exactly 4000 entries (then the capacity of K). 40 joint loads, and 100
+member-load records on the 40 members (three each on members 1 to 20, two
+each on 21 to 40, so 40 fixed-end rows) cycling through all eight load types, with the
 extra data lines of types 7 and 8 after them.
 
 The solution is checked against a plain double-precision solve of the same

@@ -124,10 +124,10 @@ const Fixture kFixtures[] = {
   // Group 5 of one member needs EA and EI; the file ends after EA, with CR LF.
   {"end-of-file.dat", {{"error", 6, 1, "1298", {"ends inside group 5", "needs 2 values", "1 is missing"}}}},
   // Refusals, in pframe's words, at the value refused.
-  {"count-outside.dat", {{"error", 1, 3, "1301", {"41 joints, at most 40", "MJ"}}}},
+  {"count-outside.dat", {{"error", 1, 3, "1301", {"100 joints, at most 99", "MJ"}}}},
   // The largest INTEGER as a count: refused as any other, with nothing
   // placed beyond the store (a fuzzed file once asked for 2 GB of places).
-  {"count-huge.dat", {{"error", 1, 3, "1301", {"2147483647 joints, at most 40", "MJ"}}}},
+  {"count-huge.dat", {{"error", 1, 3, "1301", {"2147483647 joints, at most 99", "MJ"}}}},
   {"restraint-outside.dat", {{"error", 2, 10, "1302", {"restraint code 3 at joint 2", "code in y"}}}},
   {"member-end-outside.dat", {{"error", 3, 3, "1303", {"member 1 end j: joint 3, outside 1..2"}}}},
   {"loaded-joint-outside.dat", {{"error", 6, 1, "1305", {"joint-load record 1: joint 3, outside 1..2"}}}},
@@ -152,8 +152,13 @@ const Fixture kFixtures[] = {
                     {"note", 1, 5, "fixed-end-rows", {"need PI = 1", "(member 1)"}}}},
   // 39 members from joint 1 to each other joint, joint 40 clamped: 117
   // equations, every column reaches up to equation 1, 117 * 118 / 2 = 6903
-  // entries.
-  {"skyline-too-large.dat", {{"error", 3, 1, "1308", {"skyline of 6903 entries, at most 4000", "number the joints"}}}},
+  // entries, beyond the 4000 the store once held and well inside the full
+  // triangle it holds now. The frame runs; joint 1's equations gather the
+  // stiffness of all 39 members and give most of it back in the reduction,
+  // so single precision keeps little of joint 1's y, whose double-precision
+  // value is .7605E-01 (tests/largest/check_frame.py, an independent
+  // solution, gives the same).
+  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}}}},
   // Faults of the later phases, at the value or member behind them.
   {"type-beyond-integer.dat", {{"error", 6, 3, "2136", {"member-load record 1", "'3E9'", "INTEGER range"}}}},
   {"zero-length.dat", {{"error", 3, 1, "2136", {"member 1 has zero length", "joints 1 and 2", "(0, 0)"}}}},
@@ -452,7 +457,7 @@ TEST(CommandLine, StatusesAndOutput) {
   EXPECT_EQ(r.out.substr(0, warned.size() + 10), warned + ":4:6: warn");
   r = run({clean, bad});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(bad + ":1:3: error: 41 joints, at most 40"),
+  EXPECT_NE(r.out.find(bad + ":1:3: error: 100 joints, at most 99"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(bad + ": 1 error, 0 warnings\n"), std::string::npos)

@@ -15,11 +15,15 @@
 #include <sstream>
 #include <map>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "plot/drawing.h"
+#include "plot/output.h"
 #include "plot/report.h"
+#include "plot/svg.h"
 #include "tests/child_process.h"
 
 namespace plot {
@@ -291,8 +295,9 @@ TEST(Analysis, ForcesOutOfBalanceAreCaught) {
 }
 
 TEST(Analysis, FaultsGiveTheReport) {
-  // A missing file, a bad value, and a member with EI = 0 whose transverse
-  // equation has a zero pivot (0/0 on the unloaded rotation).
+  // A missing file, a bad value, a count one beyond the store's 99 joints,
+  // and a member with EI = 0 whose transverse equation has a zero pivot (0/0
+  // on the unloaded rotation).
   const fs::path dir =
       fs::temp_directory_path() / ("plot_faults_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -307,6 +312,8 @@ TEST(Analysis, FaultsGiveTheReport) {
       {(dir / "NONE.DAT").string(), "File not found error in file"},
       {write("BAD.DAT", "1 2 0 1 0\r\n0 0 0  1 1 1\r\n1 2\r\n0 0  4 x\r\n"),
        "Data format error"},
+      {write("WIDE.DAT", "1 100 0 1 0\r\n0 0 0  1 1 1\r\n"),
+       "100 joints, at most 99 in file"},
       {write("SING.DAT",
              "1 2 0 1 0\r\n0 0 0  1 1 1\r\n1 2\r\n0 0  4 0\r\n1000 0\r\n2 0 "
              "-10 0\r\n"),
@@ -616,6 +623,12 @@ TEST_F(CommandLine, StandardOutputDevicesPipesAndBadFolders) {
   }
 }
 
+// A beam of 10 simply supported, a uniform load of 1 from end i over a:
+// the loaded length of a value without bound.
+std::string long_load(const std::string& a) {
+  return "1 2 1 0 1\n0 0 1  1 0 1\n1 2\n0 0  10 0\n1E6 1E4\n1 3 " + a + " 1\n";
+}
+
 // What the drawing shows, read back from the SVG.
 struct Drawn {
   std::string svg;
@@ -669,12 +682,131 @@ std::vector<std::array<double, 2>> circles(const std::string& group,
   return out;
 }
 
+// The places of the joints on the page, read from the ends of the member
+// lines (end i, then end j, member by member), each place once.
+std::vector<std::array<double, 2>> member_ends(const std::string& group) {
+  std::vector<std::array<double, 2>> out;
+  auto add = [&](double x, double y) {
+    for (const auto& q : out)
+      if (q[0] == x && q[1] == y) return;
+    out.push_back({x, y});
+  };
+  for (std::size_t at = group.find("<line x1=\""); at != std::string::npos;
+       at = group.find("<line x1=\"", at + 1)) {
+    const std::size_t end = group.find("/>", at);
+    if (group.substr(at, end - at).find("class=\"member\"") == std::string::npos)
+      continue;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::sscanf(group.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"",
+                &x1, &y1, &x2, &y2);
+    add(x1, y1);
+    add(x2, y2);
+  }
+  return out;
+}
+
 int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos;
        at = text.find(what, at + 1))
     ++n;
   return n;
+}
+
+// The n-th line of class `cls`: x1, y1, x2, y2.
+std::array<double, 4> line_of(const std::string& group, const std::string& cls, int n) {
+  std::array<double, 4> out{};
+  std::size_t at = 0;
+  for (int k = 0; k <= n; ++k) {
+    at = group.find("class=\"" + cls + "\"", at + 1);
+    if (at == std::string::npos) return out;
+  }
+  std::sscanf(group.c_str() + group.rfind("<line x1=", at),
+              "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &out[0], &out[1],
+              &out[2], &out[3]);
+  return out;
+}
+
+TEST(Drawing, OpenCirclesStandExactlyAtTheHinges) {
+  // Where each frame's codes make a hinge, by hand: in supports.dat joint 4
+  // shares x and y with joint 3 (codes 3 3 1) and turns on its own, so
+  // members 2 and 3 meet in a hinge at their place, the end j of member 2.
+  // In pinned_column.dat joint 5 (2 2 1) is the column's top, turning free
+  // of the beam that runs on over joint 2: the circle stands on the column
+  // (member 3, end j), touching the dot of the beam's rigid joint (radius
+  // 2.5; the circle's 3.5, half a pixel apart). The portals have none. The
+  // dots: supports.dat at the clamp 1, the knee 2 and joint 5 of three
+  // members, not at the pin 6 or the roller 7 under one member each;
+  // pinned_column.dat at the beam's joint 2 and the clamp 4; the cut portal
+  // at its 38 inner joints and 2 clamps, the bundled one at its 2 knees and
+  // 2 clamps.
+  struct Hinge {
+    int member;  // 0-based, in the order of the data
+    int end;     // 0 = i, 1 = j
+    double off;  // px along the member from its end
+  };
+  struct Row {
+    std::string data;
+    std::vector<Hinge> hinges;
+    std::size_t dots;
+  } rows[] = {
+      {PLOT_DATA "/supports.dat", {{1, 1, 0}}, 3},
+      {PLOT_DATA "/pinned_column.dat", {{2, 1, 6.5}}, 2},
+      {PLOT_DATA "/cut_portal.dat", {}, 40},
+      {kPortal, {}, 4},
+  };
+  for (const Row& r : rows) {
+    const Drawn d = draw(r.data);
+    for (const char* id : {"frame", "axial", "shear", "moment"}) {
+      const std::string panel = d.panel(id);
+      const bool frame = std::string(id) == "frame";
+      const auto drawn = circles(panel, "hinge");
+      ASSERT_EQ(drawn.size(), r.hinges.size()) << r.data << " " << id;
+      for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const Hinge& h = r.hinges[k];
+        const auto l = line_of(panel, frame ? "member" : "ghost", h.member);
+        const double x = h.end ? l[2] : l[0], y = h.end ? l[3] : l[1];
+        const double dx = (h.end ? l[0] : l[2]) - x, dy = (h.end ? l[1] : l[3]) - y;
+        const double length = std::hypot(dx, dy);
+        const double tolerance = 0.11;  // the drawing's coordinates keep 0.1
+        EXPECT_NEAR(drawn[k][0], x + h.off * dx / length, tolerance) << r.data << " " << id;
+        EXPECT_NEAR(drawn[k][1], y + h.off * dy / length, tolerance) << r.data << " " << id;
+      }
+      EXPECT_EQ(circles(panel, "rigidjoint").size(), frame ? r.dots : 0u)
+          << r.data << " " << id;
+    }
+  }
+}
+
+TEST(Drawing, RunsOfPiecesAreLabelledAsOneMember) {
+  // The cut portal's two columns and beam, each cut into pieces of 0.5 m
+  // joined by nothing else, read as the three members they make: N one
+  // value a member, Q one value a column and the beam's two ends (its value
+  // changes along it), M the four corners and the beam's largest (its ends
+  // are the columns' tops). The values themselves: the browser test, by the
+  // closed forms.
+  const Drawn cut = draw(PLOT_DATA "/cut_portal.dat");
+  EXPECT_EQ(count_of(cut.panel("axial"), "class=\"value\""), 3);
+  EXPECT_EQ(count_of(cut.panel("shear"), "class=\"value\""), 4);
+  EXPECT_EQ(count_of(cut.panel("moment"), "class=\"value\""), 5);
+  for (const char* id : {"axial", "shear", "moment"})
+    EXPECT_EQ(cut.panel(id).find(" left out"), std::string::npos) << id;
+  // A hinge by linked codes carries N on: in supports.dat members 2 and 3
+  // meet in one, with no load there, so the beam's N up to joint 5 is one
+  // value, written once; with the two columns' that makes 3 values, as
+  // member 5, on a roller free along it and loaded across, carries none.
+  const Drawn hinged = draw(PLOT_DATA "/supports.dat");
+  EXPECT_EQ(count_of(hinged.panel("axial"), "class=\"value\""), 3);
+  // A simply supported beam of 6 in six pieces under w = 2: Q = +-wL/2 = 6
+  // at its ends, and M's one value wL^2/8 = 9 at midspan, where two pieces
+  // meet: the run's extreme, dotted, though no piece has one inside it.
+  const Drawn beam = draw(PLOT_DATA "/cut_beam.dat");
+  EXPECT_EQ(count_of(beam.panel("shear"), "class=\"value\""), 2);
+  EXPECT_EQ(count_of(beam.panel("shear"), ">6.000<"), 1);
+  EXPECT_EQ(count_of(beam.panel("shear"), ">-6.000<"), 1);
+  EXPECT_EQ(count_of(beam.panel("moment"), "class=\"value\""), 1);
+  EXPECT_EQ(count_of(beam.panel("moment"), ">9.000<"), 1);
+  EXPECT_EQ(circles(beam.panel("moment"), "peak").size(), 1u);
 }
 
 TEST(Drawing, SettledSupportIsDrawnSettled) {
@@ -687,7 +819,7 @@ TEST(Drawing, SettledSupportIsDrawnSettled) {
   const Drawn d = draw(PLOT_DATA "/settled.dat");
   const std::string frame = d.panel("frame");
   EXPECT_NE(frame.find("the largest displacement, 1.000E-02,"), std::string::npos);
-  const auto joints = circles(frame, "joint");
+  const auto joints = member_ends(frame);
   ASSERT_EQ(joints.size(), 3u);
   // The largest displacement is drawn as a tenth of the frame's size.
   const double tenth = 0.1 * (joints[2][0] - joints[0][0]);
@@ -725,9 +857,10 @@ TEST(Drawing, NoiseIsNotDrawnAsAShape) {
   const std::string frame = clamped.panel("frame");
   EXPECT_EQ(frame.find("class=\"deformed\""), std::string::npos);
   EXPECT_NE(frame.find("Nothing moves beyond rounding"), std::string::npos);
-  // The clamps carry no hinge circle: only the middle joint has one.
-  EXPECT_EQ(circles(frame, "joint").size(), 1u);
-  EXPECT_EQ(circles(frame, "fixedjoint").size(), 2u);
+  // No hinge anywhere: the middle joint joins its members rigidly, and so
+  // does each clamp its member to the ground.
+  EXPECT_EQ(circles(frame, "hinge").size(), 0u);
+  EXPECT_EQ(circles(frame, "rigidjoint").size(), 3u);
   // N = -alpha EA T0 = -1.2E-5 x 2E5 x 5 = -12 and M = EI alpha (T1 - T2)/h
   // = 3E3 x 1.2E-5 x 30 / 0.5 = 2.16 are real, held by the clamps.
   EXPECT_NE(clamped.panel("axial").find(">-12.000<"), std::string::npos);
@@ -782,7 +915,7 @@ TEST(Drawing, SupportsOfAnInclinedBeamStandUpright) {
   // load is across the beam, so by hand the moment is wL^2/8 = 6.25.
   const Drawn d = draw(PLOT_DATA "/inclined.dat");
   const std::string frame = d.panel("frame");
-  const auto joints = circles(frame, "joint");
+  const auto joints = member_ends(frame);
   ASSERT_EQ(joints.size(), 2u);
   for (const auto& j : joints) {
     char at[64];
@@ -818,6 +951,36 @@ TEST(Drawing, BothSidesOfAJumpAreWritten) {
   // stretch between the two is one value, written once, not at each side.
   const Drawn portal = draw(kPortal);
   EXPECT_EQ(count_of(portal.panel("shear"), ">-17.652<"), 1);
+}
+
+// Two ties to one joint at one place: each label says whose tie it is.
+TEST(Drawing, ATiesLabelNamesBothJoints) {
+  // Joints 4 and 5 have codes 3 3 1: x and y are joint 3's.
+  const std::string frame = draw(PLOT_DATA "/hinge3.dat").panel("frame");
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">4: x y tied to 3<"), 1);
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">5: x y tied to 3<"), 1);
+  EXPECT_EQ(count_of(frame, "class=\"tielabel\">"), 2);
+}
+
+// Every test frame, the largest model's frame of the benchmarks and a load
+// reaching 1E9 past its member drawn within the bound its size sets.
+TEST(Drawing, EveryDrawingKeepsWithinItsFramesBound) {
+  std::vector<std::string> files{kCantilever, kPortal,
+                                 PLOT_GOLDEN "/../../bench/models/FRAME40.DAT"};
+  for (const auto& e : fs::directory_iterator(PLOT_DATA)) files.push_back(e.path().string());
+  const fs::path dir = fs::temp_directory_path() / ("plot_bound_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E9");
+  files.push_back((dir / "LONG.DAT").string());
+  for (const std::string& file : files) {
+    const audit::Analysis a = audit::analyse(file, -1);
+    if (a.status != 0) continue;  // the faulted frames of the tests' data
+    const Findings f = examine(a);
+    if (!f.errors.empty()) continue;
+    const std::string svg = drawing_of(file, a, f, {});
+    EXPECT_LE(svg.size(), drawing_bound(a.frame)) << file;
+  }
+  fs::remove_all(dir);
 }
 
 // The printed words on a full device, closed, or a pipe whose reader has
@@ -919,6 +1082,139 @@ TEST_F(CommandLine, HelpGivesEveryExitStatus) {
        {"\n  0  the diagram is written\n", "\n  1  the data could not be analysed",
         "\n  2  a usage error, or OUT.svg exists and is not an earlier drawing"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
+}
+
+
+// What is drawn of a load lies on its member, however far the data puts
+// it: a loaded length of 1E7 on a member of 10 once drew an arrow every
+// 16 px over 1E7 (2.7 GB), and a count beyond int's range was undefined.
+TEST_F(CommandLine, ALoadFarBeyondItsMemberIsDrawnOnIt) {
+  struct Row {
+    const char* a;
+    int arrows;        // "load thin" arrows drawn
+    const char* note;  // beside the mark at the end it passes
+  } rows[] = {
+      // The member spans x = 105 .. 520 of the frame panel (a 415 px beam):
+      // one arrow every 16 px from end i to end j is 415 / 16 = 25.9, that
+      // is 25 steps and 26 arrows.
+      {"1E7", 26, "a = 1e+07 &gt; L"},
+      {"1E9", 26, "a = 1e+09 &gt; L"},
+      // Before end i: nothing of it lies on the member, the row shrinks to
+      // its two end arrows at end i.
+      {"-1E6", 2, "a = -1e+06 &lt; 0"},
+  };
+  for (const Row& r : rows) {
+    std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load(r.a);
+    const auto start = std::chrono::steady_clock::now();
+    const ShellRun run = run_shell(dir, "$PLOT LONG.DAT -o -");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.status, 0) << r.a << ": " << run.err;
+    EXPECT_LT(took.count(), 1.0) << r.a;
+    EXPECT_LT(run.out.size(), 1000000u) << r.a;
+    const Drawn d{run.out};
+    const std::string frame = d.panel("frame");
+    const auto joints = member_ends(frame);
+    ASSERT_EQ(joints.size(), 2u);
+    EXPECT_DOUBLE_EQ(joints[1][0] - joints[0][0], 415.0);
+    EXPECT_EQ(count_of(frame, "class=\"load thin\" marker-end"), r.arrows) << r.a;
+    EXPECT_EQ(count_of(frame, "class=\"beyond\""), 1) << r.a;
+    EXPECT_NE(frame.find(std::string("class=\"beyondnote\">") + r.note), std::string::npos)
+        << r.a;
+  }
+}
+
+// The checker's doubts about a file that is drawn: printed before the
+// report, as pframe-check writes them, and in red over the panels.
+TEST_F(CommandLine, TheCheckersWarningsArePrintedAndDrawn) {
+  std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E7");
+  const ShellRun run = run_shell(dir, "$PLOT LONG.DAT");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The loaded length stands on line 6 at column 5.
+  const std::string finding =
+      "LONG.DAT:6:5: warning: member-load record 1: the loaded length a = '1E7' is "
+      "beyond the length of member 1, L = 10";
+  const std::size_t at = run.out.find(finding);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[position-outside-member]\n", at), std::string::npos);
+  EXPECT_LT(at, run.out.find("Support reactions"));
+  const std::string svg = bytes_of(dir / "LONG.svg");
+  const std::string drawn =
+      "class=\"warning\">WARNING (line 6, column 5): member-load record 1: the loaded length";
+  const std::size_t line = svg.find(drawn);
+  ASSERT_NE(line, std::string::npos) << svg.substr(0, 3000);
+  // Above the first panel, and red.
+  double y = 0, top = 0;
+  std::sscanf(svg.c_str() + svg.rfind("<text x=\"", line), "<text x=\"%*[^\"]\" y=\"%lf\"", &y);
+  const std::size_t panel = svg.find("class=\"panel\"");
+  std::sscanf(svg.c_str() + svg.rfind("<rect", panel), "<rect x=\"%*[^\"]\" y=\"%lf\"", &top);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(y, top);
+  EXPECT_NE(svg.find(".warning { fill: #c00;"), std::string::npos);
+  // A sound frame has nothing in red.
+  EXPECT_EQ(run_shell(dir, "$PLOT CANT.DAT").status, 0);
+  EXPECT_EQ(bytes_of(dir / "CANT.svg").find("class=\"warning\">"), std::string::npos);
+}
+
+// The hidden file beside the output has a short name of its own: a data
+// file whose name takes 250 of the 255 bytes a name may have is drawn.
+TEST_F(CommandLine, ALongNameIsDrawn) {
+  const std::string stem(246, 'f');
+  fs::copy_file(kCantilever, dir / (stem + ".DAT"));
+  const ShellRun run = run_shell(dir, "$PLOT " + stem + ".DAT");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(bytes_of(dir / (stem + ".svg")).rfind(kHead, 0), 0u);
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", stem + ".DAT", stem + ".svg"}));
+}
+
+// No file lost to a race: a file that takes the output's place while the
+// drawing is made (the hook holds the drawing between the check and the
+// move) is kept, and nothing is left beside it.
+TEST_F(CommandLine, AFileThatAppearsDuringTheDrawingIsKept) {
+  const std::string drawing = drawing_head() + "<svg/>\n", theirs = "someone else's\n";
+  enum class Before { kNothing, kDrawing };
+  enum class During { kNothing, kWritten, kDrawn, kRemoved };
+  struct Row {
+    Before before;
+    During during;
+    bool written;        // the drawing moves into place
+    const char* reason;  // why not
+  } rows[] = {
+      {Before::kNothing, During::kNothing, true, ""},
+      {Before::kNothing, During::kWritten, false, "a file appeared there"},
+      // Even an earlier drawing: it was not there at the check.
+      {Before::kNothing, During::kDrawn, false, "a file appeared there"},
+      {Before::kDrawing, During::kNothing, true, ""},
+      {Before::kDrawing, During::kWritten, false, "no longer a drawing of pframe-plot"},
+      {Before::kDrawing, During::kDrawn, true, ""},
+      {Before::kDrawing, During::kRemoved, true, ""},
+  };
+  const fs::path out = dir / "race.svg";
+  for (const Row& r : rows) {
+    const std::string what = std::to_string(int(r.before)) + "/" + std::to_string(int(r.during));
+    fs::remove(out);
+    if (r.before == Before::kDrawing) std::ofstream(out, std::ios::binary) << drawing;
+    std::string message;
+    Output output;
+    ASSERT_EQ(output.open(out.string(), (dir / "CANT.DAT").string(), message),
+              Output::Verdict::kReady)
+        << what << ": " << message;
+    std::string there;  // what stands at the output before the move
+    output.pause_before_move([&] {
+      if (r.during == During::kRemoved) fs::remove(out);
+      if (r.during == During::kWritten || r.during == During::kDrawn) {
+        there = r.during == During::kWritten ? theirs : drawing + "<!-- older -->\n";
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << there;
+      }
+    });
+    const std::string text = drawing + "<!-- new -->\n";
+    EXPECT_EQ(output.write(text, message), r.written) << what << ": " << message;
+    EXPECT_EQ(bytes_of(out), r.written ? text : there) << what;
+    if (!r.written) {
+      EXPECT_NE(message.find(r.reason), std::string::npos) << what << ": " << message;
+      EXPECT_NE(message.find("it is left as it is"), std::string::npos) << message;
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"CANT.DAT", "race.svg"})) << what;
+  }
 }
 
 }  // namespace

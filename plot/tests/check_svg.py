@@ -1,14 +1,23 @@
 #!/usr/bin/env python3
 """Draws one data file with pframe-plot and checks the diagram.
 
-check_svg.py [--browser] [--png DEST] PFRAME_PLOT DATAFILE WORKDIR
+check_svg.py [--browser] [--png DEST] [--expect FILE] PFRAME_PLOT DATAFILE WORKDIR
 
 Without --browser: the run succeeds, the SVG is well-formed XML with the four
 panels and their drawing. With --browser: headless Chromium renders the SVG
 to a PNG, which must have the document's size and show a drawing in every
 panel (DEST receives a copy), and lays it out in a page where a script reads
-every text element's box: no two may overlap by more than a touch, and
-each stays inside its panel. Exits 77 (skipped) when no browser is installed.
+every text element's box: no two may overlap by more than a touch, none
+may cover an arrowhead (reckoned from the marker the browser draws at the
+end of its line or arc) or a support symbol, and each stays inside its
+panel. Exits 77 (skipped) when no browser is installed.
+
+--expect FILE counts what matters among the texts the browser lays out. Each
+line of FILE (after # comments) is one of
+  PANEL VALUE TOLERANCE COUNT   COUNT value labels of PANEL read VALUE within
+                                TOLERANCE
+  left-out PANEL MOST           PANEL leaves out at most MOST labels (PANEL
+                                all: the four together)
 """
 import json
 import os
@@ -100,9 +109,41 @@ for (const t of document.querySelectorAll("svg text")) {
   const g = t.closest("g[id]"), frame = g && g.querySelector("rect.panel");
   const f = frame ? frame.getBoundingClientRect() : null;
   out.push([r.left, r.top, r.right, r.bottom, t.textContent,
-            f ? [f.left, f.top, f.right, f.bottom] : null]);
+            f ? [f.left, f.top, f.right, f.bottom] : null,
+            g ? g.id : null, t.getAttribute("class")]);
 }
-document.getElementById("boxes").textContent = JSON.stringify(out);
+// What no label may cover: every arrowhead, as the browser draws the marker
+// at the end of its line or arc, and every support symbol.
+const clear = [];
+const marker = document.querySelector("svg marker");
+if (marker) {
+  const box = marker.viewBox.baseVal, scale = marker.markerWidth.baseVal.value / box.width;
+  const refX = marker.refX.baseVal.value, refY = marker.refY.baseVal.value;
+  const corners = (marker.querySelector("path").getAttribute("d").match(/-?[0-9.]+/g) || [])
+      .map(Number);
+  for (const e of document.querySelectorAll("svg [marker-end]")) {
+    const total = e.getTotalLength();
+    if (!(total > 0)) continue;
+    const tip = e.getPointAtLength(total), back = e.getPointAtLength(Math.max(0, total - 0.5));
+    let dx = tip.x - back.x, dy = tip.y - back.y;
+    const l = Math.hypot(dx, dy) || 1;
+    dx /= l, dy /= l;
+    const m = e.getScreenCTM();
+    const xs = [], ys = [];
+    for (let k = 0; k + 1 < corners.length; k += 2) {
+      const u = (corners[k] - refX) * scale, v = (corners[k + 1] - refY) * scale;
+      const p = new DOMPoint(tip.x + u * dx - v * dy, tip.y + u * dy + v * dx).matrixTransform(m);
+      xs.push(p.x), ys.push(p.y);
+    }
+    clear.push([Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys),
+                "arrowhead of " + e.getAttribute("class")]);
+  }
+}
+for (const e of document.querySelectorAll("svg .symbol")) {
+  const r = e.getBoundingClientRect();
+  clear.push([r.left, r.top, r.right, r.bottom, "support symbol"]);
+}
+document.getElementById("boxes").textContent = JSON.stringify({texts: out, clear: clear});
 </script></body></html>"""
 
 # Two boxes may touch: an overlap up to this many pixels either way is none.
@@ -131,7 +172,8 @@ def text_boxes(chromium, svg):
         fail("chromium exited %d without the boxes:\n%s" % (run.returncode, run.stderr[-2000:]))
     text = run.stdout[start + len('<pre id="boxes">'):run.stdout.index("</pre>", start)]
     text = text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&amp;", "&")
-    return json.loads(text)
+    found = json.loads(text)
+    return found["texts"], found["clear"]
 
 
 def overlapping(boxes):
@@ -145,8 +187,19 @@ def overlapping(boxes):
     return pairs
 
 
+def covering(boxes, clear):
+    pairs = []
+    for a in boxes:
+        for b in clear:
+            dx = min(a[2], b[2]) - max(a[0], b[0])
+            dy = min(a[3], b[3]) - max(a[1], b[1])
+            if dx > TOUCH and dy > TOUCH:
+                pairs.append((a[4], b[4], [round(v, 1) for v in b[:4]]))
+    return pairs
+
+
 def check_labels(chromium, svg, width, height):
-    boxes = text_boxes(chromium, svg)
+    boxes, clear = text_boxes(chromium, svg)
     if len(boxes) < 4:
         fail("only %d texts laid out" % len(boxes))
     for b in boxes:
@@ -161,7 +214,48 @@ def check_labels(chromium, svg, width, height):
     pairs = overlapping(boxes)
     if pairs:
         fail("%d overlapping pairs of texts, the first: %s" % (len(pairs), pairs[:8]))
-    return len(boxes)
+    covered = covering(boxes, clear)
+    if covered:
+        fail("%d texts over an arrowhead or a support symbol, the first: %s"
+             % (len(covered), covered[:8]))
+    return boxes, len(clear)
+
+
+def left_out(boxes, panel):
+    """The labels a panel says it leaves out ("N labels left out ...")."""
+    count = 0
+    for b in boxes:
+        if (panel == "all" or b[6] == panel) and b[7] == "note" and " left out" in b[4]:
+            count += int(b[4].split()[0])
+    return count
+
+
+def check_expected(boxes, path):
+    with open(path, encoding="utf-8") as f:
+        lines = [line.split("#")[0].split() for line in f]
+    for words in (w for w in lines if w):
+        if words[0] == "left-out":
+            panel, most = words[1], int(words[2])
+            found = left_out(boxes, panel)
+            if found > most:
+                fail("%s leaves out %d labels, more than %d" % (panel, found, most))
+            print("%s: %d labels left out (at most %d)" % (panel, found, most))
+            continue
+        panel, value, tolerance, count = words[0], float(words[1]), float(words[2]), int(words[3])
+        read = []
+        for b in boxes:
+            if b[6] != panel or b[7] != "value":
+                continue
+            try:
+                number = float(b[4])
+            except ValueError:
+                continue
+            if abs(number - value) <= tolerance:
+                read.append(b[4])
+        if len(read) != count:
+            fail("%s: %d labels read %g within %g, not %d: %s"
+                 % (panel, len(read), value, tolerance, count, read))
+        print("%s: %g written %d time(s) as %s" % (panel, value, count, " ".join(read)))
 
 
 def read_png(path):
@@ -248,6 +342,10 @@ def main(argv):
     if args and args[0] == "--png":
         copy = args[1]
         args = args[2:]
+    expect = None
+    if args and args[0] == "--expect":
+        expect = args[1]
+        args = args[2:]
     if len(args) != 3:
         print(__doc__)
         return 2
@@ -262,8 +360,11 @@ def main(argv):
         png = os.path.join(workdir, "diagram.png")
         render(chromium, svg, width, height, png)
         check_png(png, width, height)
-        texts = check_labels(chromium, svg, width, height)
-        print("%d texts, none overlapping" % texts)
+        boxes, clear = check_labels(chromium, svg, width, height)
+        print("%d texts, none overlapping, none over the %d arrowheads and symbols"
+              % (len(boxes), clear))
+        if expect:
+            check_expected(boxes, expect)
         if copy:
             shutil.copyfile(png, copy)
     print("ok: " + data)
