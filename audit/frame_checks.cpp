@@ -254,6 +254,22 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
       for (int c = 0; c < 6; ++c) fits = fits && !asterisks(f[c] / factor);
       if (fits) break;
     }
+    // A temperature load that no material has makes these forces: its own
+    // warning says why, and no force unit mends it.
+    bool thermal = false;
+    for (const MemberLoad& l : frame.member_loads)
+      thermal = thermal || (l.member == m && thermal_strain(l) > kThermalStrainAbove);
+    if (thermal) {
+      out.push_back(
+          {&overflow, 0, at(places.member_ends, m),
+           "member " + std::to_string(m) + ": " + kForceName[worst] + " = " +
+               sci(f[worst]) +
+               " prints as asterisks in the end-force table, which holds " +
+               field_range(pframe::kEndForceField) +
+               "; its temperature load is a strain no material has (a and "
+               "the depth q swapped?): mend that, not the force unit"});
+      continue;
+    }
     const std::string unit =
         factor == 1000  ? " (kN for N, with EA, EI and every load in it)"
         : factor == 1e6 ? " (MN for N, with EA, EI and every load in it)"

@@ -11,6 +11,7 @@
 
 #include "audit/input_checks.h"
 #include "audit/input_rules.h"
+#include "audit/measures.h"
 #include "model/load_kinds.h"
 #include "recio/render.h"
 
@@ -237,10 +238,7 @@ namespace {
 // exponent's sign slipped in EI (3E-4 for 3E4) divides r by 1E4.
 constexpr double kGyrationAbove = 1.0;     // r beyond the member's length
 constexpr double kGyrationBelow = 1.0e-5;  // 25 times below the thinnest tie
-// No structural material strains by 5 % with heat: steel at 1000 K of fire
-// reaches 1.4 %, concrete 1 %, timber along the grain far less, and the
-// widest plastics (1E-04 a kelvin) 1 % at 100 K.
-constexpr double kThermalStrainAbove = 0.05;
+// The strain of a temperature load: kThermalStrainAbove (measures.h).
 
 const char* const kHeld[3] = {"x", "y", "rotation"};
 
@@ -341,7 +339,7 @@ void plausibility(const Analysis& a, const Layout& L,
     if (load.kind != LoadKind::kThermal) continue;
     const double t = std::max({std::fabs(load.t1), std::fabs(load.t2),
                                std::fabs(load.t0)});
-    const double strain = std::fabs(load.a) * t;
+    const double strain = thermal_strain(load);
     if (!(strain > kThermalStrainAbove)) continue;
     const Item* alpha = L.item(7, 4 * (r - 1) + 3);
     out.push_back(make(

@@ -270,6 +270,11 @@ const Fixture kFixtures[] = {
                                    {"warning", 7, 1, "stiffness-not-positive", {"EA of member 1 is 0"}},
                                    {"warning", 7, 3, "stiffness-not-positive", {"EI of member 1 is 0"}},
                                    {"note", 9, 3, "bar-without-bending", {"EI of member 3 is 0"}}}},
+  // The same swap with both ends held: MI = -(T1 - T2) EI a / q = -40 x
+  // 4.2E4 x 0.6 / 1.2E-5 = -8.4E10, too wide for its field, and no force
+  // unit is advised for it.
+  {"thermal-swapped-clamped.dat", {{"warning", 3, 1, "field-overflow", {"MI = -8.400E+10", "strain no material has", "not the force unit"}},
+                                   {"warning", 6, 5, "thermal-strain", {"strain of 18"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   // T1 = 12000 with a = 1.2E-5: a strain of 0.144 as well.
