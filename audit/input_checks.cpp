@@ -32,6 +32,13 @@ std::string number(double v) {
   return text;
 }
 
+std::string printed_all_the_same(const Analysis& a) {
+  return a.status == 0
+             ? "; pframe prints numbers for it all the same, with status 0, "
+               "and they are not those of the frame meant"
+             : "";
+}
+
 std::string plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -117,11 +124,11 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::field_overflows(layout, out);
     input::plausibility(a, layout, out);
   }
-  input::slashes(reading, layout, out);
+  input::slashes(a, reading, layout, out);
   std::vector<int> explained;
   std::vector<bool> taken;
   input::record_layouts(a, reading, layout, lines, out, explained);
-  input::groups_on_one_line(reading, layout, explained, out, taken);
+  input::groups_on_one_line(a, reading, layout, explained, out, taken);
   input::dropped_values(a, reading, layout, lines, explained, taken, out);
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);

@@ -255,8 +255,9 @@ bool gyration_plausible(double ea, double ei, double length) {
 // Groups 4 and 5 the other way round, where there are as many joints as
 // members (otherwise the reading fails, and the reader's finding says it):
 // read so, every member is sound, and read as written, one is not.
-bool swapped_groups(const Frame& frame, const Layout& L,
+bool swapped_groups(const Analysis& a, const Layout& L,
                     std::vector<Finding>& out) {
+  const Frame& frame = a.frame;
   const int n = static_cast<int>(frame.joints.size());
   if (n == 0 || n != static_cast<int>(frame.members.size())) return false;
   const auto value = [&](int group, int index) {
@@ -285,7 +286,7 @@ bool swapped_groups(const Frame& frame, const Layout& L,
       "a radius of gyration no section has); read the other way round, "
       "every member has EA and EI above 0 and a radius of gyration of a real "
       "section: group 4 gives X and Y of each joint, then group 5 EA and EI "
-      "of each member"));
+      "of each member" + printed_all_the_same(a)));
   return true;
 }
 
@@ -295,7 +296,7 @@ void plausibility(const Analysis& a, const Layout& L,
                   std::vector<Finding>& out) {
   const Frame& frame = a.frame;
   const int joints = static_cast<int>(frame.joints.size());
-  const bool swapped = swapped_groups(frame, L, out);
+  const bool swapped = swapped_groups(a, L, out);
   // Radius of gyration against the member's length.
   for (int m = 1; m <= static_cast<int>(frame.members.size()) && !swapped; ++m) {
     const Member& mm = frame.member(m);
@@ -324,7 +325,8 @@ void plausibility(const Analysis& a, const Layout& L,
              "an exponent's sign may have slipped (3E-4 for 3E4), or EA and EI "
              "are swapped in a file whose lengths are in millimetres";
     out.push_back(make("radius-of-gyration",
-                       ea != nullptr ? ea->where : Location{}, msg));
+                       ea != nullptr ? ea->where : Location{},
+                       msg + printed_all_the_same(a)));
   }
   // The strain of a temperature load.
   std::size_t next = 0;  // frame.member_loads follows the valid records
@@ -351,7 +353,8 @@ void plausibility(const Analysis& a, const Layout& L,
             ", and no material expands by more than 5 % (steel 1.2E-05 a "
             "kelvin, concrete 1.0E-05, timber 5E-06): a type-8 record gives "
             "the coefficient as a, then the depth of the section as q; are "
-            "they swapped, or the temperatures not in kelvins or degrees?"));
+            "they swapped, or the temperatures not in kelvins or degrees?" +
+            printed_all_the_same(a)));
   }
   // Every load on a held direction: nothing moves.
   if (frame.member_loads.empty() && !frame.joint_loads.empty()) {

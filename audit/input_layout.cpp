@@ -127,11 +127,7 @@ void record_layouts(const Analysis& a, const Reading& reading,
                     const Layout& L, const FileText& text,
                     std::vector<Finding>& out, std::vector<int>& explained) {
   explained.assign(reading.statements.size(), 0);
-  const std::string all_the_same =
-      a.status == 0
-          ? "; pframe prints numbers for it all the same, with status 0, and "
-            "they are not those of the frame meant"
-          : "";
+  const std::string all_the_same = printed_all_the_same(a);
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
     const int group = L.groups[s].number;
@@ -261,7 +257,8 @@ void record_layouts(const Analysis& a, const Reading& reading,
   }
 }
 
-void groups_on_one_line(const Reading& reading, const Layout& L,
+void groups_on_one_line(const Analysis& a, const Reading& reading,
+                        const Layout& L,
                         const std::vector<int>& explained,
                         std::vector<Finding>& out, std::vector<bool>& taken) {
   taken.assign(reading.statements.size(), false);
@@ -305,7 +302,7 @@ void groups_on_one_line(const Reading& reading, const Layout& L,
             "them, and reads group " +
             std::to_string(next) + " from line " + std::to_string(next_line) +
             " instead; put group " + std::to_string(next) +
-            " on a new line"));
+            " on a new line" + printed_all_the_same(a)));
   }
 }
 

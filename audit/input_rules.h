@@ -35,6 +35,9 @@ Finding make(const char* rule_name, Location where, std::string message,
              int code = 0);
 // A value as a message shows it: %.7g.
 std::string number(double value);
+// Where pframe prints numbers with status 0 for a file whose values are not
+// those meant: the words that say so, "" where it stops with a report.
+std::string printed_all_the_same(const Analysis& analysis);
 // "1 value", "3 values".
 std::string plural(int n, const char* one, const char* many);
 
@@ -64,14 +67,16 @@ void plausibility(const Analysis& analysis, const Layout& layout,
 void record_layouts(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out, std::vector<int>& explained);
-void groups_on_one_line(const Reading& reading, const Layout& layout,
+void groups_on_one_line(const Analysis& analysis, const Reading& reading,
+                        const Layout& layout,
                         const std::vector<int>& explained,
                         std::vector<Finding>& out, std::vector<bool>& taken);
 void dropped_values(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     const std::vector<int>& explained,
                     const std::vector<bool>& taken, std::vector<Finding>& out);
-void slashes(const Reading& reading, const Layout& layout,
+void slashes(const Analysis& analysis, const Reading& reading,
+             const Layout& layout,
              std::vector<Finding>& out);
 void lone_crs(const Reading& reading, const Layout& layout,
               std::vector<Finding>& out);

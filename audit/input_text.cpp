@@ -115,7 +115,7 @@ const Item* slash_null(const Statement& st) {
 
 }  // namespace
 
-void slashes(const Reading& reading, const Layout& L,
+void slashes(const Analysis& a, const Reading& reading, const Layout& L,
              std::vector<Finding>& out) {
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
@@ -172,7 +172,8 @@ void slashes(const Reading& reading, const Layout& L,
         m += "; " + quoted(st.skipped.substr(at, 40)) +
              " after it is never read";
     }
-    out.push_back(make("slash-ends-group", first->where, m));
+    out.push_back(make("slash-ends-group", first->where,
+                       m + printed_all_the_same(a)));
   }
 }
 

@@ -212,7 +212,7 @@ const Fixture kFixtures[] = {
   // '2 3 9/2 -12': a is 9 (beyond member 2, L = 6), the slash (column 6)
   // ends group 7, q keeps 0, and -12 is skipped with the rest of the line.
   {"slash-fraction.dat", {{"warning", 6, 5, "position-outside-member", {"a = '9'", "L = 6"}},
-                          {"warning", 6, 6, "slash-ends-group", {"ends group 7", "q is never read and keeps 0", "'9/2' reads as 9", "write 4.5", "'-12' after it is never read"}}}},
+                          {"warning", 6, 6, "slash-ends-group", {"ends group 7", "q is never read and keeps 0", "'9/2' reads as 9", "write 4.5", "'-12' after it is never read", "with status 0"}}}},
   // '1 1 /' for joint 3 (the slash at column 19): its rotation and joint
   // 4's three codes are never read and stay 0, held.
   {"slash-in-codes.dat", {{"warning", 2, 19, "slash-ends-group", {"ends group 2", "joint 3, restraint code in rotation and the 3 values after it", "keep 0", "holds its direction", "'0 0 0' after it"}}}},
@@ -246,7 +246,7 @@ const Fixture kFixtures[] = {
   // plausibility table). A portal in kN and m, HEB 300 columns and an
   // IPE 300 beam of 6 m with EA and EI swapped: sqrt(1.1298E6 / 1.75476E4)
   // = 8.02402, 1.33734 of L.
-  {"ea-ei-swapped.dat", {{"warning", 6, 1, "radius-of-gyration", {"member 2", "sqrt(EI/EA) = 8.0240", "1.3373", "L = 6", "EA and EI may be swapped"}}}},
+  {"ea-ei-swapped.dat", {{"warning", 6, 1, "radius-of-gyration", {"member 2", "sqrt(EI/EA) = 8.0240", "1.3373", "L = 6", "EA and EI may be swapped", "with status 0, and they are not those of the frame meant"}}}},
   // The same HEB 300 as a 900 mm stub in N and mm, swapped: sqrt(3.1311E9
   // / 5.2857E13) = 7.6966E-03 mm, 8.5517E-06 of L.
   {"ea-ei-swapped-mm.dat", {{"warning", 5, 1, "radius-of-gyration", {"member 1", "= 0.0076965", "8.5517", "L = 900", "millimetres"}}}},
@@ -257,7 +257,7 @@ const Fixture kFixtures[] = {
   // (line 2, column 8) and the load's x and y both act on them.
   {"codes-reversed.dat", {{"warning", 2, 8, "loads-on-held-directions", {"joint 2 is loaded in x and y", "nothing moves", "every displacement pframe prints is 0", "other way round"}}}},
   // a = 0.6 and q = 1.2E-5 swapped on a temperature record: 0.6 x 30 = 18.
-  {"thermal-swapped.dat", {{"warning", 6, 5, "thermal-strain", {"a = 0.6", "largest temperature, 30", "strain of 18", "swapped"}}}},
+  {"thermal-swapped.dat", {{"warning", 6, 5, "thermal-strain", {"a = 0.6", "largest temperature, 30", "strain of 18", "swapped", "with status 0"}}}},
   // A portal (4 joints, 3 members) with its EA EI lines (4 to 6) before
   // its X Y lines: group 4 meets the comment after line 6's values, after
   // three lines of two values above 0, as many as the members.
