@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "audit/input_checks.h"
+#include "audit/input_rules.h"
 #include "model/store.h"
 #include "recio/codes.h"
 #include "recio/recio.h"
@@ -63,13 +64,13 @@ class Recorder final : public recio::ReadObserver {
   Reading& reading_;
 };
 
-// The whole file as bytes, or why it cannot be had. Only a plain file is
-// read: a pipe or a device can be read once at most (the check reads a file
-// several times) and may never end.
+// The data file opened for reading, or why it cannot be had (-1). Only a
+// plain file is read: a pipe or a device can be read once at most (the
+// check reads a file several times) and may never end. Its bytes are read
+// later, in one pass that keeps only what the rules quote (file_text.h).
 // `ask_pframe`: pframe's own answer on the file is to be had (no such
 // file, a folder, no access, a device or a pipe).
-bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
-                bool& ask_pframe) {
+int open_plain(const std::string& path, std::string& why, bool& ask_pframe) {
   ask_pframe = false;
   // A device or a pipe is not opened here: a pipe's writer would take this
   // opening for its reader and lose what it writes when it closes.
@@ -78,34 +79,46 @@ bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
       !S_ISDIR(named.st_mode)) {
     why = kNotPlain;
     ask_pframe = true;
-    return false;
+    return -1;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
                  errno == EISDIR || errno == ENAMETOOLONG || errno == ELOOP;
     why = std::strerror(errno);
-    return false;
+    return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ask_pframe = S_ISDIR(st.st_mode);
     why = S_ISDIR(st.st_mode) ? "it is a folder" : kNotPlain;
     ::close(fd);
-    return false;
+    return -1;
   }
-  char buffer[1 << 15];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  // A folder that cannot be read as a file says so at the first read.
+  char probe = 0;
+  if (::pread(fd, &probe, 1, 0) < 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return -1;
   }
-  ::close(fd);
-  return true;
+  return fd;
+}
+
+// The file's text in one pass from its start, keeping what `wanted` asks.
+FileText scan_file(int fd, const TextWanted& wanted) {
+  off_t at = 0;
+  return scan_text(
+      [&](char* buffer, std::size_t size) -> std::size_t {
+        for (;;) {
+          const ssize_t n = ::pread(fd, buffer, size, at);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return 0;
+          at += n;
+          return static_cast<std::size_t>(n);
+        }
+      },
+      wanted);
 }
 
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
@@ -129,9 +142,10 @@ void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
 FileCheck check_file(const std::string& path) {
   FileCheck check;
   check.path = path;
-  std::string bytes, why;
+  std::string why;
   bool ask_pframe = false;
-  if (!read_bytes(path, bytes, why, ask_pframe)) {
+  const int fd = open_plain(path, why, ask_pframe);
+  if (fd < 0) {
     Finding f;
     f.rule = &rule("cannot-open");
     f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +
@@ -165,13 +179,11 @@ FileCheck check_file(const std::string& path) {
   Analysis content;
   const Analysis* read = &check.analysis;
   if (check.analysis.status != 0 && check.analysis.code == recio::kCodeFileName) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
+    {
       Reading again;
       Recorder watch(again);
       content =
           analyse("/proc/self/fd/" + std::to_string(fd), -1, &watch);
-      ::close(fd);
       if (content.status == 0 || content.fault_phase != pframe::PHASE_DIALOGUE) {
         reading = std::move(again);
         read = &content;
@@ -183,7 +195,10 @@ FileCheck check_file(const std::string& path) {
       }
     }
   }
-  const Lines lines = split_records(bytes);
+  TextWanted wanted = lines_of(reading);
+  wanted.starts_with_number = input::unread_number;
+  const FileText lines = scan_file(fd, wanted);
+  ::close(fd);
   const Layout layout = lay_out(reading);
   check.places = places_of(layout);
 

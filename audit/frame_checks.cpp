@@ -134,6 +134,41 @@ bool asterisks(double value) {
   return printed_fixed(value).find('*') != std::string::npos;
 }
 
+// Two joints at one place that share no translation: a hinge meant by
+// coincident joints, one left with codes of its own. They move apart as
+// freely as two frames (a mechanism, often, which the frame rules name
+// without saying why).
+void coincident_joints(const Frame& frame, const Places& places,
+                       std::vector<Finding>& out) {
+  const int n = static_cast<int>(frame.joints.size());
+  for (int j = 2; j <= n; ++j)
+    for (int i = 1; i < j; ++i) {
+      const Joint& a = frame.joint(i);
+      const Joint& b = frame.joint(j);
+      if (a.x != b.x || a.y != b.y) continue;
+      bool tied = false;
+      for (int d = 0; d < 2; ++d) {
+        const int ca = a.code[static_cast<std::size_t>(d)];
+        const int cb = b.code[static_cast<std::size_t>(d)];
+        tied = tied || cb == i || ca == j || (ca == 0 && cb == 0) ||
+               (cb > 1 && cb == ca);
+      }
+      if (tied) continue;
+      char place[64];
+      std::snprintf(place, sizeof place, "(%.7g, %.7g)", a.x, a.y);
+      out.push_back(
+          {&rule("coincident-joints"), 0, at(places.joint_codes, j),
+           "joints " + std::to_string(i) + " and " + std::to_string(j) +
+               " stand at one place, " + place +
+               ", but share no displacement: they move apart as freely as "
+               "two frames; a hinge there ties x and y with codes naming "
+               "the earlier joint (joint " +
+               std::to_string(j) + ": " + std::to_string(i) + " " +
+               std::to_string(i) + " 1)"});
+      return;  // one is enough: the others read alike
+    }
+}
+
 }  // namespace
 
 std::vector<Finding> frame_findings(const Analysis& analysis,
@@ -162,6 +197,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
         if (!std::isfinite(v)) return out;
     }
   }
+  coincident_joints(frame, places, out);
   const FreeMotion motion = free_motion(frame);
   if (motion.mechanism()) {
     const Rule& rule = audit::rule("mechanism");
@@ -217,6 +253,22 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
       bool fits = true;
       for (int c = 0; c < 6; ++c) fits = fits && !asterisks(f[c] / factor);
       if (fits) break;
+    }
+    // A temperature load that no material has makes these forces: its own
+    // warning says why, and no force unit mends it.
+    bool thermal = false;
+    for (const MemberLoad& l : frame.member_loads)
+      thermal = thermal || (l.member == m && thermal_strain(l) > kThermalStrainAbove);
+    if (thermal) {
+      out.push_back(
+          {&overflow, 0, at(places.member_ends, m),
+           "member " + std::to_string(m) + ": " + kForceName[worst] + " = " +
+               sci(f[worst]) +
+               " prints as asterisks in the end-force table, which holds " +
+               field_range(pframe::kEndForceField) +
+               "; its temperature load is a strain no material has (a and "
+               "the depth q swapped?): mend that, not the force unit"});
+      continue;
     }
     const std::string unit =
         factor == 1000  ? " (kN for N, with EA, EI and every load in it)"

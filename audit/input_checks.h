@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audit/analysis.h"
+#include "audit/file_text.h"
 #include "audit/findings.h"
 #include "audit/frame_checks.h"
 #include "audit/layout.h"
@@ -23,6 +24,11 @@ std::string quoted(std::string_view text);
 // Appends the findings of the input rules.
 void input_findings(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const Lines& lines,
+                    std::vector<Finding>& findings);
+// The same from the file's text as one pass over its bytes kept it
+// (file_text.h): what check_file calls, whatever the file's size.
+void input_findings(const Analysis& analysis, const Reading& reading,
+                    const Layout& layout, const FileText& text,
                     std::vector<Finding>& findings);
 
 }  // namespace audit

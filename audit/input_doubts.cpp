@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audit/input_checks.h"
 #include "audit/input_rules.h"
+#include "audit/measures.h"
 #include "model/load_kinds.h"
 #include "recio/render.h"
 
@@ -131,6 +133,21 @@ void value_doubts(const Analysis& a, const Layout& L,
     for (int k = 0; k < 2; ++k) {
       const Item* it = L.item(5, 2 * (m - 1) + 1 + k);
       if (it == nullptr || it->value > 0) continue;
+      // EI = 0 written as such makes a bar: axial force only, sound where
+      // its joints are held in rotation otherwise (the frame rules report
+      // the mechanism where they are not).
+      const Item* ea = L.item(5, 2 * (m - 1) + 1);
+      if (k == 1 && it->value == 0 && it->kind == ReadKind::kValue &&
+          ea != nullptr && ea->value > 0) {
+        out.push_back(make(
+            "bar-without-bending", it->where,
+            "EI of member " + std::to_string(m) +
+                " is 0: it carries axial force only, as a pin-ended bar "
+                "does; sound where each of its joints is held in rotation by "
+                "a code or by another member (where one is not, the frame is "
+                "a mechanism, reported as an error)"));
+        continue;
+      }
       out.push_back(make("stiffness-not-positive", it->where,
                          std::string(k == 0 ? "EA" : "EI") + " of member " +
                              std::to_string(m) + " is " + number(it->value) +
@@ -207,6 +224,176 @@ void value_doubts(const Analysis& a, const Layout& L,
                                ", L = " + number(length)) +
                  (stretch ? ": the load runs from end i over length a, 0 to L"
                           : ": a is measured from end i, 0 to L")));
+  }
+}
+
+namespace {
+
+// The plausibility thresholds, free of units, set from a table of real
+// sections (the README's "Plausibility thresholds"): steel, concrete and
+// timber members from a 20 mm tie rod over 20 m to a 2 m deep transfer beam
+// over 2 m have a radius of gyration sqrt(EI/EA) between 2.5E-04 and 0.3 of
+// their length, in any consistent units. EA and EI swapped give 1 / (r L)
+// instead (1.3 on an IPE 300 of 6 m in kN and m, 1.3E-06 in N and mm); an
+// exponent's sign slipped in EI (3E-4 for 3E4) divides r by 1E4.
+constexpr double kGyrationAbove = 1.0;     // r beyond the member's length
+constexpr double kGyrationBelow = 1.0e-5;  // 25 times below the thinnest tie
+// The strain of a temperature load: kThermalStrainAbove (measures.h).
+
+const char* const kHeld[3] = {"x", "y", "rotation"};
+
+}  // namespace
+
+namespace {
+
+bool gyration_plausible(double ea, double ei, double length) {
+  if (!(ea > 0) || !(ei > 0) || !(length > 0)) return false;
+  const double ratio = std::sqrt(ei / ea) / length;
+  return ratio <= kGyrationAbove && ratio >= kGyrationBelow;
+}
+
+// Groups 4 and 5 the other way round, where there are as many joints as
+// members (otherwise the reading fails, and the reader's finding says it):
+// read so, every member is sound, and read as written, one is not.
+bool swapped_groups(const Analysis& a, const Layout& L,
+                    std::vector<Finding>& out) {
+  const Frame& frame = a.frame;
+  const int n = static_cast<int>(frame.joints.size());
+  if (n == 0 || n != static_cast<int>(frame.members.size())) return false;
+  const auto value = [&](int group, int index) {
+    const Item* it = L.item(group, index);
+    return it != nullptr ? it->value : 0.0;
+  };
+  bool written_sound = true, swapped_sound = true;
+  for (int m = 1; m <= n && swapped_sound; ++m) {
+    const Member& mm = frame.member(m);
+    if (mm.i < 1 || mm.i > n || mm.j < 1 || mm.j > n) return false;
+    const Joint& i = frame.joint(mm.i);
+    const Joint& j = frame.joint(mm.j);
+    written_sound = written_sound &&
+                    gyration_plausible(mm.ea, mm.ei, std::hypot(j.x - i.x, j.y - i.y));
+    const double xi = value(5, 2 * mm.i - 1), yi = value(5, 2 * mm.i);
+    const double xj = value(5, 2 * mm.j - 1), yj = value(5, 2 * mm.j);
+    swapped_sound = gyration_plausible(value(4, 2 * m - 1), value(4, 2 * m),
+                                       std::hypot(xj - xi, yj - yi));
+  }
+  if (written_sound || !swapped_sound) return false;
+  const Item* first = L.item(4, 1);
+  out.push_back(make(
+      "groups-swapped", first != nullptr ? first->where : Location{},
+      "groups 4 and 5 look swapped: read as written, group 4's values are "
+      "the joints' X and Y and a member is unsound (EA or EI not above 0, or "
+      "a radius of gyration no section has); read the other way round, "
+      "every member has EA and EI above 0 and a radius of gyration of a real "
+      "section: group 4 gives X and Y of each joint, then group 5 EA and EI "
+      "of each member" + printed_all_the_same(a)));
+  return true;
+}
+
+}  // namespace
+
+void plausibility(const Analysis& a, const Layout& L,
+                  std::vector<Finding>& out) {
+  const Frame& frame = a.frame;
+  const int joints = static_cast<int>(frame.joints.size());
+  const bool swapped = swapped_groups(a, L, out);
+  // Radius of gyration against the member's length.
+  for (int m = 1; m <= static_cast<int>(frame.members.size()) && !swapped; ++m) {
+    const Member& mm = frame.member(m);
+    if (!(mm.ea > 0) || !(mm.ei > 0) || mm.i < 1 || mm.i > joints || mm.j < 1 ||
+        mm.j > joints)
+      continue;
+    const Joint& i = frame.joint(mm.i);
+    const Joint& j = frame.joint(mm.j);
+    const double length = std::hypot(j.x - i.x, j.y - i.y);
+    const double r = std::sqrt(mm.ei / mm.ea);
+    if (!(length > 0) || !std::isfinite(r)) continue;
+    const double ratio = r / length;
+    if (ratio <= kGyrationAbove && ratio >= kGyrationBelow) continue;
+    const Item* ea = L.item(5, 2 * (m - 1) + 1);
+    std::string msg = "member " + std::to_string(m) +
+                      ": its radius of gyration sqrt(EI/EA) = " + number(r) +
+                      " is " + number(ratio) + " of its length L = " +
+                      number(length) + " (EA = " + number(mm.ea) +
+                      ", EI = " + number(mm.ei) + ")";
+    if (ratio > kGyrationAbove)
+      msg += ": no section is so deep for its length (real members stay below "
+             "0.3 L); EA and EI may be swapped (group 5 gives EA, then EI), "
+             "or, for a rigid link, a smaller EI does as well";
+    else
+      msg += ": no section is so slender (real members stay above 2.5E-04 L); "
+             "an exponent's sign may have slipped (3E-4 for 3E4), or EA and EI "
+             "are swapped in a file whose lengths are in millimetres";
+    out.push_back(make("radius-of-gyration",
+                       ea != nullptr ? ea->where : Location{},
+                       msg + printed_all_the_same(a)));
+  }
+  // The strain of a temperature load.
+  std::size_t next = 0;  // frame.member_loads follows the valid records
+  for (int r = 1; r <= L.PN; ++r) {
+    const Item* member = L.item(7, 4 * (r - 1) + 1);
+    if (member == nullptr) break;
+    const auto mn = whole(member->value);
+    if (!mn || *mn < 1 || *mn > static_cast<long long>(frame.members.size()))
+      continue;
+    if (next >= frame.member_loads.size()) break;
+    const MemberLoad& load = frame.member_loads[next++];
+    if (load.kind != LoadKind::kThermal) continue;
+    const double t = std::max({std::fabs(load.t1), std::fabs(load.t2),
+                               std::fabs(load.t0)});
+    const double strain = thermal_strain(load);
+    if (!(strain > kThermalStrainAbove)) continue;
+    const Item* alpha = L.item(7, 4 * (r - 1) + 3);
+    out.push_back(make(
+        "thermal-strain", alpha != nullptr ? alpha->where : Location{},
+        "member-load record " + std::to_string(r) +
+            ": the expansion coefficient a = " + number(load.a) +
+            " times the largest temperature, " + number(t) +
+            ", is a strain of " + number(strain) +
+            ", and no material expands by more than 5 % (steel 1.2E-05 a "
+            "kelvin, concrete 1.0E-05, timber 5E-06): a type-8 record gives "
+            "the coefficient as a, then the depth of the section as q; are "
+            "they swapped, or the temperatures not in kelvins or degrees?" +
+            printed_all_the_same(a)));
+  }
+  // Every load on a held direction: nothing moves.
+  if (frame.member_loads.empty() && !frame.joint_loads.empty()) {
+    bool any = false, all_held = true;
+    std::string where;
+    int first = 0;
+    for (const JointLoad& l : frame.joint_loads) {
+      if (l.joint < 1 || l.joint > joints) return;
+      const double v[3] = {l.fx, l.fy, l.m};
+      std::vector<const char*> held;
+      for (int d = 0; d < 3; ++d) {
+        if (v[d] == 0) continue;
+        any = true;
+        if (frame.joint(l.joint).code[static_cast<std::size_t>(d)] != 0)
+          all_held = false;
+        held.push_back(kHeld[d]);
+      }
+      if (!held.empty() && first == 0) {
+        first = l.joint;
+        where = "joint " + std::to_string(l.joint) + " is loaded in ";
+        for (std::size_t k = 0; k < held.size(); ++k)
+          where += std::string(k == 0 ? "" : k + 1 == held.size() ? " and " : ", ") +
+                   held[k];
+      }
+    }
+    if (any && all_held) {
+      const Places p = places_of(L);
+      const Location at =
+          first >= 1 && first <= static_cast<int>(p.joint_codes.size())
+              ? p.joint_codes[static_cast<std::size_t>(first - 1)]
+              : Location{};
+      out.push_back(make(
+          "loads-on-held-directions", at,
+          "every load of this file acts on a held direction (" + where +
+              ", and its codes, 0, hold them), so nothing moves: every "
+              "displacement pframe prints is 0 and no member carries a force; "
+              "a restraint code 0 holds its direction and 1 leaves it free: "
+              "are the codes written the other way round?"));
+    }
   }
 }
 

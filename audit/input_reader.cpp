@@ -97,6 +97,40 @@ std::string too_large(const std::string& text, bool integer) {
          "3.4E+38 in size)";
 }
 
+// A number as the C library reads it, with the exponent letters the reader
+// takes; false where the text is no whole number.
+bool real_of(std::string t, double& v) {
+  for (char& c : t)
+    if (c == 'D' || c == 'd') c = 'E';
+  if (t.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  return *end == '\0' && std::isfinite(v);
+}
+
+// A product typed where a value goes (2.1E8*8.356E-5, E times I): the
+// reader takes what stands before the asterisk for a repeat count. Its
+// words with the product's value, "" where the value is no product.
+std::string product_of(const FileText& lines, const Item& item) {
+  const std::string_view line = lines.line(item.where.line);
+  if (item.where.column < 1 ||
+      static_cast<std::size_t>(item.where.column) > line.size())
+    return "";
+  std::string_view word = line.substr(static_cast<std::size_t>(item.where.column - 1));
+  word = word.substr(0, word.find_first_of(" \t,/"));
+  const std::size_t star = word.find('*');
+  if (star == std::string_view::npos || star == 0 || star + 1 >= word.size())
+    return "";
+  double a = 0, b = 0;
+  if (!real_of(std::string(word.substr(0, star)), a) ||
+      !real_of(std::string(word.substr(star + 1)), b))
+    return "";
+  return quoted(word) +
+         " is a product: pframe reads no formulas (an asterisk repeats a "
+         "value: 3*0 is three zeros, its count a whole number); write its "
+         "value, " + number(a * b);
+}
+
 bool starts_with_word(const std::string& text) {
   if (text.empty()) return false;
   const char c = text[0];
@@ -106,8 +140,83 @@ bool starts_with_word(const std::string& text) {
 
 }  // namespace
 
+// The reader meets text or the end of the file where a record of group 6
+// or 7 would begin, after whole records: the count of group 1 may ask for
+// more records than the file holds. A note at that count, and whether one
+// was made.
+bool count_advice(const Layout& layout, const Reading& reading,
+                  const ReadFailure& f, int group, bool at_end,
+                  const FileText& lines, std::vector<Finding>& out) {
+  if (group != 6 && group != 7) return false;
+  const int records = (f.item.index - 1) / 4;
+  if ((f.item.index - 1) % 4 != 0 || records < 1) return false;
+  if (!at_end) {
+    // The text stands first on its line, where the next record would.
+    const std::string_view line = lines.line(f.item.where.line);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos ||
+        static_cast<int>(first) + 1 != f.item.where.column)
+      return false;
+  }
+  const Item* count = layout.item(1, group == 6 ? 4 : 5);
+  const Statement& st =
+      reading.statements[static_cast<std::size_t>(f.item.statement - 1)];
+  if (count == nullptr || st.items.empty()) return false;
+  const char* name = group == 6 ? "PJ" : "PN";
+  const char* kind = group == 6 ? "joint-load" : "member-load";
+  const int from = st.items.front().where.line, to = st.items.back().where.line;
+  out.push_back(make(
+      "count-advice", count->where,
+      std::string(name) + " = " + std::to_string(static_cast<long long>(count->value)) +
+          " asks for that many " + kind + " records, and group " +
+          std::to_string(group) + " holds " + std::to_string(records) + " (" +
+          (from == to ? "line " + std::to_string(from)
+                      : "lines " + std::to_string(from) + " to " +
+                            std::to_string(to)) +
+          ") before " +
+          (at_end ? std::string("the end of the file")
+                  : "the text on line " + std::to_string(f.item.where.line)) +
+          ": if those are all, set " + name + " = " + std::to_string(records)));
+  return true;
+}
+
+// Groups 4 and 5 written the other way round: the reader meets the comment
+// on the last line of the members' EA and EI inside group 4 or 5, after as
+// many lines of two values as there are members, every one above 0 (a
+// frame's coordinates hold a 0 or two). The words to add, or "".
+std::string swapped_groups(const Layout& layout, const ReadFailure& f,
+                           int group) {
+  if ((group != 4 && group != 5) || layout.MI == layout.MJ ||
+      layout.MI < 1 || layout.statement_of[4] == 0)
+    return "";
+  std::vector<std::pair<int, int>> per_line;  // line, values
+  for (int g = 4; g <= group; ++g) {
+    if (layout.statement_of[g] == 0) continue;
+    for (const Item& it :
+         layout.reading->statements[static_cast<std::size_t>(layout.statement_of[g] - 1)]
+             .items) {
+      if (!(it.value > 0)) return "";
+      if (per_line.empty() || per_line.back().first != it.where.line)
+        per_line.push_back({it.where.line, 0});
+      ++per_line.back().second;
+    }
+  }
+  if (static_cast<int>(per_line.size()) != layout.MI ||
+      per_line.back().first != f.item.where.line)
+    return "";
+  for (const auto& line : per_line)
+    if (line.second != 2) return "";
+  return "; the " + plural(layout.MI, "line", "lines") +
+         " from line " + std::to_string(per_line.front().first) +
+         " hold two values each, as many lines as members (MI = " +
+         std::to_string(layout.MI) +
+         "), all above 0: if they are the members' EA and EI, groups 4 and 5 "
+         "are swapped (group 4 gives X and Y of each joint, then group 5 EA "
+         "and EI of each member)";
+}
+
 void reader_failure(const Analysis& a, const Reading& reading,
-                    const Layout& layout, const Lines& lines,
+                    const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
   if (!reading.failure || reading.failure->code != a.code) {
     out.push_back(make("unreadable-value", {}, own_words(a), a.code));
@@ -132,7 +241,27 @@ void reader_failure(const Analysis& a, const Reading& reading,
     if (!f.item.text.empty())
       m += " (a value in apostrophes or parentheses is not closed: " +
            quoted(f.item.text) + ")";
-    out.push_back(make("end-of-file", lines.past_end, m, a.code));
+    else if (count_advice(layout, reading, f, g.number, true, lines, out))
+      m += std::string("; ") + (g.number == 6 ? "PJ" : "PN") +
+           " may count more records than the file holds (the note at line 1)";
+    Location at = lines.past_end;
+    if (lines.cr_line_ends()) {
+      // A CR alone ends no line for the reader: a file saved with CR line
+      // ends is one line, which the first group's end skips whole.
+      at = lines.first_lone_cr;
+      m += "; the lines of this file end with CR alone (" +
+           plural(lines.lone_crs, "CR", "CRs") + ", the first here" +
+           (lines.crlf + lines.lf > 0
+                ? ", and " + plural(lines.crlf + lines.lf, "other line end",
+                                    "other line ends")
+                : std::string()) +
+           "), which end no line for pframe: it reads " +
+           (lines.crlf + lines.lf == 0 ? "the whole file as one line"
+                                       : "those lines as one") +
+           ", and each group starts on a new line, so the next group finds "
+           "nothing left; save the file with LF or CR LF line ends";
+    }
+    out.push_back(make("end-of-file", at, m, a.code));
     return;
   }
   const std::string& text = f.item.text;
@@ -143,6 +272,10 @@ void reader_failure(const Analysis& a, const Reading& reading,
     rule_name = "comment-inside-group";
     m = "text " + quoted(text) + " stands where pframe reads " + where +
         ": text may only follow the last value of a group";
+    m += swapped_groups(layout, f, g.number);
+    if (count_advice(layout, reading, f, g.number, false, lines, out))
+      m += std::string("; ") + (g.number == 6 ? "PJ" : "PN") +
+           " may count more records than the file holds (the note at line 1)";
   } else {
     switch (a.code) {
       case recio::kCodeBadInteger:
@@ -167,7 +300,10 @@ void reader_failure(const Analysis& a, const Reading& reading,
         m = "two asterisks in one value " + quoted(text) + ", for " + where;
         break;
       default:  // recio::kCodeBadRepeat
-        if (text.find('*') != std::string::npos)
+        if (const std::string product = product_of(lines, f.item);
+            !product.empty()) {
+          m = product + ", for " + where;
+        } else if (text.find('*') != std::string::npos)
           m = "the repeat count of " + quoted(text) +
               " is not a whole number (r*value repeats the value r times), "
               "for " +

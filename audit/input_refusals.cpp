@@ -2,16 +2,51 @@
 // words, placed at the first value that pframe's checks refuse, in the
 // order they check: the checker asks the model's own rules of the values it
 // watched being read, so the two cannot disagree on what is outside.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "audit/input_rules.h"
+#include "model/load_kinds.h"
 #include "model/refusals.h"
 
 namespace audit::input {
 
-void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
+namespace {
+
+// A line after the last group that reads as a member-load record: four
+// numbers, a member of the frame and a load type; its member, else 0.
+int member_load_record(std::string_view line, int members) {
+  double v[4];
+  int n = 0;
+  std::size_t at = 0;
+  while (n < 4) {
+    at = line.find_first_not_of(" \t,", at);
+    if (at == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t,", at), line.size());
+    std::string word(line.substr(at, end - at));
+    for (char& c : word)
+      if (c == 'D' || c == 'd') c = 'E';
+    char* stop = nullptr;
+    v[n] = std::strtod(word.c_str(), &stop);
+    if (*stop != '\0' || word.empty()) break;
+    ++n;
+    at = end;
+  }
+  if (n < 4) return 0;
+  const auto m = whole(v[0]);
+  const auto t = whole(v[1]);
+  if (!m || !t || *m < 1 || *m > members || !pframe::known_load_type(*t))
+    return 0;
+  return *m;
+}
+
+}  // namespace
+
+void refusal(const Analysis& a, const Layout& L, const FileText& text,
+             std::vector<Finding>& out) {
   const auto value = [&](int group, int index) -> std::optional<double> {
     const Item* it = L.item(group, index);
     if (it == nullptr) return std::nullopt;
@@ -99,6 +134,43 @@ void refusal(const Analysis& a, const Layout& L, std::vector<Finding>& out) {
       if (rows <= 12) members += (rows > 1 ? ", " : "") + std::to_string(*w);
     }
     if (rows > 12) members += ", ...";
+    // Member-load records written after the last one PN reads: with them
+    // the rows may be PI's, and PN the count to mend.
+    std::vector<int> more;
+    int last = 0;
+    for (const auto& [number, line] : text.unread) {
+      if (last != 0 && number != last + 1) break;
+      const int m = member_load_record(line, L.MI);
+      if (m == 0) break;
+      more.push_back(m);
+      last = number;
+    }
+    if (!more.empty()) {
+      int all_rows = rows;
+      for (const int m : more) {
+        if (m == previous) continue;
+        previous = m;
+        ++all_rows;
+      }
+      const Item* pn = L.item(1, 5);
+      if (all_rows == L.PI && pn != nullptr) {
+        const int written = L.PN + static_cast<int>(more.size());
+        const int first = last - static_cast<int>(more.size()) + 1;
+        out.push_back(make(
+            "count-advice", pn->where,
+            "the file holds " + std::to_string(written) +
+                " member-load records, but PN = " + std::to_string(L.PN) +
+                " reads " + std::to_string(L.PN) + " of them: " +
+                (more.size() == 1 ? "line " + std::to_string(first)
+                                  : "lines " + std::to_string(first) + " to " +
+                                        std::to_string(last)) +
+                " after them " + (more.size() == 1 ? "is" : "are") +
+                " never read; with PN = " + std::to_string(written) +
+                " the records fill PI = " + std::to_string(L.PI) +
+                " rows, as written: set PN = " + std::to_string(written)));
+        return;
+      }
+    }
     out.push_back(make("fixed-end-rows", where,
                        "the member loads need PI = " + std::to_string(rows) +
                            ", one row for each run of records of one member "

@@ -127,4 +127,10 @@ PrecisionCheck precision(const Frame& frame, const Solution& exact,
   return out;
 }
 
+double thermal_strain(const MemberLoad& load) {
+  if (load.kind != pframe::LoadKind::kThermal) return 0;
+  return std::fabs(load.a) * std::max({std::fabs(load.t1), std::fabs(load.t2),
+                                       std::fabs(load.t0)});
+}
+
 }  // namespace audit

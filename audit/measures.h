@@ -19,6 +19,16 @@ namespace audit {
 // is.
 inline constexpr double kRoundingOfPlace = 0x1p-24;
 
+// No structural material strains by 5 % with heat: steel at 1000 K of fire
+// reaches 1.4 %, concrete 1 %, timber along the grain far less, and the
+// widest plastics (1E-04 a kelvin) 1 % at 100 K. A temperature load beyond
+// it has its coefficient and depth swapped, or is no temperature; the end
+// forces it makes are no reason to change the force unit.
+inline constexpr double kThermalStrainAbove = 0.05;
+// The strain of a temperature load: its coefficient times its largest
+// temperature (0 for a load of another kind).
+double thermal_strain(const MemberLoad& load);
+
 // What a difference in a result of each kind is measured against.
 //   force:       the largest force of any kind: joint loads, member-load
 //                resultants and fixed-end forces (the loads of an imposed

@@ -202,6 +202,12 @@ const Known kClean[] = {
     {"cantilever10", kForce, 1, 2, -10, 5e-3, "PL at the clamp"},
     {"cantilever_kn", kDisplacement, 2, 1, -20.0 * 216 / (3 * 1.755e4), 5e-6,
      "PL^3/3EI, P = 20 kN, L = 6 m, EI = 1.755E4 kN m2: 82 mm"},
+    // An IPE 300 in kN and m, EA 1.1298E6 and EI 1.75476E4, both ends held,
+    // two equal members whose fixed-end forces cancel at joint 2.
+    {"temperature_fire", kForce, 1, 0, -6778.8, 0.5,
+     "-EA alpha T0 = -1.1298E6 x 1.2E-5 x 500"},
+    {"temperature_fire", kForce, 1, 2, -70.1904, 0.01,
+     "-(T1 - T2) EI alpha / h = -100 x 1.75476E4 x 1.2E-5 / 0.3"},
     {"annotated_portal", kForce, 1, 0, -28.339, 1e-3,
      "the bundled portal with comments: NI of member 1 in its golden table"},
 };

@@ -12,7 +12,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +95,29 @@ const Fixture kFixtures[] = {
   {"letter-o.dat", {{"error", 4, 8, "1236", {"'O'", "letter O or l", "Y of joint 2"}}}},
   {"letter-l.dat", {{"error", 5, 5, "1236", {"'l0000'", "letter O or l", "'10000' would read", "EI of member 1"}}}},
   {"non-ascii.dat", {{"error", 6, 5, "1236", {"'\\xE2\\x88\\x921'", "outside ASCII", "force in y"}}}},
+  // Files that are not text: one error that says what they are, with
+  // pframe's code where it stops on them (each is pframe's 1274 on its first
+  // bytes), and nothing of what their bytes read as.
+  {"not-text-gzip.dat", {{"error", 0, 0, "1274", {"not a text file", "gzip-compressed", "1F 8B", "take the data file out of it"}}}},
+  {"not-text-zip.dat", {{"error", 0, 0, "1274", {"not a text file", "zip archive", "take the data file out"}}}},
+  {"not-text-pdf.dat", {{"error", 0, 0, "1274", {"not a text file", "PDF document", "save the data as plain text"}}}},
+  {"not-text-utf16.dat", {{"error", 0, 0, "1274", {"UTF-16", "byte-order mark FF FE", "ASCII or UTF-8"}}}},
+  // '3', then NUL: the first NUL is line 1, byte 2.
+  {"not-text-utf16-unmarked.dat", {{"error", 1, 2, "1274", {"UTF-16 text without a byte-order mark", "every other byte is NUL"}}}},
+  // pframe reads this frame (the NUL stands in a comment), status 0: the
+  // error is the rule's own. Line 3 '1 2   column', the NUL at byte 13.
+  {"nul-in-comment.dat", {{"error", 3, 13, "not-text", {"1 NUL byte", "the first here"}}}},
+  // Six lines ending with CR alone, one record to the reader: group 1 reads
+  // its five values from it and skips the rest, group 2 finds the end of the
+  // file. Placed at the first CR, after '3 4 0 1 0 ' (10 bytes).
+  {"cr-line-ends.dat", {{"error", 1, 11, "1298", {"ends inside group 2", "12 are missing", "end with CR alone (6 CRs, the first here)", "whole file as one line", "LF or CR LF"}}}},
+  // E times I typed for EI: the reader takes 2.1E8 for a repeat count.
+  // 2.1E8 x 8.356E-5 = 17547.6; after '1.12980E6 ' (10 bytes), column 11.
+  {"product-as-value.dat", {{"error", 5, 11, "1283", {"'2.1E8*8.356E-5' is a product", "reads no formulas", "write its value, 17547.6", "EI of member 1"}}}},
+  // No member, and group 4 meets text at its first value: nothing for the
+  // swapped-groups words to count (a fuzzed file once read past an empty
+  // list here).
+  {"no-members-comment.dat", {{"error", 4, 1, "1236", {"text 'X' stands where pframe reads group 4, X of joint 1"}}}},
   // Comments where the reader wants a value.
   {"comment-in-group.dat", {{"error", 2, 10, "1274", {"'joint'", "group 2, joint 2", "may only follow the last value of a group"}}}},
   {"comment-first.dat", {{"error", 1, 1, "1274", {"'Cantilever'", "group 1", "may only follow the last value"}}}},
@@ -108,6 +135,18 @@ const Fixture kFixtures[] = {
   // Records of members 1, 2, 1 fill three rows.
   {"rows-differ.dat", {{"error", 1, 5, "1307", {"PI = 1", "fill 3 rows"}},
                        {"note", 1, 5, "fixed-end-rows", {"need PI = 3", "members 1, 2, 1"}}}},
+  // PN = 1, but two member-load records are written, members 1 and 2: the
+  // two would fill PI = 2 rows, as written, so PN is the count to mend, at
+  // its place (line 1, column 9).
+  {"pn-too-small.dat", {{"error", 1, 5, "1307", {"PI = 2", "fill 1 row"}},
+                        {"note", 1, 9, "count-advice", {"holds 2 member-load records", "PN = 1 reads 1", "line 7 after them is never read", "set PN = 2"}}}},
+  // PJ = 3, two joint-load lines (6 and 7), then notes: the reader meets
+  // 'wind' where record 3 would begin.
+  {"pj-too-large.dat", {{"note", 1, 7, "count-advice", {"PJ = 3", "group 6 holds 2 (lines 6 to 7)", "text on line 8", "set PJ = 2"}},
+                        {"error", 8, 1, "1236", {"'wind'", "joint-load record 3", "PJ may count more records"}}}},
+  // PN = 3, two member-load lines: the file ends where record 3 would begin.
+  {"pn-too-large.dat", {{"note", 1, 9, "count-advice", {"PN = 3", "group 7 holds 2 (lines 6 to 7)", "end of the file", "set PN = 2"}},
+                        {"error", 8, 1, "1298", {"ends inside group 7", "4 are missing", "PN may count more records"}}}},
   // Two records of member 1 in a row fill one row.
   {"rows-one.dat", {{"error", 1, 5, "1307", {"PI = 2", "fill 1 row"}},
                     {"note", 1, 5, "fixed-end-rows", {"need PI = 1", "(member 1)"}}}},
@@ -128,7 +167,23 @@ const Fixture kFixtures[] = {
   {"zero-pivot.dat", {{"error", 2, 15, "2136", {"mechanism", "no member stiffens it", "equation 4", "joint 3 in x"}}}},
   {"depth-zero.dat", {{"error", 6, 12, "2100", {"temperature load", "depth", "divide by zero"}}}},
   // Doubts about values that read.
-  {"stiffness-not-positive.dat", {{"warning", 5, 5, "stiffness-not-positive", {"EI of member 1 is 0"}}}},
+  // EI written 0 on a member whose far joint is held in rotation (codes
+  // 1 0 0): a bar, sound, so a note.
+  {"stiffness-not-positive.dat", {{"note", 5, 5, "bar-without-bending", {"EI of member 1 is 0", "axial force only", "pin-ended bar"}}}},
+  // A brace of EI 0 between pinned feet and a rigid corner: the columns
+  // hold joints 1 and 3 in rotation, no mechanism, a note.
+  {"brace-ei-zero.dat", {{"note", 5, 32, "bar-without-bending", {"EI of member 4 is 0"}}}},
+  // EI 0 on the last member of a cantilever, whose tip is free: the
+  // mechanism is the error (joint 3 in y and rotation), the bar a note.
+  {"ei-zero-mechanism.dat", {{"error", 2, 15, "2136", {"mechanism", "joint 3 in y and rotation"}},
+                             {"note", 5, 14, "bar-without-bending", {"EI of member 2 is 0"}}}},
+  // EA -2E6 (a sign slipped): still a warning.
+  {"stiffness-negative.dat", {{"warning", 6, 1, "stiffness-not-positive", {"EA of member 2 is -2000000"}}}},
+  // A hinge at 4 m meant by joints 2 and 3 at (4, 0), joint 3 left with
+  // codes 1 1 1 of its own: the second span falls (a mechanism, with
+  // pframe's zero pivot), and the warning says why, at joint 3's codes.
+  {"coincident-joints.dat", {{"warning", 2, 15, "coincident-joints", {"joints 2 and 3 stand at one place, (4, 0)", "share no displacement", "joint 3: 2 2 1"}},
+                             {"error", 2, 15, "2100", {"mechanism", "joint 3 in y and rotation"}}}},
   {"load-type-unknown.dat", {{"warning", 6, 3, "load-type-unknown", {"type '9'", "acts as type 1"}}}},
   {"not-whole.dat", {{"warning", 6, 1, "not-whole", {"joint '2.5'", "loads joint 2"}},
                      {"warning", 7, 3, "not-whole", {"type '2.7'", "acts as type 2"}}}},
@@ -154,9 +209,77 @@ const Fixture kFixtures[] = {
   {"missing-value.dat", {{"warning", 5, 5, "dropped-value", {"'1E4'", "group 4 takes its last value from this line", "a value is missing"}},
                          {"warning", 6, 5, "dropped-value", {"'5'", "after the last value of group 5"}},
                          {"error", 7, 1, "1298", {"ends inside group 7", "4 are missing"}}}},
+  // '2 3 9/2 -12': a is 9 (beyond member 2, L = 6), the slash (column 6)
+  // ends group 7, q keeps 0, and -12 is skipped with the rest of the line.
+  {"slash-fraction.dat", {{"warning", 6, 5, "position-outside-member", {"a = '9'", "L = 6"}},
+                          {"warning", 6, 6, "slash-ends-group", {"ends group 7", "q is never read and keeps 0", "'9/2' reads as 9", "write 4.5", "'-12' after it is never read", "with status 0"}}}},
+  // '1 1 /' for joint 3 (the slash at column 19): its rotation and joint
+  // 4's three codes are never read and stay 0, held.
+  {"slash-in-codes.dat", {{"warning", 2, 19, "slash-ends-group", {"ends group 2", "joint 3, restraint code in rotation and the 3 values after it", "keep 0", "holds its direction", "'0 0 0' after it"}}}},
+  // The layout of a group's lines. Four members, EA and EI a line (lines
+  // 16 to 19); '5,5E4' on line 17 gives it three values, so group 5 reads
+  // one value early from member 2's EI on and never reads line 19's 5E4.
+  // pframe runs to the end with status 0.
+  // Members 3 and 4 then read EA 5E4 and EI 2E6: sqrt(2E6 / 5E4) = 6.32456,
+  // 1.26491 of their 5 m.
+  {"decimal-comma-inside.dat", {{"warning", 17, 5, "decimal-comma", {"'5,5E4' reads as two values, 5 and 5E4", "this line holds 3 values", "EI of member 2 '5'", "one place early", "on line 19, is never read", "write a decimal point, '5.5E4'", "status 0"}},
+                                {"warning", 17, 7, "radius-of-gyration", {"member 3", "6.32455", "1.26491"}},
+                                {"warning", 18, 5, "radius-of-gyration", {"member 4", "6.32455", "1.26491"}},
+                                {"warning", 19, 5, "dropped-value", {"'5E4'", "the layout of line 17 is the cause"}}}},
+  // Members a line; '2 3 3' on line 8 gives member 3 the ends 3 and 3 (an
+  // error of its own) and drops member 4's last end, 5 on line 10.
+  {"member-line-too-long.dat", {{"warning", 8, 1, "record-layout", {"this line holds 3 values", "a member's two ends each (2)", "member 3 end i '3'", "one place early from member 2 on", "on line 10, is never read"}},
+                                {"error", 8, 5, "2136", {"member 3 has zero length", "both its ends are joint 3"}},
+                                {"warning", 10, 3, "dropped-value", {"'5'", "line 8 is the cause"}}}},
+  // Three codes a line but line 3 has two: group 2 takes its twelfth code
+  // from line 6, the first member line (its '2' is dropped), and group 3
+  // reads on to line 9, the coordinates '0 0': joint 0 is refused there.
+  {"codes-line-short.dat", {{"warning", 3, 1, "record-layout", {"holds 2 values", "three restraint codes each (3)", "one place late from joint 2 on", "takes its last value from line 6", "every later group starts a line late", "add the value missing"}},
+                            {"warning", 6, 3, "dropped-value", {"'2'", "line 3 is the cause"}},
+                            {"error", 9, 1, "1303", {"member 3 end i: joint 0"}}}},
+  // Group 3's member ends written after group 2's codes on line 2 (from
+  // column 29): skipped, and group 3 read from the coordinates on line 3.
+  {"two-groups-one-line.dat", {{"warning", 2, 29, "groups-on-one-line", {"'1 2  2 3  3 4'", "looks like group 3 (6 values)", "each group starts on a line of its own", "reads group 3 from line 3", "put group 3 on a new line"}},
+                               {"error", 3, 1, "1303", {"member 1 end i: joint 0"}},
+                               {"warning", 3, 16, "dropped-value", {"'8'", "group 3"}}}},
+  // Values that read and fit but that no real frame has (the README's
+  // plausibility table). A portal in kN and m, HEB 300 columns and an
+  // IPE 300 beam of 6 m with EA and EI swapped: sqrt(1.1298E6 / 1.75476E4)
+  // = 8.02402, 1.33734 of L.
+  {"ea-ei-swapped.dat", {{"warning", 6, 1, "radius-of-gyration", {"member 2", "sqrt(EI/EA) = 8.0240", "1.3373", "L = 6", "EA and EI may be swapped", "with status 0, and they are not those of the frame meant"}}}},
+  // The same HEB 300 as a 900 mm stub in N and mm, swapped: sqrt(3.1311E9
+  // / 5.2857E13) = 7.6966E-03 mm, 8.5517E-06 of L.
+  {"ea-ei-swapped-mm.dat", {{"warning", 5, 1, "radius-of-gyration", {"member 1", "= 0.0076965", "8.5517", "L = 900", "millimetres"}}}},
+  // A 300 x 300 concrete column of 3 m, EI 2.025E-4 for 2.025E4:
+  // sqrt(2.025E-4 / 2.7E6) = 8.66025E-06, 2.88675E-06 of L.
+  {"exponent-slip.dat", {{"warning", 5, 1, "radius-of-gyration", {"= 8.66025", "2.88675", "exponent's sign may have slipped"}}}},
+  // Codes written 1 for held: the one loaded joint, 2, has codes 0 0 0
+  // (line 2, column 8) and the load's x and y both act on them.
+  {"codes-reversed.dat", {{"warning", 2, 8, "loads-on-held-directions", {"joint 2 is loaded in x and y", "nothing moves", "every displacement pframe prints is 0", "other way round"}}}},
+  // a = 0.6 and q = 1.2E-5 swapped on a temperature record: 0.6 x 30 = 18.
+  {"thermal-swapped.dat", {{"warning", 6, 5, "thermal-strain", {"a = 0.6", "largest temperature, 30", "strain of 18", "swapped", "with status 0"}}}},
+  // A portal (4 joints, 3 members) with its EA EI lines (4 to 6) before
+  // its X Y lines: group 4 meets the comment after line 6's values, after
+  // three lines of two values above 0, as many as the members.
+  {"groups-swapped.dat", {{"error", 6, 13, "1236", {"text 'EA' stands where pframe reads group 4, X of joint 4", "the 3 lines from line 4 hold two values each", "MI = 3", "groups 4 and 5 are swapped"}}}},
+  // A triangle (3 joints, 3 members) the same way round reads to the end:
+  // as written member 1 has EA = EI = 0 (joint 1's X and Y, 0 0), the other
+  // way round every member is sound (sqrt(5E4 / 2E6) = 0.158 on 5 m).
+  {"groups-swapped-triangle.dat", {{"warning", 4, 1, "field-overflow", {"'2E6' prints as *******"}},
+                                   {"warning", 4, 1, "groups-swapped", {"groups 4 and 5 look swapped", "read the other way round, every member"}},
+                                   {"warning", 7, 1, "stiffness-not-positive", {"EA of member 1 is 0"}},
+                                   {"warning", 7, 3, "stiffness-not-positive", {"EI of member 1 is 0"}},
+                                   {"note", 9, 3, "bar-without-bending", {"EI of member 3 is 0"}}}},
+  // The same swap with both ends held: MI = -(T1 - T2) EI a / q = -40 x
+  // 4.2E4 x 0.6 / 1.2E-5 = -8.4E10, too wide for its field, and no force
+  // unit is advised for it.
+  {"thermal-swapped-clamped.dat", {{"warning", 3, 1, "field-overflow", {"MI = -8.400E+10", "strain no material has", "not the force unit"}},
+                                   {"warning", 6, 5, "thermal-strain", {"strain of 18"}}}},
   {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
-  {"temperature-overflow.dat", {{"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
+  // T1 = 12000 with a = 1.2E-5: a strain of 0.144 as well.
+  {"temperature-overflow.dat", {{"warning", 6, 5, "thermal-strain", {"strain of 0.144"}},
+                                {"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
   // Line 3 ends with LF alone, the others with CR LF.
   {"mixed-line-ends.dat", {{"note", 3, 4, "mixed-line-ends", {"LF alone", "5 lines end with CR LF, 1 with LF"}}}},
 };
@@ -528,6 +651,45 @@ TEST(CommandLine, DevicesAndPipesGetPframesAnswer) {
   EXPECT_EQ(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
+}
+
+// The checker's memory grows with what it reports, not with the file's
+// lines: a clean frame followed by 20 million blank lines (20 MB) costs it
+// less than 16 MB more than the frame alone (it kept about 25 bytes a line
+// once, 500 MB here, and the file's bytes besides).
+long peak_kilobytes(const std::string& file) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(120);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execl(CHECK_BINARY, CHECK_BINARY, file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+  return usage.ru_maxrss;
+}
+
+TEST(CommandLine, MemoryDoesNotGrowWithTheLines) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pframe-check-memory-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string frame = slurp(kClean / "ss_central.dat");
+  {
+    std::ofstream(dir / "small.dat", std::ios::binary) << frame;
+    std::ofstream big(dir / "big.dat", std::ios::binary);
+    big << frame;
+    const std::string blanks(1 << 20, '\n');
+    for (int k = 0; k < 20; ++k) big << blanks;
+  }
+  const long small = peak_kilobytes((dir / "small.dat").string());
+  const long big = peak_kilobytes((dir / "big.dat").string());
+  fs::remove_all(dir);
+  ASSERT_GT(small, 0);
+  ASSERT_GT(big, 0);
+  EXPECT_LT(big - small, 16 * 1024) << small << " kB, then " << big << " kB";
 }
 
 // A file name in UTF-8 stays that name in JSON (an engineer's Tr\u00e4ger.dat
