@@ -58,7 +58,9 @@ TEST(DoubleSolve, EachFrameGetsItsOwnAnswerInAnyOrder) {
   for (const auto& run : runs) {
     const Solution s = reference_solution(run.frame);
     ASSERT_EQ(s.solved, run.solved);
-    if (s.solved) EXPECT_NEAR(s.displacement[1][1], run.deflection, 1e-12);
+    if (s.solved) {
+      EXPECT_NEAR(s.displacement[1][1], run.deflection, 1e-12);
+    }
     EXPECT_EQ(free_motion(run.frame).free, run.solved ? 0 : 3);
   }
 }
