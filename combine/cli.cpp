@@ -170,7 +170,8 @@ std::string help_text() {
 }
 
 int run(const std::vector<std::string>& words, std::string& out,
-        std::string& err) {
+        std::string& err,
+        const std::function<void(const std::string& path)>& pause_before_move) {
   Options o;
   bool options = true, report_given = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -253,9 +254,15 @@ int run(const std::vector<std::string>& words, std::string& out,
   for (const CaseLine& c : plan.cases) inputs.push_back(case_path(o.plan, c.file));
   std::vector<Target> targets;  // the report, the drawing, the tables, the data
   std::string message;
-  const auto settle = [&](const std::string& path) {
+  const auto target = [&](const std::string& path) {
     Target t;
     t.path = path;
+    if (pause_before_move)
+      t.output->pause_before_move([&pause_before_move, path] { pause_before_move(path); });
+    return t;
+  };
+  const auto settle = [&](const std::string& path) {
+    Target t = target(path);
     const Output::Verdict v = t.output->settle(path, inputs, message);
     targets.push_back(std::move(t));
     return v;
@@ -271,8 +278,7 @@ int run(const std::vector<std::string>& words, std::string& out,
       if (made) {
         v = settle(folder + "/" + files[k]);
       } else {
-        Target t;
-        t.path = folder + "/" + files[k];
+        Target t = target(folder + "/" + files[k]);
         t.output->defer(t.path, inputs);
         targets.push_back(std::move(t));
       }
