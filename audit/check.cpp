@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "audit/input_checks.h"
+#include "audit/text.h"
 #include "model/store.h"
 #include "recio/codes.h"
 #include "recio/recio.h"
@@ -22,8 +23,6 @@
 namespace audit {
 
 namespace {
-
-const char kNotPlain[] = "not a plain file";
 
 // Everything the watched reading pass tells, kept.
 class Recorder final : public recio::ReadObserver {
@@ -63,51 +62,6 @@ class Recorder final : public recio::ReadObserver {
   Reading& reading_;
 };
 
-// The whole file as bytes, or why it cannot be had. Only a plain file is
-// read: a pipe or a device can be read once at most (the check reads a file
-// several times) and may never end.
-// `ask_pframe`: pframe's own answer on the file is to be had (no such
-// file, a folder, no access, a device or a pipe).
-bool read_bytes(const std::string& path, std::string& bytes, std::string& why,
-                bool& ask_pframe) {
-  ask_pframe = false;
-  // A device or a pipe is not opened here: a pipe's writer would take this
-  // opening for its reader and lose what it writes when it closes.
-  struct stat named {};
-  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
-      !S_ISDIR(named.st_mode)) {
-    why = kNotPlain;
-    ask_pframe = true;
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
-                 errno == EISDIR || errno == ENAMETOOLONG || errno == ELOOP;
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ask_pframe = S_ISDIR(st.st_mode);
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : kNotPlain;
-    ::close(fd);
-    return false;
-  }
-  char buffer[1 << 15];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 // A zero pivot is pframe's solver meeting the mechanism that the frame rules
 // find: one error says both, at the mechanism's place, with pframe's code.
 void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
@@ -131,7 +85,7 @@ FileCheck check_file(const std::string& path) {
   check.path = path;
   std::string bytes, why;
   bool ask_pframe = false;
-  if (!read_bytes(path, bytes, why, ask_pframe)) {
+  if (!read_plain_file(path, bytes, why, ask_pframe)) {
     Finding f;
     f.rule = &rule("cannot-open");
     f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +

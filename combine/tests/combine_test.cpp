@@ -926,6 +926,18 @@ TEST_F(Folder, AFileThatAppearsWhileItIsWrittenIsKept) {
   }
 }
 
+// A case file's name in UTF-8 stays that name in the JSON document, as in
+// pframe-check's: "Tr\u00C3\u00A4ger" would be another name.
+TEST_F(Folder, JsonKeepsANameInUtf8) {
+  const std::string name = "Tr\xC3\xA4ger.dat";  // a with an umlaut: C3 A4
+  fs::copy_file(kExamples / "dead.dat", dir / name);
+  spill(dir / "beam.combo", "case G " + name + "\ncombination C = G\n");
+  const Shell run = shell(dir, kCombine + " beam.combo --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"" + name + "\""), std::string::npos) << run.out.substr(0, 400);
+  EXPECT_EQ(run.out.find("\\u00"), std::string::npos);
+}
+
 // The system allows a name of 255 bytes; the file written beside an output
 // has a short name of its own, so a long output name is no obstacle.
 TEST_F(Folder, LongOutputNames) {
