@@ -16,6 +16,7 @@
 
 #include "audit/input_checks.h"
 #include "audit/input_rules.h"
+#include "audit/text.h"
 #include "model/store.h"
 #include "recio/codes.h"
 #include "recio/recio.h"
@@ -23,8 +24,6 @@
 namespace audit {
 
 namespace {
-
-const char kNotPlain[] = "not a plain file";
 
 // Everything the watched reading pass tells, kept.
 class Recorder final : public recio::ReadObserver {
@@ -63,47 +62,6 @@ class Recorder final : public recio::ReadObserver {
   }
   Reading& reading_;
 };
-
-// The data file opened for reading, or why it cannot be had (-1). Only a
-// plain file is read: a pipe or a device can be read once at most (the
-// check reads a file several times) and may never end. Its bytes are read
-// later, in one pass that keeps only what the rules quote (file_text.h).
-// `ask_pframe`: pframe's own answer on the file is to be had (no such
-// file, a folder, no access, a device or a pipe).
-int open_plain(const std::string& path, std::string& why, bool& ask_pframe) {
-  ask_pframe = false;
-  // A device or a pipe is not opened here: a pipe's writer would take this
-  // opening for its reader and lose what it writes when it closes.
-  struct stat named {};
-  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
-      !S_ISDIR(named.st_mode)) {
-    why = kNotPlain;
-    ask_pframe = true;
-    return -1;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    ask_pframe = errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
-                 errno == EISDIR || errno == ENAMETOOLONG || errno == ELOOP;
-    why = std::strerror(errno);
-    return -1;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ask_pframe = S_ISDIR(st.st_mode);
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : kNotPlain;
-    ::close(fd);
-    return -1;
-  }
-  // A folder that cannot be read as a file says so at the first read.
-  char probe = 0;
-  if (::pread(fd, &probe, 1, 0) < 0) {
-    why = std::strerror(errno);
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // The file's text in one pass from its start, keeping what `wanted` asks.
 FileText scan_file(int fd, const TextWanted& wanted) {
@@ -144,7 +102,7 @@ FileCheck check_file(const std::string& path) {
   check.path = path;
   std::string why;
   bool ask_pframe = false;
-  const int fd = open_plain(path, why, ask_pframe);
+  const int fd = open_plain_file(path, why, ask_pframe);
   if (fd < 0) {
     Finding f;
     f.rule = &rule("cannot-open");

@@ -7,85 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "audit/text.h"
+
 namespace check {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at `at` (shortest form, no
-// surrogate, at most U+10FFFF), 0 where the bytes there are none.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t k) {
-    return static_cast<unsigned char>(text[k]);
-  };
-  const unsigned char lead = byte(at);
-  std::size_t n = 0;
-  unsigned low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + n > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (byte(at + k) < 0x80 || byte(at + k) > 0xBF) return 0;
-  return n;
-}
-
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char ch = text[k];
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c >= 0x80 && utf8_length(text, k) > 0) {
-      // A file name in UTF-8 (Trager with an umlaut) stays that name.
-      const std::size_t n = utf8_length(text, k);
-      out += text.substr(k, n);
-      k += n - 1;
-    } else if (c < 0x20 || c >= 0x7F) {
-      // A byte that is no character, taken as a code point: the line stays
-      // valid JSON whatever the name's bytes.
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
-// Words filled into lines of at most `width` characters after `indent`.
-std::string wrapped(std::string_view text, const std::string& indent,
-                    std::size_t width) {
-  std::string out, line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string_view word = text.substr(at, end - at);
-    if (!line.empty() &&
-        indent.size() + line.size() + 1 + word.size() > width) {
-      out += indent + line + "\n";
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-    at = end + 1;
-  }
-  if (!line.empty()) out += indent + line + "\n";
-  return out;
-}
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-check: " + why +
@@ -119,13 +45,13 @@ std::string summary_line(const audit::FileCheck& check) {
 std::string json_lines(const audit::FileCheck& check) {
   std::string out;
   for (const audit::Finding& f : check.findings) {
-    out += "{\"file\":" + json_string(check.path) +
+    out += "{\"file\":" + audit::json_string(check.path) +
            ",\"line\":" + std::to_string(f.where.line) +
            ",\"column\":" + std::to_string(f.where.column) +
            ",\"severity\":\"" + audit::severity_word(f.rule->severity) +
            "\",\"code\":" +
-           (f.code != 0 ? std::to_string(f.code) : json_string(f.rule->name)) +
-           ",\"message\":" + json_string(f.message) + "}\n";
+           (f.code != 0 ? std::to_string(f.code) : audit::json_string(f.rule->name)) +
+           ",\"message\":" + audit::json_string(f.message) + "}\n";
   }
   return out;
 }
@@ -158,7 +84,7 @@ std::string help_text() {
         "  " + std::string(r.name) + " (" + severity_word(r.severity);
     if (r.code != 0) head += ", " + std::to_string(r.code);
     head += ")";
-    text += head + "\n" + wrapped(r.checks, "      ", 76);
+    text += head + "\n" + audit::wrapped(r.checks, "      ", 76);
   }
   text +=
       "\n"

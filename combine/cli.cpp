@@ -1,14 +1,11 @@
 #include "combine/cli.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
+#include "audit/text.h"
 #include "combine/output.h"
 #include "combine/parallel.h"
 #include "combine/plan.h"
@@ -29,53 +26,6 @@ int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
          "Try 'pframe-combine --help'.\n";
   return 2;
-}
-
-// Words filled into lines of at most `width` characters after `indent`.
-std::string wrapped(std::string_view text, const std::string& indent,
-                    std::size_t width) {
-  std::string out, line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    const std::string_view word = text.substr(at, end - at);
-    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
-      out += indent + line + "\n";
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-    at = end + 1;
-  }
-  if (!line.empty()) out += indent + line + "\n";
-  return out;
-}
-
-// The combination file's bytes, or why not: only a plain file is read.
-bool read_bytes(const std::string& path, std::string& bytes, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "it is a folder" : "not a plain file";
-    ::close(fd);
-    return false;
-  }
-  char buffer[1 << 15];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
 }
 
 void print(const std::vector<FileFinding>& findings, std::string& err) {
@@ -160,7 +110,7 @@ std::string help_text() {
       "Findings of the combination file:\n";
   for (const audit::Rule& r : rules())
     text += "  " + std::string(r.name) + " (" + severity_word(r.severity) +
-            ")\n" + wrapped(r.checks, "      ", 76);
+            ")\n" + audit::wrapped(r.checks, "      ", 76);
   text +=
       "\n"
       "Exit status: 0 done; 1 a finding of error, a case that pframe cannot\n"
@@ -170,7 +120,8 @@ std::string help_text() {
 }
 
 int run(const std::vector<std::string>& words, std::string& out,
-        std::string& err) {
+        std::string& err,
+        const std::function<void(const std::string& path)>& pause_before_move) {
   Options o;
   bool options = true, report_given = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -234,7 +185,8 @@ int run(const std::vector<std::string>& words, std::string& out,
   if (o.plan.empty()) return usage_error("no combination file", err);
 
   std::string bytes, why;
-  if (!read_bytes(o.plan, bytes, why)) {
+  bool ask_pframe = false;  // the combination file is not pframe's
+  if (!audit::read_plain_file(o.plan, bytes, why, ask_pframe)) {
     err += o.plan + ": error: cannot open the combination file: " + why +
            " [cannot-open]\n";
     return 1;
@@ -253,9 +205,15 @@ int run(const std::vector<std::string>& words, std::string& out,
   for (const CaseLine& c : plan.cases) inputs.push_back(case_path(o.plan, c.file));
   std::vector<Target> targets;  // the report, the drawing, the tables, the data
   std::string message;
-  const auto settle = [&](const std::string& path) {
+  const auto target = [&](const std::string& path) {
     Target t;
     t.path = path;
+    if (pause_before_move)
+      t.output->pause_before_move([&pause_before_move, path] { pause_before_move(path); });
+    return t;
+  };
+  const auto settle = [&](const std::string& path) {
+    Target t = target(path);
     const Output::Verdict v = t.output->settle(path, inputs, message);
     targets.push_back(std::move(t));
     return v;
@@ -271,8 +229,7 @@ int run(const std::vector<std::string>& words, std::string& out,
       if (made) {
         v = settle(folder + "/" + files[k]);
       } else {
-        Target t;
-        t.path = folder + "/" + files[k];
+        Target t = target(folder + "/" + files[k]);
         t.output->defer(t.path, inputs);
         targets.push_back(std::move(t));
       }

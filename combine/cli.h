@@ -4,6 +4,7 @@
 // for real.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@ namespace combine {
 // words: the command line after the program name. Returns the exit status:
 // 0 done; 1 a finding of error, a case pframe cannot solve, an output that
 // cannot be written; 2 a bad command line, a file it will not replace.
+// `pause_before_move`, for the tests: called with a file's path once it is
+// written beside its place, before it is moved there (the program sets
+// none).
 int run(const std::vector<std::string>& words, std::string& out,
-        std::string& err);
+        std::string& err,
+        const std::function<void(const std::string& path)>& pause_before_move = {});
 
 std::string help_text();
 

@@ -1,24 +1,22 @@
 // Where pframe-combine writes: the report, the CSV tables, the drawing and
-// the data files. It never replaces a file it did not make (one without a
-// mark of marks.h) nor any file it reads (the combination file, a case's
-// data file, by any name or link). A file is written beside its place and
-// renamed onto it when complete, so an interrupted or failed write leaves
-// the previous file (or nothing) and never half a file. A device or a pipe
-// is written directly; "-" is the standard output.
+// the data files, each by audit's writer of a companion's file. It never
+// replaces a file it did not make (one without a mark of marks.h) nor any
+// file it reads (the combination file, a case's data file, by any name or
+// link), and keeps a file that appears in an output's place while it is
+// written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "audit/output_file.h"
 
 namespace combine {
 
 class Output {
  public:
-  enum class Verdict {
-    kReady,    // write() may follow
-    kRefused,  // a file it did not make, an input, a folder
-    kFailed,   // the place cannot be written (a path through a file, say)
-  };
+  using Verdict = audit::OutputFile::Verdict;
 
   // Decides whether `path` may be written, before anything is: creates and
   // touches nothing. `inputs` are the files the run reads.
@@ -36,12 +34,17 @@ class Output {
   const std::string& path() const { return path_; }
 
   // Writes the whole text. Decides again first (what stands there may have
-  // changed since): `refused` tells a refusal from a failure.
+  // changed since): `refused` tells a refusal from a failure. A file that
+  // appears in its place while it is written is kept: a failure.
   bool write(const std::string& text, std::string& message, bool& refused);
+
+  // For the tests: see audit::OutputFile::pause_before_move.
+  void pause_before_move(std::function<void()> pause) { pause_ = std::move(pause); }
 
  private:
   std::string path_;
   std::vector<std::string> inputs_;
+  std::function<void()> pause_;
 };
 
 // A folder that --csv or --data writes into: an existing folder, or one

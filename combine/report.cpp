@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audit/text.h"
 #include "combine/data_file.h"
 #include "combine/marks.h"
 #include "combine/parallel.h"
@@ -291,25 +292,7 @@ std::string double_number(double value) {
   return std::string(buffer, r.ptr);
 }
 
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c >= 0x7F) {
-      // Bytes of a file name that are no characters, taken as code points:
-      // the document stays valid whatever the name.
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
+using audit::json_string;
 
 std::string json_units(const Combination& c, const UnitChoice& choice) {
   std::string out = "{";

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "combine/cli.h"
+#include "combine/marks.h"
 #include "combine/plan.h"
 #include "combine/results.h"
 #include "combine/study.h"
@@ -847,6 +849,111 @@ TEST_F(Folder, ReplacesOnlyWhatItMade) {
   spill(dir / "d" / "ULS3.DAT", "1 2 0 1 0\n");
   EXPECT_EQ(shell(dir, kCombine + " portal.combo --data d").status, 2);
   EXPECT_EQ(slurp(dir / "d" / "ULS3.DAT"), "1 2 0 1 0\n");
+}
+
+// What stands in a folder, hidden files too, sorted.
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file that takes the report's place while the report is written (held
+// between its write and its move by the run's hook) is kept, whether
+// nothing stood there at the check or an earlier report did; the run ends
+// with 1, an output that cannot be written, and leaves nothing hidden.
+TEST_F(Folder, AFileThatAppearsWhileItIsWrittenIsKept) {
+  examples();
+  fs::copy_file(kExamples / "portal.combo", dir / "portal.combo");
+  const std::vector<std::string> before = listing(dir);
+  const fs::path out = dir / "race.txt";
+  const std::string older = std::string(combine::kTextMark) + "older\n";
+  const std::string theirs = "my own notes\n";
+  enum class Before { kNothing, kReport };
+  enum class During { kNothing, kTheirs, kReport, kRemoved };
+  const struct Row {
+    Before before;
+    During during;
+    int status;
+    const char* reason;  // words of the standard error; "" for none
+  } rows[] = {
+      {Before::kNothing, During::kNothing, 0, ""},
+      {Before::kNothing, During::kTheirs, 1, "a file appeared there"},
+      // Even a report of its own: it was not there at the check.
+      {Before::kNothing, During::kReport, 1, "a file appeared there"},
+      {Before::kReport, During::kNothing, 0, ""},
+      {Before::kReport, During::kTheirs, 1, "no longer a file of pframe-combine"},
+      {Before::kReport, During::kReport, 0, ""},
+      {Before::kReport, During::kRemoved, 0, ""},
+  };
+  for (const Row& r : rows) {
+    const std::string what = std::to_string(int(r.before)) + "/" + std::to_string(int(r.during));
+    fs::remove(out);
+    if (r.before == Before::kReport) spill(out, older);
+    std::string there;  // what stands at the output before the move
+    int paused = 0;
+    const auto pause = [&](const std::string& path) {
+      ++paused;
+      EXPECT_EQ(path, out.string()) << what;
+      if (r.during == During::kRemoved) fs::remove(out);
+      if (r.during == During::kTheirs || r.during == During::kReport) {
+        there = r.during == During::kTheirs ? theirs : older + "again\n";
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << there;
+      }
+    };
+    std::string stdout_text, err;
+    const int status = combine::run(
+        {(dir / "portal.combo").string(), "--jobs", "1", "-o", out.string()},
+        stdout_text, err, pause);
+    EXPECT_EQ(paused, 1) << what;
+    EXPECT_EQ(status, r.status) << what << "\n" << err;
+    const std::string now = slurp(out);
+    if (r.status == 0) {
+      EXPECT_EQ(err, "") << what;
+      EXPECT_EQ(now.rfind(combine::kTextMark, 0), 0u) << what;
+      EXPECT_EQ(now.find("older"), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(now, there) << what;
+      EXPECT_NE(err.find("will not write " + out.string() + ": "), std::string::npos) << err;
+      EXPECT_NE(err.find(r.reason), std::string::npos) << what << ": " << err;
+      EXPECT_NE(err.find("it is left as it is"), std::string::npos) << err;
+    }
+    std::vector<std::string> after = before;
+    after.push_back("race.txt");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(listing(dir), after) << what;
+  }
+}
+
+// A case file's name in UTF-8 stays that name in the JSON document, as in
+// pframe-check's: "Tr\u00C3\u00A4ger" would be another name.
+TEST_F(Folder, JsonKeepsANameInUtf8) {
+  const std::string name = "Tr\xC3\xA4ger.dat";  // a with an umlaut: C3 A4
+  fs::copy_file(kExamples / "dead.dat", dir / name);
+  spill(dir / "beam.combo", "case G " + name + "\ncombination C = G\n");
+  const Shell run = shell(dir, kCombine + " beam.combo --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"" + name + "\""), std::string::npos) << run.out.substr(0, 400);
+  EXPECT_EQ(run.out.find("\\u00"), std::string::npos);
+}
+
+// The system allows a name of 255 bytes; the file written beside an output
+// has a short name of its own, so a long output name is no obstacle.
+TEST_F(Folder, LongOutputNames) {
+  examples();
+  fs::copy_file(kExamples / "portal.combo", dir / "portal.combo");
+  const std::string report = std::string(246, 'r') + ".txt";
+  const std::string svg = std::string(246, 's') + ".svg";
+  ASSERT_EQ(report.size(), 250u);
+  for (int round = 0; round < 2; ++round) {  // written, then replaced
+    const Shell run = shell(dir, kCombine + " portal.combo -o " + report + " --svg " + svg);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(slurp(dir / report).rfind(combine::kTextMark, 0), 0u);
+    EXPECT_EQ(slurp(dir / svg).rfind(combine::kSvgMark, 0), 0u);
+    for (const std::string& name : listing(dir)) EXPECT_NE(name[0], '.') << name;
+  }
 }
 
 TEST_F(Folder, HelpAndVersion) {
