@@ -73,6 +73,26 @@ std::vector<double> back(const Reduction& r, std::vector<double> z,
   return x;
 }
 
+// The largest |row[c]| for c from `from` on, 0 for none; an entry that is
+// not a number counts for nothing. Four running maxima side by side, each a
+// chain that waits only on itself.
+double largest_from(const std::vector<double>& row, int from) {
+  const int m = static_cast<int>(row.size());
+  double l[4] = {0, 0, 0, 0};
+  int c = from;
+  for (; c + 4 <= m; c += 4)
+    for (int k = 0; k < 4; ++k) {
+      const double v = std::fabs(row[c + k]);
+      l[k] = v > l[k] ? v : l[k];
+    }
+  for (; c < m; ++c) {
+    const double v = std::fabs(row[c]);
+    l[0] = v > l[0] ? v : l[0];
+  }
+  const double a = l[0] > l[1] ? l[0] : l[1], b = l[2] > l[3] ? l[2] : l[3];
+  return a > b ? a : b;
+}
+
 Reduction reduce(const Equations& e) {
   const int n = e.count;
   Reduction out;
@@ -103,32 +123,42 @@ Reduction reduce(const Equations& e) {
   order.resize(m);
   for (int c = 0; c < m; ++c) column[c] = c, order[c] = c;
   out.smallest_pivot = m > 0 ? HUGE_VAL : 0;
+  // The pivot is the first largest entry left, row by row: each row's
+  // largest from the step's column on is taken as the step before leaves
+  // the row, while it is at hand, and the row that holds the largest is
+  // searched for its first column; an entry that is not a number is never
+  // the largest, as in a scan that keeps each entry larger than all before.
+  std::vector<double> largest(m);
+  for (int r = 0; r < m; ++r) largest[r] = largest_from(a[r], 0);
   int rank = 0;
   for (; rank < m; ++rank) {
     int pr = rank, pc = rank;
     double best = 0;
     for (int r = rank; r < m; ++r)
-      for (int c = rank; c < m; ++c)
-        if (std::fabs(a[r][c]) > best)
-          best = std::fabs(a[r][c]), pr = r, pc = c;
+      if (largest[r] > best) best = largest[r], pr = r;
     if (!(best > kRankTolerance)) {
       out.largest_left = best;
       break;
     }
+    while (!(std::fabs(a[pr][pc]) == best)) ++pc;
     out.smallest_pivot = std::min(out.smallest_pivot, best);
     std::swap(a[pr], a[rank]);
+    std::swap(largest[pr], largest[rank]);
     std::swap(order[pr], order[rank]);
     if (pc != rank) {
       for (auto& row : a) std::swap(row[pc], row[rank]);
       std::swap(column[pc], column[rank]);
     }
+    const std::vector<double>& pivot = a[rank];
     for (int r = rank + 1; r < m; ++r) {
-      const double f = a[r][rank] / a[rank][rank];
+      std::vector<double>& row = a[r];
+      const double f = row[rank] / pivot[rank];
       // The entry below the pivot is read by nothing after this step: it
       // keeps the factor, for the load vectors.
-      a[r][rank] = f;
-      if (f == 0) continue;
-      for (int c = rank + 1; c < m; ++c) a[r][c] -= f * a[rank][c];
+      row[rank] = f;
+      if (f != 0)
+        for (int c = rank + 1; c < m; ++c) row[c] -= f * pivot[c];
+      largest[r] = largest_from(row, rank + 1);
     }
   }
   out.rank = rank;
