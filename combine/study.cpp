@@ -534,10 +534,14 @@ Loading Loader::load() {
   study.frame.joint_loads.clear();
   study.frame.member_loads.clear();
   const ExactSolver solver(study.frame);
+  // The double-precision side of each case touches no state of pframe's:
+  // side by side on threads, as the units' below.
+  parallel_for(study.cases.size(), [&](std::size_t k) {
+    study.cases[k].whole = response_of(analyses[k].frame, analyses[k].displacement,
+                                       analyses[k].printed, solver);
+  }, workers_);
   for (std::size_t k = 0; k < study.cases.size(); ++k) {
     Case& c = study.cases[k];
-    c.whole = response_of(analyses[k].frame, analyses[k].displacement,
-                          analyses[k].printed, solver);
     if (c.pattern && !make_units(c, plan.cases[k], c.whole.frame)) ok = false;
   }
   if (!ok || !solve_units(solver)) return std::move(out_);
