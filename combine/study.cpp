@@ -397,7 +397,8 @@ bool Loader::solve_units(const ExactSolver& solver) {
     Case* c;
     Unit* unit;
     audit::Frame frame;  // the shared frame with the unit's loads
-    std::string text;
+    Loads loads;
+    std::string title;
   };
   std::vector<Job> jobs;
   for (Case& c : out_.study.cases)
@@ -412,17 +413,20 @@ bool Loader::solve_units(const ExactSolver& solver) {
         if (std::find(unit.members.begin(), unit.members.end(), l.member) !=
             unit.members.end())
           loads.member_loads.push_back(l);
-      Job job{&c, &unit, out_.study.frame, {}};
+      Job job{&c, &unit, out_.study.frame, {}, {}};
       job.frame.joint_loads = loads.joint_loads;
       job.frame.member_loads = loads.member_loads;
-      job.text = data_file_text(out_.study.frame, loads,
-                                "unit " + unit.name + " of case " + c.name);
+      job.loads = std::move(loads);
+      job.title = "unit " + unit.name + " of case " + c.name;
       jobs.push_back(std::move(job));
     }
   // Each run reads back exactly the values the file holds, so the unit's
   // frame is the one it was written from.
+  // Its data file is written by the job, side by side with the others: the
+  // text of the whole frame for each unit is a good part of the work.
   const auto run = [&](std::size_t k) {
-    const std::string path = private_file().hold(jobs[k].text);
+    const std::string path = private_file().hold(
+        data_file_text(out_.study.frame, jobs[k].loads, jobs[k].title));
     audit::Analysis a;
     if (path.empty()) {
       a.status = 1;
