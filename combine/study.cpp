@@ -421,12 +421,13 @@ bool Loader::solve_units(const ExactSolver& solver) {
       jobs.push_back(std::move(job));
     }
   // Each run reads back exactly the values the file holds, so the unit's
-  // frame is the one it was written from.
-  // Its data file is written by the job, side by side with the others: the
-  // text of the whole frame for each unit is a good part of the work.
+  // frame is the one it was written from. The job writes the file itself,
+  // side by side with the others: the whole frame's text for each unit is a
+  // good part of the work.
+  const std::string groups = frame_groups_text(out_.study.frame);
   const auto run = [&](std::size_t k) {
-    const std::string path = private_file().hold(
-        data_file_text(out_.study.frame, jobs[k].loads, jobs[k].title));
+    const std::string path = private_file().hold(data_file_text(
+        out_.study.frame, groups, jobs[k].loads, jobs[k].title));
     audit::Analysis a;
     if (path.empty()) {
       a.status = 1;
