@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "model/refusals.h"
 
@@ -36,22 +37,67 @@ std::array<int, 6> location(const std::vector<std::array<int, 3>>& eq,
   return lv;
 }
 
-// The stiffness reduced: its rank, its last kept pivot, the solution when
-// the rank is full and a basis of the free motions when it is not.
+// The stiffness reduced: its rank, its last kept pivot, its factors and
+// the steps that made them, and a basis of the free motions when the rank
+// is not full. A pure function of the stiffness: every load vector of the
+// same stiffness is solved by the same steps (solve_reduced).
 struct Reduction {
   std::vector<int> unstiffened;  // equations (0-based) with an empty row
   int active = 0, rank = 0;
   double smallest_pivot = 0;
   double largest_left = 0;                // what the reduction stopped at
-  std::vector<double> x;                  // full rank: the unknowns
-  std::vector<std::vector<double>> free;  // else: free motions, unknowns
+  std::vector<int> index;                 // active equation -> equation
+  std::vector<double> s;                  // its scale: 1/sqrt of its diagonal
+  // The reduced rows: on and above the diagonal what the elimination left,
+  // below it the factor that each row was reduced by at each step, moved
+  // with its row by the later row exchanges.
+  std::vector<std::vector<double>> a;
+  std::vector<int> order;                 // row of the factors -> active row
+  std::vector<int> column;                // column of the factors -> unknown
+  std::vector<std::vector<double>> free;  // free motions, unknowns
+  bool full() const { return rank == active && unstiffened.empty(); }
 };
+
+// Back substitution through the first `rank` rows, with the unknowns past
+// the rank given (0 for a solution, a unit for a free motion).
+std::vector<double> back(const Reduction& r, std::vector<double> z,
+                         const std::vector<double>& rhs, int n) {
+  const int m = r.active;
+  for (int i = r.rank - 1; i >= 0; --i) {
+    double v = rhs[i];
+    for (int c = i + 1; c < m; ++c) v -= r.a[i][c] * z[c];
+    z[i] = v / r.a[i][i];
+  }
+  std::vector<double> x(n, 0.0);
+  for (int c = 0; c < m; ++c) x[r.index[r.column[c]]] = r.s[r.column[c]] * z[c];
+  return x;
+}
+
+// The largest |row[c]| for c from `from` on, 0 for none; an entry that is
+// not a number counts for nothing. Four running maxima side by side, each a
+// chain that waits only on itself.
+double largest_from(const std::vector<double>& row, int from) {
+  const int m = static_cast<int>(row.size());
+  double l[4] = {0, 0, 0, 0};
+  int c = from;
+  for (; c + 4 <= m; c += 4)
+    for (int k = 0; k < 4; ++k) {
+      const double v = std::fabs(row[c + k]);
+      l[k] = v > l[k] ? v : l[k];
+    }
+  for (; c < m; ++c) {
+    const double v = std::fabs(row[c]);
+    l[0] = v > l[0] ? v : l[0];
+  }
+  const double a = l[0] > l[1] ? l[0] : l[1], b = l[2] > l[3] ? l[2] : l[3];
+  return a > b ? a : b;
+}
 
 Reduction reduce(const Equations& e) {
   const int n = e.count;
   Reduction out;
-  std::vector<int> index;  // active equation -> equation
-  std::vector<double> s;   // its scale: 1/sqrt of its diagonal
+  std::vector<int>& index = out.index;
+  std::vector<double>& s = out.s;
   for (int i = 0; i < n; ++i) {
     double row = 0;
     for (int j = 0; j < n; ++j) row = std::max(row, std::fabs(e.k[i][j]));
@@ -65,84 +111,101 @@ Reduction reduce(const Equations& e) {
   }
   const int m = static_cast<int>(index.size());
   out.active = m;
-  std::vector<std::vector<double>> a(m, std::vector<double>(m));
-  std::vector<double> b(m);
-  for (int r = 0; r < m; ++r) {
+  std::vector<std::vector<double>>& a = out.a;
+  a.assign(m, std::vector<double>(m));
+  for (int r = 0; r < m; ++r)
     for (int c = 0; c < m; ++c) a[r][c] = s[r] * e.k[index[r]][index[c]] * s[c];
-    b[r] = s[r] * e.p[index[r]];
-  }
   // Gaussian elimination with complete pivoting; column c of the reduced
-  // matrix is unknown column[c].
-  std::vector<int> column(m);
-  for (int c = 0; c < m; ++c) column[c] = c;
+  // matrix is unknown column[c], row r is active row order[r].
+  std::vector<int>& column = out.column;
+  std::vector<int>& order = out.order;
+  column.resize(m);
+  order.resize(m);
+  for (int c = 0; c < m; ++c) column[c] = c, order[c] = c;
   out.smallest_pivot = m > 0 ? HUGE_VAL : 0;
+  // The pivot is the first largest entry left, row by row: each row's
+  // largest from the step's column on is taken as the step before leaves
+  // the row, while it is at hand, and the row that holds the largest is
+  // searched for its first column; an entry that is not a number is never
+  // the largest, as in a scan that keeps each entry larger than all before.
+  std::vector<double> largest(m);
+  for (int r = 0; r < m; ++r) largest[r] = largest_from(a[r], 0);
   int rank = 0;
   for (; rank < m; ++rank) {
     int pr = rank, pc = rank;
     double best = 0;
     for (int r = rank; r < m; ++r)
-      for (int c = rank; c < m; ++c)
-        if (std::fabs(a[r][c]) > best)
-          best = std::fabs(a[r][c]), pr = r, pc = c;
+      if (largest[r] > best) best = largest[r], pr = r;
     if (!(best > kRankTolerance)) {
       out.largest_left = best;
       break;
     }
+    while (!(std::fabs(a[pr][pc]) == best)) ++pc;
     out.smallest_pivot = std::min(out.smallest_pivot, best);
     std::swap(a[pr], a[rank]);
-    std::swap(b[pr], b[rank]);
+    std::swap(largest[pr], largest[rank]);
+    std::swap(order[pr], order[rank]);
     if (pc != rank) {
       for (auto& row : a) std::swap(row[pc], row[rank]);
       std::swap(column[pc], column[rank]);
     }
+    const std::vector<double>& pivot = a[rank];
     for (int r = rank + 1; r < m; ++r) {
-      const double f = a[r][rank] / a[rank][rank];
-      if (f == 0) continue;
-      for (int c = rank; c < m; ++c) a[r][c] -= f * a[rank][c];
-      b[r] -= f * b[rank];
+      std::vector<double>& row = a[r];
+      const double f = row[rank] / pivot[rank];
+      // The entry below the pivot is read by nothing after this step: it
+      // keeps the factor, for the load vectors.
+      row[rank] = f;
+      if (f != 0)
+        for (int c = rank + 1; c < m; ++c) row[c] -= f * pivot[c];
+      largest[r] = largest_from(row, rank + 1);
     }
   }
   out.rank = rank;
-
-  // Back substitution through the first `rank` rows, with the unknowns past
-  // the rank given (0 for a solution, a unit for a free motion).
-  auto back = [&](std::vector<double> z, const std::vector<double>& rhs) {
-    for (int r = rank - 1; r >= 0; --r) {
-      double v = rhs[r];
-      for (int c = r + 1; c < m; ++c) v -= a[r][c] * z[c];
-      z[r] = v / a[r][r];
-    }
-    std::vector<double> x(n, 0.0);
-    for (int c = 0; c < m; ++c) x[index[column[c]]] = s[column[c]] * z[c];
-    return x;
-  };
-  if (rank == m && out.unstiffened.empty()) {
-    out.x = back(std::vector<double>(m, 0.0), b);
-  } else {
+  if (!out.full()) {
     // One free motion for each unknown past the rank: that one a unit, the
     // other free ones still, the rest as the kept rows make them.
     for (int f = rank; f < m; ++f) {
       std::vector<double> z(m, 0.0);
       z[f] = 1;
-      out.free.push_back(back(z, std::vector<double>(m, 0.0)));
+      out.free.push_back(back(out, z, std::vector<double>(m, 0.0), n));
     }
   }
   return out;
 }
 
-// The reduction of the equations last reduced, kept: a drawing asks for the
+// The unknowns under the load vector p, by the steps of the reduction:
+// each row of b takes the row exchanges first and then, step by step, the
+// same factor times the same pivot row's value that the elimination would
+// have taken off it, in the same order; the same numbers as reducing b
+// beside the stiffness.
+std::vector<double> solve_reduced(const Reduction& r,
+                                  const std::vector<double>& p, int n) {
+  const int m = r.active;
+  std::vector<double> b(m);
+  for (int i = 0; i < m; ++i) b[i] = r.s[r.order[i]] * p[r.index[r.order[i]]];
+  for (int step = 0; step < r.rank; ++step)
+    for (int i = step + 1; i < m; ++i) {
+      const double f = r.a[i][step];
+      if (f == 0) continue;
+      b[i] -= f * b[step];
+    }
+  return back(r, std::vector<double>(m, 0.0), b, n);
+}
+
+// The reduction of the stiffness last reduced, kept: a drawing asks for the
 // free motions, then the reference solution for the checks' precision, then
-// again for its report, each of the same equations, and the dense reduction
-// is most of its time on a large frame. A pure function of count, k and p,
-// so equal equations (exactly: a NaN is never equal) give the same result.
-Reduction reduce_kept(const Equations& e) {
-  thread_local Equations last;
-  thread_local Reduction kept;
-  thread_local bool have = false;
-  if (!(have && last.count == e.count && last.k == e.k && last.p == e.p)) {
-    kept = reduce(e);
-    last.count = e.count, last.k = e.k, last.p = e.p;
-    have = true;
+// again for its report, and the cases of one frame each ask for both, all
+// of the same stiffness, and the dense reduction is most of their time on a
+// large frame. A pure function of count and k, so equal stiffnesses
+// (exactly: a NaN is never equal) give the same result.
+std::shared_ptr<const Reduction> reduce_kept(const Equations& e) {
+  thread_local int count = -1;
+  thread_local std::vector<std::vector<double>> k;
+  thread_local std::shared_ptr<const Reduction> kept;
+  if (!(kept && count == e.count && k == e.k)) {
+    kept = std::make_shared<const Reduction>(reduce(e));
+    count = e.count, k = e.k;
   }
   return kept;
 }
@@ -264,7 +327,8 @@ std::vector<Six> global_fixed_end_forces(const Frame& frame) {
 
 FreeMotion free_motion(const Frame& frame) {
   const Equations e = assemble(frame);
-  const Reduction r = reduce_kept(e);
+  const std::shared_ptr<const Reduction> kept = reduce_kept(e);
+  const Reduction& r = *kept;
   FreeMotion out;
   out.equations = e.count;
   out.free = e.count - r.rank;
@@ -292,9 +356,9 @@ FreeMotion free_motion(const Frame& frame) {
 
 Solution reference_solution(const Frame& frame) {
   const Equations e = assemble(frame);
-  const Reduction r = reduce_kept(e);
-  if (r.rank < r.active || !r.unstiffened.empty()) return Solution{};
-  return solution_from(frame, e, r.x);
+  const std::shared_ptr<const Reduction> r = reduce_kept(e);
+  if (!r->full()) return Solution{};
+  return solution_from(frame, e, solve_reduced(*r, e.p, e.count));
 }
 
 std::vector<Reaction> reactions(const Frame& frame,

@@ -88,25 +88,19 @@ std::string beyond_store(const audit::Frame& frame, const Loads& loads) {
   return out;
 }
 
-std::string data_file_text(const audit::Frame& frame, const Loads& loads,
-                           const std::string& comment) {
-  const auto real = [](double value) {
-    float r = 0;
-    to_real(value, r);  // every value here is a REAL already
-    return real_text(r);
-  };
-  const std::size_t records = loads.member_loads.size();
-  const int rows = pframe::fixed_end_rows(
-      static_cast<std::int32_t>(records), [&](std::int32_t r) {
-        return loads.member_loads[static_cast<std::size_t>(r - 1)].member;
-      });
+namespace {
+
+std::string real_of(double value) {
+  float r = 0;
+  to_real(value, r);  // every value here is a REAL already
+  return real_text(r);
+}
+
+}  // namespace
+
+std::string frame_groups_text(const audit::Frame& frame) {
+  const auto real = real_of;
   std::string out;
-  line(out, integer(static_cast<long long>(frame.members.size())) + " " +
-                integer(static_cast<long long>(frame.joints.size())) + " " +
-                integer(rows) + " " +
-                integer(static_cast<long long>(loads.joint_loads.size())) +
-                " " + integer(static_cast<long long>(records)) + "   " +
-                comment);
   // A group of no values still takes its line: its statement ends by
   // skipping the rest of a record.
   if (frame.joints.empty()) line(out, "");
@@ -122,6 +116,30 @@ std::string data_file_text(const audit::Frame& frame, const Loads& loads,
   if (frame.members.empty()) line(out, "");
   for (const audit::Member& m : frame.members)
     line(out, real(m.ea) + " " + real(m.ei));
+  return out;
+}
+
+std::string data_file_text(const audit::Frame& frame, const Loads& loads,
+                           const std::string& comment) {
+  return data_file_text(frame, frame_groups_text(frame), loads, comment);
+}
+
+std::string data_file_text(const audit::Frame& frame, const std::string& groups,
+                           const Loads& loads, const std::string& comment) {
+  const auto real = real_of;
+  const std::size_t records = loads.member_loads.size();
+  const int rows = pframe::fixed_end_rows(
+      static_cast<std::int32_t>(records), [&](std::int32_t r) {
+        return loads.member_loads[static_cast<std::size_t>(r - 1)].member;
+      });
+  std::string out;
+  line(out, integer(static_cast<long long>(frame.members.size())) + " " +
+                integer(static_cast<long long>(frame.joints.size())) + " " +
+                integer(rows) + " " +
+                integer(static_cast<long long>(loads.joint_loads.size())) +
+                " " + integer(static_cast<long long>(records)) + "   " +
+                comment);
+  out += groups;
   for (const audit::JointLoad& l : loads.joint_loads)
     line(out, integer(l.joint) + " " + real(l.fx) + " " + real(l.fy) + " " +
                   real(l.m));

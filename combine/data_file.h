@@ -33,6 +33,13 @@ std::string beyond_store(const audit::Frame& frame, const Loads& loads);
 std::string data_file_text(const audit::Frame& frame, const Loads& loads,
                            const std::string& comment);
 
+// The same, with groups 2 to 5 given as frame_groups_text(frame) gives
+// them: the text of the joints and members, the same in every file of one
+// frame, written once for all of them.
+std::string frame_groups_text(const audit::Frame& frame);
+std::string data_file_text(const audit::Frame& frame, const std::string& groups,
+                           const Loads& loads, const std::string& comment);
+
 // A REAL's text as the data file writes it.
 std::string real_text(float value);
 

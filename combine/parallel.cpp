@@ -1,6 +1,7 @@
 #include "combine/parallel.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,21 +89,57 @@ std::vector<std::string> run_jobs(
       ::close(fds[1]);
       children.push_back({pid, fds[0]});
     }
-    // A child never waits on another, so reading them one after the other
-    // lets each finish.
-    for (const Worker& c : children) {
-      const std::string bytes = read_all(c.fd);
-      ::close(c.fd);
-      int status = 0;
-      while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    // Every child is read as it writes: a pipe holds only some 64 KiB, so a
+    // child whose results are more waits until they are read, and reading
+    // the children one after the other would leave the later ones waiting
+    // on the earlier ones.
+    std::vector<std::string> bytes(children.size());
+    std::vector<pollfd> open;
+    std::vector<std::size_t> whose;
+    for (std::size_t c = 0; c < children.size(); ++c) {
+      open.push_back({children[c].fd, POLLIN, 0});
+      whose.push_back(c);
+    }
+    char buffer[1 << 16];
+    while (!open.empty()) {
+      if (::poll(open.data(), open.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        // No way to wait on them together: each to its end, in turn.
+        for (std::size_t k = 0; k < open.size(); ++k)
+          bytes[whose[k]] += read_all(open[k].fd);
+        break;
       }
+      for (std::size_t k = 0; k < open.size();) {
+        if (open[k].revents == 0) {
+          ++k;
+          continue;
+        }
+        const ssize_t n = ::read(open[k].fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+          bytes[whose[k]].append(buffer, static_cast<std::size_t>(n));
+          open[k].revents = 0;
+          ++k;
+          continue;
+        }
+        // Its end, or a pipe that cannot be read: what came is all.
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+        whose.erase(whose.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+    }
+    for (std::size_t c = 0; c < children.size(); ++c) {
+      ::close(children[c].fd);
+      int status = 0;
+      while (::waitpid(children[c].pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      const std::string& got = bytes[c];
       std::size_t at = 0;
-      while (at + 2 * sizeof(std::size_t) <= bytes.size()) {
+      while (at + 2 * sizeof(std::size_t) <= got.size()) {
         std::size_t head[2];
-        std::memcpy(head, bytes.data() + at, sizeof head);
+        std::memcpy(head, got.data() + at, sizeof head);
         at += sizeof head;
-        if (head[0] >= count || head[1] > bytes.size() - at) break;
-        results[head[0]] = bytes.substr(at, head[1]);
+        if (head[0] >= count || head[1] > got.size() - at) break;
+        results[head[0]] = got.substr(at, head[1]);
         done[head[0]] = true;
         at += head[1];
       }

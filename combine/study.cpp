@@ -397,7 +397,8 @@ bool Loader::solve_units(const ExactSolver& solver) {
     Case* c;
     Unit* unit;
     audit::Frame frame;  // the shared frame with the unit's loads
-    std::string text;
+    Loads loads;
+    std::string title;
   };
   std::vector<Job> jobs;
   for (Case& c : out_.study.cases)
@@ -412,17 +413,21 @@ bool Loader::solve_units(const ExactSolver& solver) {
         if (std::find(unit.members.begin(), unit.members.end(), l.member) !=
             unit.members.end())
           loads.member_loads.push_back(l);
-      Job job{&c, &unit, out_.study.frame, {}};
+      Job job{&c, &unit, out_.study.frame, {}, {}};
       job.frame.joint_loads = loads.joint_loads;
       job.frame.member_loads = loads.member_loads;
-      job.text = data_file_text(out_.study.frame, loads,
-                                "unit " + unit.name + " of case " + c.name);
+      job.loads = std::move(loads);
+      job.title = "unit " + unit.name + " of case " + c.name;
       jobs.push_back(std::move(job));
     }
   // Each run reads back exactly the values the file holds, so the unit's
-  // frame is the one it was written from.
+  // frame is the one it was written from. The job writes the file itself,
+  // side by side with the others: the whole frame's text for each unit is a
+  // good part of the work.
+  const std::string groups = frame_groups_text(out_.study.frame);
   const auto run = [&](std::size_t k) {
-    const std::string path = private_file().hold(jobs[k].text);
+    const std::string path = private_file().hold(data_file_text(
+        out_.study.frame, groups, jobs[k].loads, jobs[k].title));
     audit::Analysis a;
     if (path.empty()) {
       a.status = 1;
@@ -534,10 +539,14 @@ Loading Loader::load() {
   study.frame.joint_loads.clear();
   study.frame.member_loads.clear();
   const ExactSolver solver(study.frame);
+  // The double-precision side of each case touches no state of pframe's:
+  // side by side on threads, as the units' below.
+  parallel_for(study.cases.size(), [&](std::size_t k) {
+    study.cases[k].whole = response_of(analyses[k].frame, analyses[k].displacement,
+                                       analyses[k].printed, solver);
+  }, workers_);
   for (std::size_t k = 0; k < study.cases.size(); ++k) {
     Case& c = study.cases[k];
-    c.whole = response_of(analyses[k].frame, analyses[k].displacement,
-                          analyses[k].printed, solver);
     if (c.pattern && !make_units(c, plan.cases[k], c.whole.frame)) ok = false;
   }
   if (!ok || !solve_units(solver)) return std::move(out_);

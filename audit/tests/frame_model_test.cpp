@@ -65,6 +65,52 @@ TEST(DoubleSolve, EachFrameGetsItsOwnAnswerInAnyOrder) {
   }
 }
 
+// The cases of one frame share its stiffness, whose reduction is kept and
+// reused for each load vector: a cantilever of two members (L = 4, EI =
+// 100) under a tip force P = 6, then a uniform load w = 3 along both
+// members. Closed forms at the middle joint and the tip: P x^2 (3L - x)/6EI
+// (5PL^3/48EI, PL^3/3EI), w x^2 (6L^2 - 4Lx + x^2)/24EI (17wL^4/384EI,
+// wL^4/8EI); the tip's rotation PL^2/2EI and wL^3/6EI. The uniform load
+// solved after another frame (a fresh reduction) and again after the tip
+// force (the kept one) gives the same numbers to the bit.
+TEST(DoubleSolve, CasesOfOneFrameReuseItsReduction) {
+  const double L = 4, EI = 100, P = 6, w = 3;
+  Frame tip;
+  tip.joints = {{0, 0, {0, 0, 0}}, {2, 0, {1, 1, 1}}, {4, 0, {1, 1, 1}}};
+  tip.members = {{1, 2, 1000, EI}, {2, 3, 1000, EI}};
+  tip.joint_loads = {{3, 0, P, 0}};
+  Frame uniform = tip;
+  uniform.joint_loads.clear();
+  for (int m = 1; m <= 2; ++m) {
+    MemberLoad l;
+    l.member = m;
+    l.kind = LoadKind::kUniform;
+    l.a = L / 2;  // over the whole member
+    l.q = w;
+    uniform.member_loads.push_back(l);
+  }
+  const double x = L / 2;
+  ASSERT_TRUE(reference_solution(cantilever(10)).solved);  // another stiffness
+  const Solution fresh = reference_solution(uniform);
+  const Solution force = reference_solution(tip);
+  const Solution kept = reference_solution(uniform);
+  EXPECT_EQ(free_motion(tip).free, 0);
+  ASSERT_TRUE(fresh.solved && force.solved && kept.solved);
+  EXPECT_NEAR(force.displacement[1][1], P * x * x * (3 * L - x) / (6 * EI), 1e-12);
+  EXPECT_NEAR(force.displacement[2][1], P * L * L * L / (3 * EI), 1e-12);
+  EXPECT_NEAR(force.displacement[2][2], P * L * L / (2 * EI), 1e-12);
+  EXPECT_NEAR(kept.displacement[1][1],
+              w * x * x * (6 * L * L - 4 * L * x + x * x) / (24 * EI), 1e-12);
+  EXPECT_NEAR(kept.displacement[2][1], w * L * L * L * L / (8 * EI), 1e-12);
+  EXPECT_NEAR(kept.displacement[2][2], w * L * L * L / (6 * EI), 1e-12);
+  for (int j = 0; j < 3; ++j)
+    for (int d = 0; d < 3; ++d)
+      EXPECT_EQ(kept.displacement[j][d], fresh.displacement[j][d]) << j << d;
+  for (int m = 0; m < 2; ++m)
+    for (int k = 0; k < 6; ++k)
+      EXPECT_EQ(kept.printed[m][k], fresh.printed[m][k]) << m << k;
+}
+
 TEST(DoubleSolve, SharedEquationsMakeAHinge) {
   // Two cantilevers from opposite walls meeting at coincident joints 2 and 3,
   // tied in x and y but free to rotate apart: a propped pair. With equal

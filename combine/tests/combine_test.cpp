@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 
 #include "combine/cli.h"
 #include "combine/marks.h"
+#include "combine/parallel.h"
 #include "combine/plan.h"
 #include "combine/results.h"
 #include "combine/study.h"
@@ -138,6 +140,38 @@ const int kM = combine::index_of(combine::Quantity::kM);
 // The printed end forces carry three decimals, and the values along a member
 // are worked out from them: a few units of the third decimal.
 constexpr double kForceTolerance = 3e-3;
+
+// The workers hand back results far beyond what a pipe holds (64 KiB):
+// each job's result, 200 KB of bytes made from its number, must come back
+// whole at its own index, and be made in a worker, not done again here
+// (which would give the same bytes, only slowly). The worker says which
+// process made it.
+TEST(Workers, ResultsBeyondAPipeComeBackWholeFromTheWorkers) {
+  const pid_t here = ::getpid();
+  const auto bytes_of = [](std::size_t j) {
+    std::string r(200000, '\0');
+    for (std::size_t k = 0; k < r.size(); ++k)
+      r[k] = static_cast<char>((j * 131 + k * 7) % 251);
+    return r;
+  };
+  const auto job = [&](std::size_t j) {
+    const pid_t maker = ::getpid();
+    return std::string(reinterpret_cast<const char*>(&maker), sizeof maker) +
+           bytes_of(j);
+  };
+  const std::size_t jobs = 20;
+  const std::vector<std::string> results = combine::run_jobs(jobs, job, 4);
+  ASSERT_EQ(results.size(), jobs);
+  for (std::size_t j = 0; j < jobs; ++j) {
+    ASSERT_EQ(results[j].size(), sizeof(pid_t) + 200000) << j;
+    pid_t maker;
+    std::memcpy(&maker, results[j].data(), sizeof maker);
+    EXPECT_NE(maker, here) << "job " << j << " was done again here";
+    EXPECT_TRUE(results[j].compare(sizeof(pid_t), std::string::npos,
+                                   bytes_of(j)) == 0)
+        << j;
+  }
+}
 
 TEST_F(Folder, TwoSpansUnderPatternedLoad) {
   const double L = 5, g = 10, q = 8;
