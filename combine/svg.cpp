@@ -13,6 +13,7 @@
 #include "audit/svg_writer.h"
 #include "audit/values.h"
 #include "combine/marks.h"
+#include "combine/sections.h"
 
 namespace combine {
 
@@ -105,18 +106,6 @@ const char* quantity_title(Quantity q) {
   return "";
 }
 
-const char* quantity_id(Quantity q) {
-  switch (q) {
-    case Quantity::kN:
-      return "N";
-    case Quantity::kQ:
-      return "Q";
-    case Quantity::kM:
-      return "M";
-  }
-  return "";
-}
-
 // `text` where it fits in `width` px, else cut at a word and ended with
 // "and N more" (the words cut).
 std::string fitting(const std::string& text, const std::string& cls, double width) {
@@ -147,7 +136,7 @@ void draw_panel(Document& svg, Panel& p, const Results& r, const Envelope& e,
                 Quantity quantity) {
   const audit::Frame& frame = r.study->frame;
   const int qi = index_of(quantity);
-  const std::string name = quantity_id(quantity);
+  const std::string name = quantity_name(quantity);
   const auto by = [&](const Pick& pick) -> const std::string& {
     return r.combinations[static_cast<std::size_t>(
                               e.combinations[static_cast<std::size_t>(pick.combination)])]
