@@ -301,7 +301,7 @@ TEST(Precision, FinelyCutCantileverLosesDigits) {
   }
   std::swap(worst, forces);
   const Worst& w = forces.relative > worst.relative ? forces : worst;
-  ASSERT_GT(w.relative, 1e-3);  // the shears of 0.982 to 1.017
+  ASSERT_GT(w.relative, 1e-3);  // the reported shears of 0.982 to 1.017
   // Trusted while within half a unit of the digit: 5 x 10^-d of the scale.
   const int digits = static_cast<int>(std::floor(std::log10(5 / w.relative)));
 
