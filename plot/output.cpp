@@ -30,7 +30,6 @@ Output::Verdict Output::open(const std::string& path,
                              std::string& message) {
   file_ = std::make_unique<audit::OutputFile>(
       drawings(), path, std::vector<audit::Input>{{data_file, "the data file"}});
-  if (pause_) file_->pause_before_move(pause_);
   return file_->open(message);
 }
 
