@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audit/text.h"
+#include "files/text.h"
 
 namespace check {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/check.h"
+#include "rules/check.h"
 
 namespace check {
 

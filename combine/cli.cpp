@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "audit/text.h"
+#include "files/text.h"
 #include "combine/output.h"
 #include "combine/parallel.h"
 #include "combine/plan.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audit/frame_model.h"
-#include "audit/mechanics.h"
+#include "frame/frame_model.h"
+#include "frame/mechanics.h"
 
 namespace combine {
 

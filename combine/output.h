@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/output_file.h"
+#include "files/output_file.h"
 
 namespace combine {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "audit/input_checks.h"
+#include "rules/input_checks.h"
 #include "combine/rules.h"
 #include "recio/listread_reader.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audit/findings.h"
+#include "rules/findings.h"
 
 namespace combine {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audit/text.h"
+#include "files/text.h"
 #include "combine/data_file.h"
 #include "combine/marks.h"
 #include "combine/parallel.h"

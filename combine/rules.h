@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audit/findings.h"
+#include "rules/findings.h"
 
 namespace combine {
 

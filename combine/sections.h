@@ -14,8 +14,8 @@
 #include <array>
 #include <vector>
 
-#include "audit/frame_model.h"
-#include "audit/mechanics.h"
+#include "frame/frame_model.h"
+#include "frame/mechanics.h"
 
 namespace combine {
 

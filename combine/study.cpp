@@ -10,9 +10,9 @@
 #include <map>
 #include <optional>
 
-#include "audit/analysis.h"
-#include "audit/check.h"
-#include "audit/input_checks.h"
+#include "frame/analysis.h"
+#include "rules/check.h"
+#include "rules/input_checks.h"
 #include "combine/data_file.h"
 #include "combine/exact.h"
 #include "combine/parallel.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "audit/frame_model.h"
-#include "audit/measures.h"
-#include "audit/mechanics.h"
+#include "frame/frame_model.h"
+#include "frame/measures.h"
+#include "frame/mechanics.h"
 #include "combine/plan.h"
 #include "combine/sections.h"
 

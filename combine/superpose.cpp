@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audit/frame_checks.h"
-#include "audit/measures.h"
+#include "rules/frame_checks.h"
+#include "frame/measures.h"
 #include "combine/data_file.h"
 #include "recio/render.h"
 #include "reports/fields.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "audit/labels.h"
-#include "audit/svg_writer.h"
-#include "audit/values.h"
+#include "drawing/labels.h"
+#include "drawing/svg_writer.h"
+#include "drawing/values.h"
 #include "combine/marks.h"
 #include "combine/sections.h"
 

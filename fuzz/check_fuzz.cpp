@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "audit/check.h"
+#include "rules/check.h"
 #include "driver/phases.h"
 #include "fuzz/fuzz_support.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "audit/analysis.h"
-#include "audit/check.h"
+#include "frame/analysis.h"
+#include "rules/check.h"
 #include "fuzz/fuzz_support.h"
 #include "plot/drawing.h"
 #include "plot/output.h"

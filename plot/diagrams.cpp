@@ -9,7 +9,7 @@
 #include "plot/joints.h"
 #include "plot/panel.h"
 #include "plot/rounding.h"
-#include "audit/values.h"
+#include "drawing/values.h"
 
 namespace plot {
 

@@ -8,7 +8,7 @@
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
-#include "audit/values.h"
+#include "drawing/values.h"
 
 namespace plot {
 

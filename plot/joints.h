@@ -20,7 +20,7 @@
 #include <array>
 #include <vector>
 
-#include "audit/mechanics.h"
+#include "frame/mechanics.h"
 
 namespace plot {
 

@@ -8,9 +8,9 @@
 #include <exception>
 #include <string>
 
-#include "audit/analysis.h"
-#include "audit/check.h"
-#include "audit/mechanics.h"
+#include "frame/analysis.h"
+#include "rules/check.h"
+#include "frame/mechanics.h"
 #include "plot/drawing.h"
 #include "plot/output.h"
 #include "plot/report.h"

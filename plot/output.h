@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "audit/output_file.h"
+#include "files/output_file.h"
 
 namespace plot {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audit/labels.h"
-#include "audit/mechanics.h"
-#include "audit/svg_writer.h"
+#include "drawing/labels.h"
+#include "frame/mechanics.h"
+#include "drawing/svg_writer.h"
 
 namespace plot {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audit/values.h"
+#include "drawing/values.h"
 
 namespace plot {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "audit/analysis.h"
-#include "audit/findings.h"
-#include "audit/frame_checks.h"
-#include "audit/mechanics.h"
+#include "frame/analysis.h"
+#include "rules/findings.h"
+#include "rules/frame_checks.h"
+#include "frame/mechanics.h"
 
 namespace plot {
 

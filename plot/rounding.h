@@ -3,8 +3,8 @@
 // nothing, is a scatter of tiny values, and drawing it to scale draws noise.
 #pragma once
 
-#include "audit/frame_checks.h"
-#include "audit/mechanics.h"
+#include "rules/frame_checks.h"
+#include "frame/mechanics.h"
 
 namespace plot {
 

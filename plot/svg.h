@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/mechanics.h"
+#include "frame/mechanics.h"
 
 namespace plot {
 

@@ -2,8 +2,8 @@
 """Every include runs downward: a folder includes only itself and the folders
 below it. Prints each include that runs up or sideways and exits 1 if any.
 
-    check, plot, combine -> audit -> driver -> equations, reports
-        -> members -> model -> recio
+    check, plot, combine -> rules -> drawing, files, frame -> driver
+        -> equations, reports -> members -> model -> recio
 """
 import pathlib
 import re
@@ -17,10 +17,13 @@ FLOORS = {
     "equations": 3,
     "reports": 3,
     "driver": 4,
-    "audit": 5,
-    "check": 6,
-    "plot": 6,
-    "combine": 6,
+    "drawing": 5,
+    "files": 5,
+    "frame": 5,
+    "rules": 6,
+    "check": 7,
+    "plot": 7,
+    "combine": 7,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')
 

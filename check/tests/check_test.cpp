@@ -8,7 +8,7 @@
 // 1-based byte of the value in its line; the end of the file is just past its
 // last byte). Codes are pframe's where pframe ends the run there: the tests
 // below run pframe on the same files and find the same codes.
-#include "audit/check.h"
+#include "rules/check.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ const fs::path kHere = CHECK_TESTS;
 const fs::path kRoot = PFRAME_SOURCE;
 // The one corpus of clean frames, which the frame findings' tests and the
 // drawing's tests read as well.
-const fs::path kClean = kRoot / "audit" / "tests" / "frames" / "clean";
+const fs::path kClean = kRoot / "rules" / "tests" / "frames" / "clean";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

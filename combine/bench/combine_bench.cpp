@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "audit/analysis.h"
+#include "frame/analysis.h"
 #include "combine/cli.h"
 #include "combine/data_file.h"
 #include "combine/parallel.h"

@@ -1,8 +1,8 @@
 // The companion on whole data files: the analysis program's run captured,
 // reactions and equilibrium against hand calculation, the double-precision
 // check, faults, and the command line of the built program.
-#include "audit/analysis.h"
-#include "audit/frame_model.h"
+#include "frame/analysis.h"
+#include "frame/frame_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -199,7 +199,7 @@ TEST(Analysis, SlenderMemberLosesDigits) {
 }
 
 // The checker's frames: the clean ones, the real losses and a mechanism.
-const std::string kAuditFrames = PLOT_GOLDEN "/../../audit/tests/frames";
+const std::string kAuditFrames = PLOT_GOLDEN "/../../rules/tests/frames";
 
 TEST(Analysis, CleanFramesGiveNoWarning) {
   std::vector<std::string> files;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "audit/frame_model.h"
+#include "frame/frame_model.h"
 
 namespace plot {
 namespace {

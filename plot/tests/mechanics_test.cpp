@@ -1,11 +1,11 @@
 // The companion's own mechanics against closed-form beam results.
-#include "audit/mechanics.h"
+#include "frame/mechanics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "audit/values.h"
+#include "drawing/values.h"
 
 namespace plot {
 namespace {

@@ -1,0 +1,173 @@
+// The label placer: the overlap test, the order of placing, the count of
+// labels left out, and the schemes of candidate spots.
+#include "drawing/labels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace audit::page {
+
+LabelPlacer::LabelPlacer(const StyleSheet& style, Box room) : style_(style), room_(room) {
+  const double width = room.x1 - room.x0, height = room.y1 - room.y0;
+  if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) return;
+  // Cells of some two labels' height; a page-sized room has a few thousand.
+  constexpr double kCell = 32, kMostCells = 1 << 16;
+  cell_ = kCell;
+  while ((width / cell_ + 1) * (height / cell_ + 1) > kMostCells) cell_ *= 2;
+  columns_ = static_cast<int>(std::ceil(width / cell_));
+  rows_ = static_cast<int>(std::ceil(height / cell_));
+  cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+}
+
+bool LabelPlacer::cells_of(const Box& b, Cells& c) const {
+  if (columns_ == 0 || std::isnan(b.x0) || std::isnan(b.y0) || std::isnan(b.x1) ||
+      std::isnan(b.y1))
+    return false;
+  // Monotonic in v, so the cells of a point inside a box lie within the
+  // box's range of cells.
+  const auto index = [&](double v, double origin, int count) {
+    const double at = std::floor((v - origin) / cell_);
+    return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+  };
+  c = {index(b.x0, room_.x0, columns_), index(b.y0, room_.y0, rows_),
+       index(b.x1, room_.x0, columns_), index(b.y1, room_.y0, rows_)};
+  return true;
+}
+
+void LabelPlacer::take(const Box& b) {
+  const int at = static_cast<int>(taken_.size());
+  taken_.push_back(b);
+  Cells c;
+  if (!cells_of(b, c)) return;
+  for (int y = c.y0; y <= c.y1; ++y)
+    for (int x = c.x0; x <= c.x1; ++x)
+      cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) +
+             static_cast<std::size_t>(x)]
+          .push_back(at);
+}
+
+Label LabelPlacer::make(int rank, double weight, const std::string& text,
+                        const std::string& cls) const {
+  Label l;
+  l.rank = rank, l.weight = weight, l.text = text, l.cls = cls;
+  l.w = style_.text_width(text, cls) + 2;
+  l.h = style_.text_height(cls) + 1;
+  return l;
+}
+
+bool LabelPlacer::fits(const Box& b) const {
+  if (!(b.x0 >= room_.x0 && b.x1 <= room_.x1 && b.y0 >= room_.y0 && b.y1 <= room_.y1))
+    return false;
+  Cells c;
+  if (!cells_of(b, c))
+    return std::none_of(taken_.begin(), taken_.end(),
+                        [&](const Box& o) { return o.overlaps(b); });
+  for (int y = c.y0; y <= c.y1; ++y)
+    for (int x = c.x0; x <= c.x1; ++x)
+      for (int k : cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) +
+                          static_cast<std::size_t>(x)])
+        if (taken_[static_cast<std::size_t>(k)].overlaps(b)) return false;
+  return true;
+}
+
+void LabelPlacer::place(Document& svg) {
+  std::stable_sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.weight > b.weight;
+  });
+  for (const Label& l : labels_) {
+    bool placed = false;
+    for (const Pt& c : l.spots) {
+      const Box b{c.x - l.w / 2, c.y - l.h / 2, c.x + l.w / 2, c.y + l.h / 2};
+      if (!fits(b)) continue;
+      take(b);
+      svg.text({c.x, c.y + style_.baseline_below_middle(l.cls)}, l.text, l.cls);
+      placed = true;
+      break;
+    }
+    if (!placed) ++left_out_;
+  }
+  labels_.clear();
+}
+
+std::string LabelPlacer::left_out_note() const {
+  if (left_out_ == 0) return "";
+  return std::to_string(left_out_) + (left_out_ == 1 ? " label" : " labels") +
+         " left out where labels would overlap";
+}
+
+Pt beside(const Label& l, Pt p, Pt push, double gap) {
+  return p + (0.5 * l.w * std::fabs(push.x) + 0.5 * l.h * std::fabs(push.y) + gap) * push;
+}
+
+void spots_around(Label& l, Pt p, Pt push) {
+  const Pt across = turned(push);
+  for (double gap : {2.0, 10.0, 20.0})
+    for (double shift : {0.0, 12.0, -12.0, 24.0, -24.0})
+      l.spots.push_back(beside(l, p + shift * across, push, gap));
+}
+
+void spots_all_round(Label& l, Pt p, Pt away) {
+  const Pt side = turned(away);
+  const Pt ways[] = {unit(away + side),         unit(away - side),
+                     away,                      unit(-1.0 * away + side),
+                     unit(-1.0 * away - side),  side,
+                     -1.0 * side,               -1.0 * away};
+  for (double gap : {4.0, 10.0, 18.0, 28.0})
+    for (const Pt& way : ways) l.spots.push_back(beside(l, p, way, gap));
+}
+
+void spots_beside(Label& l, const std::function<Pt(double)>& at, Pt normal) {
+  for (double gap : {3.0, 11.0})
+    for (double t : {0.35, 0.5, 0.65, 0.2, 0.8})
+      for (double sense : {1.0, -1.0}) l.spots.push_back(beside(l, at(t), sense * normal, gap));
+}
+
+void spot_across(Label& l, Pt base, Pt out) { l.spots.push_back(beside(l, base, -1.0 * out, 3)); }
+
+void spots_along(Label& l, const Curve& curve) {
+  for (double gap : {3.0, 15.0})
+    for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+      const CurvePoint c = curve.at(t * curve.length);
+      l.spots.push_back(beside(l, c.drawn, c.out, gap));
+    }
+  for (double t : {0.5, 0.3, 0.7}) {
+    const CurvePoint c = curve.at(t * curve.length);
+    spot_across(l, c.base, c.out);
+  }
+}
+
+void spots_near_end(Label& l, const Curve& curve, int end) {
+  const double span = curve.length * curve.scale;  // px
+  // The label's extent along the base; its box starts 2 px in from the end.
+  const double extent = 0.5 * l.w * std::fabs(curve.along.x) + 0.5 * l.h * std::fabs(curve.along.y);
+  std::vector<double> offsets;  // of its centre from the end, px
+  for (double o = extent + 2; o <= std::max(extent + 2, 0.5 * span); o += 6)
+    offsets.push_back(o);
+  if (offsets.front() + extent > span) offsets = {0.5 * span};  // a span too short
+  auto at = [&](double o) { return curve.at((end ? span - o : o) / curve.scale); };
+  for (double gap : {3.0, 15.0, 27.0})
+    for (double o : offsets) {
+      const CurvePoint c = at(o);
+      l.spots.push_back(beside(l, c.drawn, c.out, gap));
+    }
+  for (double o : offsets) {
+    const CurvePoint c = at(o);
+    spot_across(l, c.base, c.out);
+  }
+}
+
+void spots_at_peak(Label& l, Pt peak, Pt out, Pt base) {
+  spots_around(l, peak, out);
+  spot_across(l, base, out);
+}
+
+void spots_at_corner(Label& l, Pt corner, Pt out, Pt away, Pt base) {
+  // The label's extent along the base, so that its box clears the corner.
+  const double half = 0.5 * l.w * std::fabs(away.x) + 0.5 * l.h * std::fabs(away.y);
+  for (double gap : {2.0, 10.0})
+    for (double shift : {2.0, 10.0, 22.0})
+      l.spots.push_back(beside(l, corner + (half + shift) * away, out, gap));
+  spot_across(l, base + (half + 2) * away, out);
+}
+
+}  // namespace audit::page

@@ -1,0 +1,37 @@
+// Findings about the frame as a whole: from the model as read and, where the
+// analysis program solved it, from its printed results set against the
+// reference solution in double precision.
+//
+// The measures these findings rest on (the scales, the precision of the
+// printed results) are measures.h's, and the free motions and the reference
+// solution frame_model.h's: the drawing companion says the same things about
+// the same frame. They come with this header.
+#pragma once
+
+#include <vector>
+
+#include "frame/analysis.h"
+#include "rules/findings.h"
+#include "frame/frame_model.h"
+#include "frame/measures.h"
+#include "frame/mechanics.h"
+
+namespace audit {
+
+// Where each joint's and member's data stand in the data file, so that a
+// finding about the frame points at the line of the joint or member it
+// concerns. Any of them may be empty (the drawing companion has no places):
+// a finding then has line 0.
+struct Places {
+  std::vector<Location> joint_codes;  // per joint: its first code, group 2
+  std::vector<Location> member_ends;  // per member: its end i, group 3
+  std::vector<Location> joint_coordinates;  // per joint: its X, group 4
+  std::vector<Location> member_stiffness;   // per member: its EA, group 5
+};
+
+// Reads analysis.frame when analysis.complete, and analysis.displacement and
+// analysis.printed when analysis.status is 0 as well.
+std::vector<Finding> frame_findings(const Analysis& analysis,
+                                    const Places& places);
+
+}  // namespace audit
