@@ -1,3 +1,6 @@
+// The text of a pframe data file from a frame and its loads, group by
+// group as pframe's reader takes them, each REAL in its shortest text that
+// reads back: see data_file.h.
 #include "combine/data_file.h"
 
 #include <charconv>

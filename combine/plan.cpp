@@ -1,3 +1,7 @@
+// The reader of a combination file: its lines cut into tokens, each
+// statement (case, unit, combination, envelope) read with its findings at
+// their places, then the names resolved across the statements. It reads
+// the text alone, never a data file, so that it can be fuzzed on its own.
 #include "combine/plan.h"
 
 #include <algorithm>
