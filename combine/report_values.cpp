@@ -6,15 +6,14 @@
 #include <cmath>
 
 #include "combine/data_file.h"
+#include "recio/real_text.h"
 
 namespace combine {
 
 std::string real_number(double value) {
   float real = 0;
   if (!to_real(value, real)) return "null";
-  char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, real);
-  return std::string(buffer, r.ptr);
+  return recio::real_text(real);
 }
 
 std::string double_number(double value) {
