@@ -1,8 +1,8 @@
 // pframe-check on small data files, one per check: the exact findings
 // (severity, line, column, code, the words that matter); pframe itself on
 // every one, whose report must be one of the checker's errors; clean frames
-// that must give no finding; the command line; and the README's table of
-// checks against the table of rules.
+// that must give no finding; the command line; and the guide's example run
+// and table of checks against the program and the table of rules.
 //
 // Lines and columns are counted by hand on the fixture bytes (a column is the
 // 1-based byte of the value in its line; the end of the file is just past its
@@ -749,41 +749,44 @@ TEST(Manual, VersionChecksAndRendering) {
   EXPECT_EQ(warnings, "");
 }
 
-// The README's example run is what the program prints, run from the root.
-TEST(Readme, ExampleRunAsShown) {
-  const std::string readme = slurp(kRoot / "README.md");
+// The checker's guide, where its example run and its table of checks stand.
+const fs::path kGuide = kRoot / "docs" / "pframe-check.md";
+
+// The guide's example run is what the program prints, run from the root.
+TEST(Guide, ExampleRunAsShown) {
+  const std::string guide = slurp(kGuide);
   const std::string command = "$ pframe-check ";
-  const std::size_t start = readme.find(command + "check/tests/fixtures/");
+  const std::size_t start = guide.find(command + "check/tests/fixtures/");
   ASSERT_NE(start, std::string::npos);
-  const std::size_t words_end = readme.find('\n', start);
-  const std::size_t status_at = readme.find("$ echo $?\n", words_end);
+  const std::size_t words_end = guide.find('\n', start);
+  const std::size_t status_at = guide.find("$ echo $?\n", words_end);
   ASSERT_NE(status_at, std::string::npos);
   std::vector<std::string> words;
-  std::istringstream in(readme.substr(start + command.size(),
-                                      words_end - start - command.size()));
+  std::istringstream in(guide.substr(start + command.size(),
+                                     words_end - start - command.size()));
   for (std::string w; in >> w;) words.push_back((kRoot / w).string());
   std::string out, err;
   const int status = check::run(words, out, err);
   // The program names the files as it was given them: here from the root.
   const std::string shown =
-      readme.substr(words_end + 1, status_at - words_end - 1);
+      guide.substr(words_end + 1, status_at - words_end - 1);
   std::string expected;
   std::istringstream lines(shown);
   for (std::string line; std::getline(lines, line);)
     expected +=
         (line.rfind("check/", 0) == 0 ? (kRoot / line).string() : line) + "\n";
   EXPECT_EQ(out, expected);
-  EXPECT_EQ(std::to_string(status), readme.substr(status_at + 10, 1));
+  EXPECT_EQ(std::to_string(status), guide.substr(status_at + 10, 1));
 }
 
-// The README's table of checks is the table of rules: one row per rule, in
+// The guide's table of checks is the table of rules: one row per rule, in
 // order, with its name, severity, pframe's code and what it checks.
-TEST(Readme, TableOfChecksIsTheTableOfRules) {
-  const std::string readme = slurp(kRoot / "README.md");
+TEST(Guide, TableOfChecksIsTheTableOfRules) {
+  const std::string guide = slurp(kGuide);
   const std::size_t start =
-      readme.find("| check | severity | code | what it finds |");
+      guide.find("| check | severity | code | what it finds |");
   ASSERT_NE(start, std::string::npos);
-  std::istringstream rows(readme.substr(start));
+  std::istringstream rows(guide.substr(start));
   std::string line;
   std::getline(rows, line);  // header
   std::getline(rows, line);  // rule
