@@ -13,7 +13,7 @@ import sys
 import urllib.parse
 
 # [text](target) and ![alt](target), an optional "title" after the target.
-LINK = re.compile(r'!?\[(?:[^\]\\]|\\.)*\]\(\s*<?([^)\s>]*)>?(?:\s+"[^"]*")?\s*\)')
+LINK = re.compile(r'!?\[(?:[^\[\]\\]|\\.)*\]\(\s*<?([^)\s>]*)>?(?:\s+"[^"]*")?\s*\)')
 FENCE = re.compile(r'^\s*(```|~~~)')
 CODE_SPAN = re.compile(r'(`+).+?\1')
 HEADING = re.compile(r'^(#{1,6})\s+(.*?)\s*#*\s*$')
@@ -66,35 +66,41 @@ def check(root: pathlib.Path, files: list) -> list:
     for path in files:
         path = path.resolve()
         where = path.relative_to(root)
-        for number, _, prose in prose_lines(path):
-            for match in LINK.finditer(prose):
-                target = match.group(1)
-                followed += 1
-                place = f'{where}:{number}: {target or "(empty)"}'
-                parts = urllib.parse.urlsplit(target)
-                if parts.scheme or parts.netloc:
-                    broken.append(f'{place}: a link out of the documentation')
-                    continue
-                if not target:
-                    broken.append(f'{place}: a link to nothing')
-                    continue
-                named = path
-                if parts.path:
-                    named = (path.parent / urllib.parse.unquote(parts.path)).resolve()
-                    if root not in named.parents:
-                        broken.append(f'{place}: outside {root}')
-                        continue
-                    if not named.is_file():
-                        broken.append(f'{place}: no such file')
-                        continue
-                if parts.fragment:
-                    if named.suffix != '.md':
-                        broken.append(f'{place}: a heading asked of a file that has none')
-                    elif parts.fragment not in anchors(named, cache):
-                        broken.append(f'{place}: no heading #{parts.fragment} in '
-                                      f'{named.relative_to(root)}')
+        # A link's text may run over lines, so the prose is searched whole.
+        lines = {number: prose for number, _, prose in prose_lines(path)}
+        prose = '\n'.join(lines.get(n, '') for n in range(1, max(lines, default=0) + 1))
+        for match in LINK.finditer(prose):
+            followed += 1
+            target = match.group(1)
+            number = prose.count('\n', 0, match.start()) + 1
+            place = f'{where}:{number}: {target or "(empty)"}'
+            fault = follow(root, path, target, cache)
+            if fault:
+                broken.append(f'{place}: {fault}')
     print(f'{followed} links followed in {len(files)} files under {root}')
     return broken
+
+
+def follow(root: pathlib.Path, path: pathlib.Path, target: str, cache: dict) -> str:
+    """What is wrong with the link TARGET of the file PATH, or ''."""
+    parts = urllib.parse.urlsplit(target)
+    if parts.scheme or parts.netloc:
+        return 'a link out of the documentation'
+    if not target:
+        return 'a link to nothing'
+    named = path
+    if parts.path:
+        named = (path.parent / urllib.parse.unquote(parts.path)).resolve()
+        if root not in named.parents:
+            return f'outside {root}'
+        if not named.is_file():
+            return 'no such file'
+    if parts.fragment:
+        if named.suffix != '.md':
+            return 'a heading asked of a file that has none'
+        if parts.fragment not in anchors(named, cache):
+            return f'no heading #{parts.fragment} in {named.relative_to(root)}'
+    return ''
 
 
 def main(argv: list) -> int:

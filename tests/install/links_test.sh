@@ -14,7 +14,7 @@ links=$source/tests/install/links.py
 # The checker on a tree whose faults are known: each broken line is named
 # with its reason, and every sound link (a heading with code in it, the
 # second of two equal headings, a picture, a link shown as code or inside a
-# fence) passes.
+# fence) passes; a link whose text runs over two lines is followed too.
 tree=$scratch/tree
 mkdir -p "$tree/docs" && touch "$tree/docs/p.svg" "$scratch/outside.md"
 printf '# A heading\n' > "$tree/docs/a.md"
@@ -34,14 +34,17 @@ cat > "$tree/README.md" <<'EOF'
 ```
 [fenced](none.md)
 ```
+A [link over
+two lines](docs/gone.md).
 EOF
 cat > "$scratch/want" <<EOF
-9 links followed in 2 files under $tree
+10 links followed in 2 files under $tree
 README.md:10: docs/none.md: no such file
 README.md:10: docs/a.md#nowhere: no heading #nowhere in docs/a.md
 README.md:11: ../outside.md: outside $tree
 README.md:11: https://example.org/: a link out of the documentation
 README.md:11: docs/p.svg#x: a heading asked of a file that has none
+README.md:16: docs/gone.md: no such file
 EOF
 "$python" "$links" "$tree" > "$scratch/got" && fail "links.py passed a tree of broken links"
 diff "$scratch/want" "$scratch/got" || fail "links.py does not find the faults it should"
