@@ -1,0 +1,227 @@
+// pframe-model's command line: the model file read, built and written as
+// pframe's data files with the combination file and the map beside them,
+// each data file then checked by the checker's rules; or a data file made
+// into a model file.
+#include "modeller/cli.h"
+
+#include <memory>
+
+#include "files/output_file.h"
+#include "files/text.h"
+#include "modeller/build.h"
+#include "modeller/from_data.h"
+#include "modeller/model.h"
+#include "modeller/rules.h"
+#include "modeller/write.h"
+#include "rules/check.h"
+
+namespace modeller {
+
+namespace {
+
+int usage_error(const std::string& why, std::string& err) {
+  err += "pframe-model: " + why +
+         "\nUsage: pframe-model MODEL [--to DIR] [--no-check]\n"
+         "       pframe-model --from DATAFILE [-o MODEL]\n"
+         "Try 'pframe-model --help'.\n";
+  return 2;
+}
+
+const audit::Owner& ours() {
+  static const audit::Owner owner{
+      ".pframe-model-",
+      [](std::string_view head) { return made_by_us(head); },
+      "it exists and was not written by pframe-model; remove it or choose "
+      "another folder",
+      "it changed while it was written and is no longer a file of "
+      "pframe-model; it is left as it is",
+      "a file appeared there while it was written; it is left as it is",
+  };
+  return owner;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == ".") return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+struct Pending {
+  std::string path, text;
+  std::unique_ptr<audit::OutputFile> file;
+};
+
+// Decides every output first: one that may not be written stops them all.
+int write_all(std::vector<Pending>& files, const std::string& input, std::string& out,
+              std::string& err) {
+  for (Pending& p : files) {
+    p.file = std::make_unique<audit::OutputFile>(
+        ours(), p.path, std::vector<audit::Input>{{input, input + ", which this run reads"}});
+    std::string message;
+    const audit::OutputFile::Verdict v = p.file->decide(message);
+    if (v == audit::OutputFile::Verdict::kRefused) {
+      err += "pframe-model: " + message + "\n";
+      return 2;
+    }
+    if (v == audit::OutputFile::Verdict::kFailed) {
+      err += "pframe-model: " + message + "\n";
+      return 1;
+    }
+  }
+  for (Pending& p : files) {
+    std::string message;
+    if (p.file->open(message) != audit::OutputFile::Verdict::kReady ||
+        !p.file->write(p.text, message)) {
+      err += "pframe-model: " + message + "\n";
+      return 1;
+    }
+    if (!p.file->to_standard_output()) out += "wrote " + p.path + "\n";
+  }
+  return 0;
+}
+
+int from_data(const std::string& data, const std::string& output, std::string& out,
+              std::string& err) {
+  const audit::FileCheck check = audit::check_file(data);
+  if (audit::count(check, audit::Severity::kError) > 0) {
+    for (const audit::Finding& f : check.findings)
+      if (f.rule->severity == audit::Severity::kError) err += audit::finding_line(data, f);
+    err += "pframe-model: " + data + " is not sound: pframe-check finds an error\n";
+    return 1;
+  }
+  std::string text, why;
+  if (!model_from_frame(check.analysis.frame, data, text, why)) {
+    err += "pframe-model: " + data + ": " + why + "\n";
+    return 1;
+  }
+  if (output.empty() || output == "-") {
+    out += text;
+    return 0;
+  }
+  std::vector<Pending> files(1);
+  files[0].path = output;
+  files[0].text = std::move(text);
+  return write_all(files, data, out, err);
+}
+
+}  // namespace
+
+std::string help_text() {
+  std::string text =
+      "Usage: pframe-model MODEL [--to DIR] [--no-check]\n"
+      "       pframe-model --from DATAFILE [-o MODEL]\n"
+      "\n"
+      "Reads a model file (a frame by names, sections and loads in words) and\n"
+      "writes pframe's data files, one per load case (BASE-CASE.dat), the\n"
+      "combination file of pframe-combine (BASE.combo) and the map from names\n"
+      "to pframe's numbers (BASE.map), beside the model file or in DIR. Each\n"
+      "data file written is then checked with pframe-check's rules; a finding\n"
+      "is printed as the checker prints it. A file it did not write is never\n"
+      "replaced.\n"
+      "\n"
+      "  --to DIR      write into DIR instead of the model file's folder\n"
+      "  --no-check    leave the data files unchecked\n"
+      "  --from FILE   write a model file of the sound data file FILE (to the\n"
+      "                standard output, or to MODEL with -o)\n"
+      "  --help        this text\n"
+      "  --version     the version\n"
+      "\n"
+      "Findings in the model file, FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE]:\n";
+  for (const audit::Rule& r : rules()) {
+    text += "  " + std::string(r.name) + " (" + audit::severity_word(r.severity) + ")\n" +
+            audit::wrapped(r.checks, "      ", 76);
+  }
+  text +=
+      "\n"
+      "Exit status: 0 written, every data file clean; 1 an error in the model\n"
+      "or a finding in a file written, or a file that cannot be written; 2 a\n"
+      "usage error, or a file it will not replace (nothing is written).\n";
+  return text;
+}
+
+int run(const std::vector<std::string>& words, std::string& out, std::string& err) {
+  std::string model_path, folder, from, output;
+  bool check = true, options = true, have_folder = false;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    const auto value = [&](std::string& to) {
+      if (k + 1 >= words.size()) return false;
+      to = words[++k];
+      return true;
+    };
+    if (options && w == "--") {
+      options = false;
+    } else if (options && (w == "--help" || w == "-h")) {
+      out += help_text();
+      return 0;
+    } else if (options && w == "--version") {
+      out += "pframe-model " PFRAME_VERSION "\n";
+      return 0;
+    } else if (options && w == "--no-check") {
+      check = false;
+    } else if (options && w == "--to") {
+      if (!value(folder)) return usage_error("--to needs a folder", err);
+      have_folder = true;
+    } else if (options && w == "--from") {
+      if (!value(from)) return usage_error("--from needs a data file", err);
+    } else if (options && w == "-o") {
+      if (!value(output)) return usage_error("-o needs a file", err);
+    } else if (options && w.size() > 1 && w[0] == '-') {
+      return usage_error("unknown option " + w, err);
+    } else if (model_path.empty()) {
+      model_path = w;
+    } else {
+      return usage_error("one model file at a time", err);
+    }
+  }
+  if (!from.empty()) {
+    if (!model_path.empty() || have_folder)
+      return usage_error("--from takes a data file alone", err);
+    return from_data(from, output, out, err);
+  }
+  if (!output.empty()) return usage_error("-o goes with --from; a model writes with --to", err);
+  if (model_path.empty()) return usage_error("no model file", err);
+
+  std::string bytes, why;
+  bool ask_pframe = false;
+  if (!audit::read_plain_file(model_path, bytes, why, ask_pframe)) {
+    err += "pframe-model: cannot read " + model_path + ": " + why + "\n";
+    return 1;
+  }
+  const ModelReading reading = read_model(bytes);
+  for (const Finding& f : reading.findings) err += audit::finding_line(model_path, f);
+  if (reading.has_errors()) return 1;
+  const Built built = build(reading.model);
+  for (const Finding& f : built.findings) err += audit::finding_line(model_path, f);
+  if (!built.ok()) return 1;
+
+  const Model& model = reading.model;
+  const FileNames names = file_names(model, model_path);
+  if (!have_folder) folder = audit::folder_of(model_path);
+  std::vector<Pending> files;
+  for (std::size_t k = 0; k < model.cases.size(); ++k)
+    files.push_back({joined(folder, names.cases[k]),
+                     data_file_text(model, built, k, model_path), nullptr});
+  if (!model.combinations.empty())
+    files.push_back({joined(folder, names.combination),
+                     combination_text(model, built, names, model_path), nullptr});
+  files.push_back({joined(folder, names.map), map_text(model, built, names, model_path), nullptr});
+  const int status = write_all(files, model_path, out, err);
+  if (status != 0) return status;
+  out += "profile: " + std::to_string(built.profile) + " stored entries of the stiffness (" +
+         std::to_string(built.listed_profile) + " in the order the model lists its joints)\n";
+  if (!check) return 0;
+  int found = 0;
+  for (std::size_t k = 0; k < model.cases.size(); ++k) {
+    const audit::FileCheck c = audit::check_file(files[k].path);
+    for (const audit::Finding& f : c.findings) err += audit::finding_line(files[k].path, f);
+    found += static_cast<int>(c.findings.size());
+  }
+  if (found > 0) {
+    err += "pframe-model: pframe-check has " + std::to_string(found) +
+           " findings in the files written\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace modeller
