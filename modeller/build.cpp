@@ -109,8 +109,6 @@ bool Builder::make_places() {
     p.where = j.where;
     places_.push_back(p);
   }
-  std::map<std::string, int, std::less<>> names;
-  for (std::size_t k = 0; k < places_.size(); ++k) names.emplace(places_[k].name, static_cast<int>(k));
   pieces_of_.resize(m_.members.size());
   for (std::size_t b = 0; b < m_.members.size(); ++b) {
     const Member& member = m_.members[b];
@@ -120,21 +118,8 @@ bool Builder::make_places() {
     std::vector<int> along{member.i};
     std::vector<double> at{0};
     for (std::size_t k = 0; k < member.cuts.size(); ++k) {
-      const double t = member.cuts[k] / length;
-      Place p;
-      p.name = member.name + "_" + std::to_string(k + 1);
-      p.x = real(ji.x + t * (jj.x - ji.x));
-      p.y = real(ji.y + t * (jj.y - ji.y));
-      p.where = member.cut_at;
-      if (names.count(p.name) != 0) {
-        add("repeated-name", member.cut_at,
-            "the cut's joint " + audit::quoted(p.name) + " has the name of a joint");
-        return false;
-      }
-      names.emplace(p.name, static_cast<int>(places_.size()));
-      along.push_back(static_cast<int>(places_.size()));
+      along.push_back(member.cut_joints[k]);
       at.push_back(member.cuts[k]);
-      places_.push_back(p);
     }
     along.push_back(member.j);
     at.push_back(length);

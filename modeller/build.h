@@ -43,13 +43,13 @@ struct CaseData {
 
 // Where each name went: a model joint's pframe joints (the joint, then
 // those its hinged member ends have), a model member's pieces from end i,
-// and the joints the cuts make, by their names (MEMBER_1, MEMBER_2, ...).
+// the joints the cuts make among the joints (MEMBER_1, MEMBER_2, ...).
 struct NameMap {
   struct Entry {
     std::string name;
     std::vector<int> numbers;
   };
-  std::vector<Entry> joints;   // the model's joints, then the cuts' joints
+  std::vector<Entry> joints;   // as the model lists them, the cuts. joints among them
   std::vector<Entry> members;
 };
 

@@ -50,6 +50,7 @@ struct Member {
   int section = -1;
   std::array<bool, 2> hinge{};   // at end i, end j
   std::vector<double> cuts;      // distances from end i, increasing
+  std::vector<int> cut_joints;   // the joints there (MEMBER_1, MEMBER_2, ...)
   Location cut_at;
 };
 

@@ -80,7 +80,6 @@ class Reader {
   std::map<std::string, Location, std::less<>> shared_;
   int current_case_ = -1;
   int pieces_ = 0;       // members pframe gets: every piece of a cut member
-  int extra_joints_ = 0;  // joints the cuts make
 
   void add(const char* rule_name, Location at, std::string message) {
     out_.findings.push_back({&rule(rule_name), 0, at, std::move(message)});
@@ -174,11 +173,11 @@ class Reader {
     return -1;
   }
   bool room_for_joints(int more, Location where) {
-    if (static_cast<int>(m_.joints.size()) + extra_joints_ + more <= pframe::MAXJNT)
+    if (static_cast<int>(m_.joints.size()) + more <= pframe::MAXJNT)
       return true;
     add("capacity", where,
         "this makes more than the " + std::to_string(pframe::MAXJNT) +
-            " joints pframe holds (with those the cuts make)");
+            " joints pframe holds");
     return false;
   }
   bool room_for_members(int more, Location where) {
@@ -691,18 +690,18 @@ void Reader::hinge() {
 
 // cut MEMBER D... : joints at those distances from end i.
 void Reader::cut() {
-  const int b = find(1, "member", members_);
-  if (b < 0) return;
+  const int b_index = find(1, "member", members_);
+  if (b_index < 0) return;
   if (t_.size() < 3) {
     add("statement", past(), "a cut needs its distances from end i");
     return;
   }
-  Member& member = m_.members[static_cast<std::size_t>(b)];
+  const Member& member = m_.members[static_cast<std::size_t>(b_index)];
   if (!member.cuts.empty()) {
     add("geometry", t_[0].where, "the member " + quoted(member.name) + " is cut already");
     return;
   }
-  const double length = this->length(b);
+  const double length = this->length(b_index);
   std::vector<double> cuts;
   for (std::size_t k = 2; k < t_.size(); ++k) {
     double d = 0;
@@ -717,10 +716,29 @@ void Reader::cut() {
   }
   const int n = static_cast<int>(cuts.size());
   if (!room_for_joints(n, t_[0].where) || !room_for_members(n, t_[0].where)) return;
-  extra_joints_ += n;
+  // Each cut is a joint of the model, named by the member and its place in
+  // the row, where supports, hinges and loads may name it.
+  const Joint a = m_.joints[static_cast<std::size_t>(member.i)];
+  const Joint b = m_.joints[static_cast<std::size_t>(member.j)];
+  std::vector<int> made;
+  for (int k = 0; k < n; ++k) {
+    const std::string name = member.name + "_" + std::to_string(k + 1);
+    const Location where = t_[2 + static_cast<std::size_t>(k)].where;
+    if (joints_.count(name) != 0) {
+      add("repeated-name", where, "the cut's joint " + quoted(name) + " is named twice");
+      return;
+    }
+    const double t = cuts[static_cast<std::size_t>(k)] / length;
+    const int j = add_joint(name, where, a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+    if (j < 0) return;
+    joints_.emplace(name, j);
+    made.push_back(j);
+  }
   pieces_ += n;
-  member.cuts = std::move(cuts);
-  member.cut_at = t_[0].where;
+  Member& cut_member = m_.members[static_cast<std::size_t>(b_index)];
+  cut_member.cuts = std::move(cuts);
+  cut_member.cut_joints = std::move(made);
+  cut_member.cut_at = t_[0].where;
 }
 
 // case NAME [pattern] [TITLE...]
