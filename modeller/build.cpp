@@ -347,7 +347,14 @@ void Builder::loads(const Case& c, CaseData& data) {
     switch (l.kind) {
       case K::kJoint: {
         DataJointLoad j;
-        j.joint = number_[static_cast<std::size_t>(l.joint)];
+        if (l.joint >= 0) {
+          j.joint = number_[static_cast<std::size_t>(l.joint)];
+        } else {
+          const std::vector<int>& list = pieces_of_[static_cast<std::size_t>(l.member)];
+          const DataMember& piece =
+              out_.members[static_cast<std::size_t>(l.end == 0 ? list.front() : list.back())];
+          j.joint = l.end == 0 ? piece.i : piece.j;
+        }
         j.fx = real(l.x);
         j.fy = real(l.y);
         j.m = real(l.m);

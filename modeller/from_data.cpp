@@ -58,6 +58,26 @@ bool model_from_frame(const audit::Frame& frame, const std::string& source, std:
     place[static_cast<std::size_t>(k)] = master;
   }
 
+  // A hinge's joint is one member's end: two members on it turn together,
+  // which hinges at a place do not say.
+  std::vector<int> ends_at(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<std::pair<int, int>> end_of(static_cast<std::size_t>(n) + 1, {0, 0});
+  for (std::size_t b = 0; b < frame.members.size(); ++b) {
+    const audit::Member& m = frame.members[b];
+    ++ends_at[static_cast<std::size_t>(m.i)];
+    ++ends_at[static_cast<std::size_t>(m.j)];
+    end_of[static_cast<std::size_t>(m.i)] = {static_cast<int>(b) + 1, 0};
+    end_of[static_cast<std::size_t>(m.j)] = {static_cast<int>(b) + 1, 1};
+  }
+  for (int k = 1; k <= n; ++k)
+    if (place[static_cast<std::size_t>(k)] != k && ends_at[static_cast<std::size_t>(k)] != 1) {
+      why = "joint " + std::to_string(k) + ", a hinge's joint at joint " +
+            std::to_string(place[static_cast<std::size_t>(k)]) + ", holds " +
+            std::to_string(ends_at[static_cast<std::size_t>(k)]) +
+            " member ends: a model's hinge frees one member's end";
+      return false;
+    }
+
   std::string out;
   const auto line = [&](const std::string& s) {
     out += s;
@@ -123,12 +143,13 @@ bool model_from_frame(const audit::Frame& frame, const std::string& source, std:
   line("case LOADS from " + source);
   for (const audit::JointLoad& l : frame.joint_loads) {
     const int at = place[static_cast<std::size_t>(l.joint)];
-    if (at != l.joint && l.m != 0) {
-      why = "a moment on joint " + std::to_string(l.joint) +
-            ", a hinge's own joint: a model loads the place of a hinge";
-      return false;
+    const std::string values = " " + num(l.fx) + " " + num(l.fy) + " " + num(l.m);
+    if (at != l.joint) {  // on the member end the hinge's joint belongs to
+      const auto [member, end] = end_of[static_cast<std::size_t>(l.joint)];
+      line("force " + member_name(member) + (end == 0 ? " i" : " j") + values);
+    } else {
+      line("force " + joint_name(at) + values);
     }
-    line("force " + joint_name(at) + " " + num(l.fx) + " " + num(l.fy) + " " + num(l.m));
   }
   for (const audit::MemberLoad& l : frame.member_loads) {
     const std::string m = member_name(l.member);

@@ -14,8 +14,8 @@
 namespace modeller {
 
 // The model text, or false with `why` where the frame has what a model
-// cannot say (codes that tie joints other than as a hinge, a moment on a
-// hinge's own joint). `source` names the file in the comment.
+// cannot say (codes that tie joints other than as a hinge, a hinge's joint
+// that two members share). `source` names the file in the comment.
 bool model_from_frame(const audit::Frame& frame, const std::string& source, std::string& text,
                       std::string& why);
 

@@ -65,7 +65,7 @@ enum class Axes {
 // member's end i.
 struct Load {
   enum class Kind {
-    kJoint,        // force x, force y, moment at a joint
+    kJoint,        // force x, force y, moment at a joint or a member's end
     kPoint,        // a force at a distance, two components
     kCouple,       // a couple at a distance
     kUniform,      // per length from `from` to `to`, two components
@@ -78,6 +78,7 @@ struct Load {
   Kind kind = Kind::kJoint;
   Location where;
   int joint = -1, member = -1;
+  int end = 0;  // a joint load at a member's end: 0 end i, 1 end j
   Axes axes = Axes::kGlobal;
   double at = 0, from = 0, to = 0;  // to < 0: to the member's end j
   double x = 0, y = 0, m = 0;       // components (x along, y across if local)

@@ -799,10 +799,20 @@ void Reader::load() {
   using K = Load::Kind;
   bool ok = false;
   if (w.is("force")) {
+    // At a joint, or at a member's end: the joint of its own that a hinge
+    // there gives it, where a moment turns that end alone.
     l.kind = K::kJoint;
-    l.joint = find(1, "joint", joints_);
-    ok = l.joint >= 0 && number_at(2, "force x", l.x) && number_at(3, "force y", l.y) &&
-         (t_.size() < 5 || number_at(4, "moment", l.m)) && end_at(5);
+    std::size_t k = 2;
+    if (t_.size() > 2 && (t_[2].is("i") || t_[2].is("j")) && members_.count(t_[1].text) != 0) {
+      l.member = members_.find(t_[1].text)->second;
+      l.end = t_[2].is("i") ? 0 : 1;
+      k = 3;
+    } else {
+      l.joint = find(1, "joint", joints_);
+      if (l.joint < 0) return;
+    }
+    ok = number_at(k, "force x", l.x) && number_at(k + 1, "force y", l.y) &&
+         (t_.size() < k + 3 || number_at(k + 2, "moment", l.m)) && end_at(k + 3);
   } else if (w.is("settlement")) {
     l.kind = K::kSettlement;
     l.joint = find(1, "joint", joints_);

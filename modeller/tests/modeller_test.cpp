@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -549,44 +550,82 @@ TEST(Cli, ModelErrorsAndTheCheckersFindings) {
   EXPECT_EQ(modeller::run({"a", "b"}, out, err), 2);
 }
 
-// --from: the example portal of pframe-check's tests read back as a model,
-// which writes the same groups again.
-TEST(Cli, FromADataFile) {
-  const std::string folder = fresh_folder();
-  const std::string data = folder + "/PORTAL.DAT";
-  const std::string original =
-      pframe_test::read_file(std::string(PFRAME_SOURCE) + "/examples/PORTAL.DAT");
-  put(data, original);
-  std::string out, err;
-  ASSERT_EQ(modeller::run({"--from", data, "-o", folder + "/portal.frame"}, out, err), 0) << err;
-  out.clear();
-  ASSERT_EQ(modeller::run({folder + "/portal.frame"}, out, err), 0) << err;
-  const std::string back = pframe_test::read_file(folder + "/portal-LOADS.dat");
-  const audit::FileCheck a = audit::check_file(data);
-  const audit::FileCheck b = audit::check_file(folder + "/portal-LOADS.dat");
-  ASSERT_EQ(a.analysis.status, 0);
-  ASSERT_EQ(b.analysis.status, 0);
-  // The same joints, members and loads. The model gathers each member's
-  // loads into one row of fixed-end forces where the file has two rows for
-  // member 1, so the sums are rounded in another order: the results agree
-  // within the last digit of a REAL.
-  ASSERT_EQ(a.analysis.printed.size(), b.analysis.printed.size());
-  for (std::size_t m = 0; m < a.analysis.printed.size(); ++m)
-    for (std::size_t k = 0; k < 6; ++k)
-      EXPECT_NEAR(a.analysis.printed[m][k], b.analysis.printed[m][k],
-                  1e-6 * (1 + std::fabs(a.analysis.printed[m][k])));
-  const audit::Frame& f = a.analysis.frame;
-  const audit::Frame& g = b.analysis.frame;
-  ASSERT_EQ(f.joints.size(), g.joints.size());
-  for (std::size_t j = 0; j < f.joints.size(); ++j) {
-    EXPECT_EQ(f.joints[j].x, g.joints[j].x);
-    EXPECT_EQ(f.joints[j].y, g.joints[j].y);
-    EXPECT_EQ(f.joints[j].code, g.joints[j].code);
-  }
-  for (std::size_t m = 0; m < f.members.size(); ++m) {
-    EXPECT_EQ(f.members[m].i, g.members[m].i);
-    EXPECT_EQ(f.members[m].ea, g.members[m].ea);
-    EXPECT_EQ(f.members[m].ei, g.members[m].ei);
+// --from on the bundled example, the largest model and FRAME40: the model
+// written back holds the same joints, members, joint loads and member loads
+// (each member's records gathered into one row, in their order), and pframe
+// prints the same results within the rounding of sums in another order.
+TEST(Cli, FromADataFileAndBack) {
+  for (const char* name : {"examples/PORTAL.DAT", "bench/models/FRAME99.DAT",
+                           "bench/models/FRAME40.DAT"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = fresh_folder();
+    const std::string data = folder + "/FRAME.DAT";
+    put(data, pframe_test::read_file(std::string(PFRAME_SOURCE) + "/" + name));
+    std::string out, err;
+    ASSERT_EQ(modeller::run({"--from", data, "-o", folder + "/back.frame"}, out, err), 0) << err;
+    ASSERT_EQ(modeller::run({folder + "/back.frame"}, out, err), 0) << err;
+    const audit::FileCheck a = audit::check_file(data);
+    const audit::FileCheck b = audit::check_file(folder + "/back-LOADS.dat");
+    ASSERT_EQ(a.analysis.status, 0);
+    ASSERT_EQ(b.analysis.status, 0);
+    const audit::Frame& f = a.analysis.frame;
+    const audit::Frame& g = b.analysis.frame;
+    // The hinge joints of one place may come in another order: the joints
+    // are matched through the member ends, the others keep their numbers.
+    ASSERT_EQ(f.joints.size(), g.joints.size());
+    ASSERT_EQ(f.members.size(), g.members.size());
+    std::vector<int> to(f.joints.size() + 1);
+    std::iota(to.begin(), to.end(), 0);
+    for (std::size_t m = 0; m < f.members.size(); ++m) {
+      to[static_cast<std::size_t>(f.members[m].i)] = g.members[m].i;
+      to[static_cast<std::size_t>(f.members[m].j)] = g.members[m].j;
+    }
+    std::vector<int> seen = to;
+    std::sort(seen.begin(), seen.end());
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end())
+        << "two joints become one";
+    for (std::size_t j = 1; j <= f.joints.size(); ++j) {
+      const audit::Joint& x = f.joints[j - 1];
+      const audit::Joint& y = g.joints[static_cast<std::size_t>(to[j] - 1)];
+      EXPECT_EQ(x.x, y.x);
+      EXPECT_EQ(x.y, y.y);
+      for (std::size_t d = 0; d < 3; ++d) {
+        const int c = x.code[d];
+        EXPECT_EQ(c > 1 ? to[static_cast<std::size_t>(c)] : c, y.code[d]) << "joint " << j;
+      }
+    }
+    for (std::size_t m = 0; m < f.members.size(); ++m) {
+      EXPECT_EQ(f.members[m].ea, g.members[m].ea);
+      EXPECT_EQ(f.members[m].ei, g.members[m].ei);
+    }
+    ASSERT_EQ(f.joint_loads.size(), g.joint_loads.size());
+    for (std::size_t k = 0; k < f.joint_loads.size(); ++k) {
+      EXPECT_EQ(to[static_cast<std::size_t>(f.joint_loads[k].joint)], g.joint_loads[k].joint);
+      EXPECT_EQ(f.joint_loads[k].fx, g.joint_loads[k].fx);
+      EXPECT_EQ(f.joint_loads[k].fy, g.joint_loads[k].fy);
+      EXPECT_EQ(f.joint_loads[k].m, g.joint_loads[k].m);
+    }
+    std::vector<audit::MemberLoad> sorted = f.member_loads;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const audit::MemberLoad& x, const audit::MemberLoad& y) {
+                       return x.member < y.member;
+                     });
+    ASSERT_EQ(sorted.size(), g.member_loads.size());
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      const audit::MemberLoad& x = sorted[k];
+      const audit::MemberLoad& y = g.member_loads[k];
+      EXPECT_TRUE(x.member == y.member && x.kind == y.kind && x.a == y.a && x.q == y.q &&
+                  x.imposed == y.imposed && x.t1 == y.t1 && x.t2 == y.t2 && x.t0 == y.t0)
+          << "member-load record " << k + 1;
+    }
+    double largest = 0;
+    for (const audit::Six& six : a.analysis.printed)
+      for (double v : six) largest = std::max(largest, std::fabs(v));
+    ASSERT_EQ(a.analysis.printed.size(), b.analysis.printed.size());
+    for (std::size_t m = 0; m < a.analysis.printed.size(); ++m)
+      for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(a.analysis.printed[m][k], b.analysis.printed[m][k], 1e-5 * largest)
+            << "member " << m + 1;
   }
 }
 
