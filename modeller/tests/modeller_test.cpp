@@ -240,6 +240,34 @@ TEST(ClosedForm, LoadsSplitAtCuts) {
   expect_force(f[1] * h - f[0] * h, 5, "vertical reaction at A");
 }
 
+// A load rising from 0 at end i to q = 6 at end j of a simply supported
+// span L = 6, the beam cut at 3: the reactions are qL/6 = 6 and qL/3 = 12,
+// the moment at the cut 6 * 3 less the load up to it (intensity 3 there,
+// 4.5 in all, acting 1 before the cut): 18 - 4.5 = 13.5. And a
+// member hinged at its end on a fixed support is simply supported there:
+// under w = 6 over L = 5, QI = wL/2 = 15, no moment at either end.
+TEST(ClosedForm, RisingLoadAcrossACutAndAHingeOnAFixedSupport) {
+  const Route r = through(std::string(kMaterials) +
+                          "joint A 0 0\njoint B 6 0\nmember P A B r\ncut P 3\n"
+                          "support A pinned\nsupport B roller x\n"
+                          "case R\nrising P to 6 -6\n");
+  if (r.checks.empty()) return;
+  expect_force(r.forces("P", 0)[1], 6, "QI: qL/6");
+  expect_force(r.forces("P", 1)[4], -12, "QJ: qL/3 up, printed as minus the force on end j");
+  expect_force(std::fabs(r.forces("P", 0)[5]), 13.5, "the moment at the cut");
+  const Route h = through(std::string(kMaterials) +
+                          "joint A 0 0\njoint B 5 0\nmember P A B r\n"
+                          "support A fixed\nsupport B roller x\nhinge P i\n"
+                          "case U\nuniform P global 0 -6\n");
+  if (h.checks.empty()) return;
+  const audit::Six f = h.forces("P");
+  expect_force(f[1], 15, "QI = wL/2");
+  expect_force(f[2], 0, "MI at the hinge");
+  expect_force(f[5], 0, "MJ at the roller");
+  // The hinge's joint: held in x and y as its place is, its own rotation.
+  EXPECT_EQ(h.built.joints.size(), 3u);
+}
+
 // ---------------------------------------------------------------------------
 // The reader: every mistake at its line and column, in the checker's form.
 
