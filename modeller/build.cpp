@@ -337,10 +337,11 @@ void Builder::loads(const Case& c, CaseData& data) {
   };
   // A uniform load over [from, to] of a piece: pframe's loads run from end
   // i, so one from a later start is the difference of two.
+  // `to_end`: the load runs to the piece's end, which is pframe's length.
   const auto stretch = [&](int piece, LoadKind kind, double from, double to, double q,
-                           bool whole) {
+                           bool to_end) {
     const Piece& p = pieces_[static_cast<std::size_t>(piece)];
-    record(piece, kind, whole ? static_cast<double>(p.xl) : to, q);
+    record(piece, kind, to_end ? static_cast<double>(p.xl) : to, q);
     if (from > 0) record(piece, kind, from, -q);
   };
   for (const Load& l : c.loads) {
@@ -387,7 +388,9 @@ void Builder::loads(const Case& c, CaseData& data) {
           const double lo = std::max(l.from, p.start);
           const double hi = !given ? p.end : last ? l.to : std::min(l.to, p.end);
           if (hi < lo || (hi == lo && list.size() > 1)) continue;
-          const bool whole = lo == p.start && !given;
+          // A length given is kept as given; one to the member's end is
+          // each piece's own.
+          const bool whole = !given;
           double along = 0, across = 0;
           local(p, l.axes, l.x, l.y, along, across);
           if (across != 0 || along == 0)

@@ -4,7 +4,9 @@
 // into a model file.
 #include "modeller/cli.h"
 
+#include <map>
 #include <memory>
+#include <regex>
 
 #include "files/output_file.h"
 #include "files/text.h"
@@ -101,6 +103,39 @@ int from_data(const std::string& data, const std::string& output, std::string& o
   files[0].path = output;
   files[0].text = std::move(text);
   return write_all(files, data, out, err);
+}
+
+// The model's names of the joints and members a checker's message names
+// by pframe's numbers, "" where it names none.
+std::string names_in(const std::string& message, const Built& built) {
+  std::map<int, std::string> joints, members;
+  for (const NameMap::Entry& e : built.names.joints)
+    for (std::size_t k = 0; k < e.numbers.size(); ++k)
+      joints[e.numbers[k]] = k == 0 ? e.name : "a hinge's joint at " + e.name;
+  for (const NameMap::Entry& e : built.names.members)
+    for (std::size_t k = 0; k < e.numbers.size(); ++k)
+      members[e.numbers[k]] =
+          e.numbers.size() == 1 ? e.name : e.name + " (piece " + std::to_string(k + 1) + ")";
+  static const std::regex kNamed(R"(\b(joints?|members?) (\d+)((?:(?:, | and | to )\d+)*))");
+  static const std::regex kNumber(R"(\d+)");
+  std::map<std::pair<bool, int>, bool> said;
+  std::string out;
+  for (auto it = std::sregex_iterator(message.begin(), message.end(), kNamed);
+       it != std::sregex_iterator(); ++it) {
+    const bool joint = (*it)[1].str()[0] == 'j';
+    const std::string numbers = (*it)[2].str() + (*it)[3].str();
+    for (auto n = std::sregex_iterator(numbers.begin(), numbers.end(), kNumber);
+         n != std::sregex_iterator(); ++n) {
+      const int number = std::stoi(n->str());
+      const auto& table = joint ? joints : members;
+      const auto at = table.find(number);
+      if (at == table.end() || said[{joint, number}]) continue;
+      said[{joint, number}] = true;
+      out += std::string(out.empty() ? "" : ", ") + (joint ? "joint " : "member ") +
+             std::to_string(number) + " is " + at->second;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -213,7 +248,11 @@ int run(const std::vector<std::string>& words, std::string& out, std::string& er
   int found = 0;
   for (std::size_t k = 0; k < model.cases.size(); ++k) {
     const audit::FileCheck c = audit::check_file(files[k].path);
-    for (const audit::Finding& f : c.findings) err += audit::finding_line(files[k].path, f);
+    for (const audit::Finding& f : c.findings) {
+      err += audit::finding_line(files[k].path, f);
+      const std::string names = names_in(f.message, built);
+      if (!names.empty()) err += files[k].path + ": note: in the model, " + names + "\n";
+    }
     found += static_cast<int>(c.findings.size());
   }
   if (found > 0) {

@@ -57,6 +57,12 @@ FileNames file_names(const Model& model, const std::string& source) {
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   if (base.empty()) base = "model";
+  // The names stand in the combination file as words: a byte that would
+  // end or break a word there is written as an underscore.
+  for (char& c : base)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+          c == '.' || c == '_' || c == '-'))
+      c = '_';
   out.base = base;
   for (const Case& c : model.cases) out.cases.push_back(base + "-" + c.name + ".dat");
   out.combination = base + ".combo";

@@ -566,12 +566,18 @@ TEST(Cli, ModelErrorsAndTheCheckersFindings) {
   EXPECT_EQ(pframe_test::read_file(folder + "/bad.map"), "");
   // A mechanism is the checker's finding on the file written.
   err.clear();
-  put(folder + "/loose.frame", std::string(kMaterials) +
-                                   "joint A 0 0\njoint B 4 0\nmember M A B r\nsupport A pinned\n"
-                                   "case C\nforce B 0 -1\ncombination U = C\n");
-  EXPECT_EQ(modeller::run({folder + "/loose.frame"}, out, err), 1);
-  EXPECT_NE(err.find("loose-C.dat:"), std::string::npos) << err;
+  // The model's name holds a blank, which a word of the combination file
+  // cannot: its files are named with an underscore.
+  put(folder + "/my loose.frame", std::string(kMaterials) +
+                                      "joint A 0 0\njoint B 4 0\nmember M A B r\nsupport A pinned\n"
+                                      "case C\nforce B 0 -1\ncombination U = C\n");
+  EXPECT_EQ(modeller::run({folder + "/my loose.frame"}, out, err), 1);
+  EXPECT_NE(err.find("my_loose-C.dat:"), std::string::npos) << err;
   EXPECT_NE(err.find("error: the frame is a mechanism"), std::string::npos) << err;
+  // The checker's numbers named in the model's words.
+  EXPECT_NE(err.find("my_loose-C.dat: note: in the model, joint 1 is A, joint 2 is B"),
+            std::string::npos)
+      << err;
   // Usage.
   EXPECT_EQ(modeller::run({}, out, err), 2);
   EXPECT_EQ(modeller::run({"--to"}, out, err), 2);
