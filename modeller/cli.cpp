@@ -126,6 +126,7 @@ std::string names_in(const std::string& message, const Built& built) {
     const std::string numbers = (*it)[2].str() + (*it)[3].str();
     for (auto n = std::sregex_iterator(numbers.begin(), numbers.end(), kNumber);
          n != std::sregex_iterator(); ++n) {
+      if (n->length() > 6) continue;  // no joint or member of pframe's
       const int number = std::stoi(n->str());
       const auto& table = joint ? joints : members;
       const auto at = table.find(number);

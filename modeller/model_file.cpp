@@ -190,6 +190,8 @@ class Reader {
   int add_joint(std::string name, Location where, double x, double y);
   void add_member(std::string name, Location where, int i, int j, int section);
 
+  struct Row;
+  static const std::vector<Row>& statements();
   void statement();
   void units();
   void numbering();
@@ -247,33 +249,38 @@ ModelReading Reader::read(std::string_view text) {
   return std::move(out_);
 }
 
+// Every statement of the model file, by the word it begins with: what reads
+// it, and the list a line of no statement is told.
+struct Reader::Row {
+  std::string_view word;
+  void (Reader::*read)();
+};
+const std::vector<Reader::Row>& Reader::statements() {
+  static const std::vector<Row> kRows = {
+      {"units", &Reader::units},          {"numbering", &Reader::numbering},
+      {"material", &Reader::material},    {"section", &Reader::section},
+      {"joint", &Reader::joint},          {"grid", &Reader::grid},
+      {"member", &Reader::member},        {"support", &Reader::support},
+      {"hinge", &Reader::hinge},          {"cut", &Reader::cut},
+      {"case", &Reader::case_line},       {"force", &Reader::load},
+      {"point", &Reader::load},           {"couple", &Reader::load},
+      {"uniform", &Reader::load},         {"rising", &Reader::load},
+      {"temperature", &Reader::load},     {"displacement", &Reader::load},
+      {"settlement", &Reader::load},      {"selfweight", &Reader::load},
+      {"combination", &Reader::combination}, {"envelope", &Reader::envelope},
+  };
+  return kRows;
+}
+
 void Reader::statement() {
   const Token& w = t_[0];
-  if (w.is("units")) return units();
-  if (w.is("numbering")) return numbering();
-  if (w.is("material")) return material();
-  if (w.is("section")) return section();
-  if (w.is("joint")) return joint();
-  if (w.is("grid")) return grid();
-  if (w.is("member")) return member();
-  if (w.is("support")) return support();
-  if (w.is("hinge")) return hinge();
-  if (w.is("cut")) return cut();
-  if (w.is("case")) return case_line();
-  if (w.is("combination")) return combination();
-  if (w.is("envelope")) return envelope();
-  static const char* const kLoads[] = {"force",       "point",        "couple",
-                                       "uniform",     "rising",       "temperature",
-                                       "displacement", "settlement",  "selfweight"};
-  for (const char* l : kLoads)
-    if (w.is(l)) return load();
+  for (const Row& row : statements())
+    if (w.is(row.word)) return (this->*row.read)();
+  std::string words;
+  for (const Row& row : statements()) words += std::string(words.empty() ? "" : ", ") + std::string(row.word);
   add("statement", w.where,
-      quoted(w.text) +
-          " begins no statement: a line is a units, numbering, material, "
-          "section, joint, grid, member, support, hinge, cut, case, load "
-          "(force, point, couple, uniform, rising, temperature, displacement, "
-          "settlement, selfweight), combination or envelope statement, or a "
-          "comment after #");
+      quoted(w.text) + " begins no statement: a line begins with one of " + words +
+          ", or is a comment after #");
 }
 
 void Reader::units() {
