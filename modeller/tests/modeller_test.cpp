@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -442,6 +443,7 @@ std::string random_model(unsigned seed) {
   t += "point " + some_beam() + " at 1.2 global 2 -" + d.num(5, 30) + "\n";
   t += "point " + some_column() + " at 0.7 local 3 1\n";
   t += "couple " + some_beam() + " at 2 " + d.num(-5, 5) + "\n";
+  if (!hinged.empty()) t += "force " + hinged[0] + " j 0 -" + d.num(1, 5) + " " + d.num(-2, 2) + "\n";
   t += "rising " + some_beam() + " to 2.5 -" + d.num(1, 9) + "\n";
   t += "rising " + cut + " to 2.8 -" + d.num(1, 9) + "\n";
   t += "case W wind\n";
@@ -543,6 +545,20 @@ TEST(Cli, WritesBesideTheModelAndNeverReplacesAFileItDidNotMake) {
   for (const char* name : {"office-G.dat", "office-SW.dat", "office-Q.dat", "office-W.dat",
                            "office.combo", "office.map"})
     EXPECT_NE(pframe_test::read_file(folder + "/" + name), "") << name;
+  // A patterned case's units are its beams by name, each holding the
+  // member numbers the map gives the beam.
+  const std::string combo = pframe_test::read_file(folder + "/office.combo");
+  const std::string map = pframe_test::read_file(folder + "/office.map");
+  for (const char* beam : {"A1_B1", "B2_C2", "B3_C3"}) {
+    const std::size_t at = map.find(std::string("\nmember ") + beam + " ");
+    ASSERT_NE(at, std::string::npos) << beam;
+    const std::string numbers = map.substr(at + 9 + std::strlen(beam), map.find('\n', at + 1) - at - 9 - std::strlen(beam));
+    EXPECT_NE(combo.find(std::string("unit ") + beam + " = " + numbers + "\n"), std::string::npos)
+        << beam << " " << numbers << "\n" << combo;
+  }
+  EXPECT_NE(combo.find("case Q office-Q.dat pattern"), std::string::npos) << combo;
+  EXPECT_NE(combo.find("combination ULS2 = 1.35 G + 1.35 SW + 1.5 W + 1.05 Q\n"), std::string::npos);
+  EXPECT_NE(combo.find("envelope ULS = ULS1 ULS2 ULS3\n"), std::string::npos);
   // Again: its own files are replaced.
   out.clear();
   EXPECT_EQ(modeller::run({model}, out, err), 0) << err;
