@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -330,6 +331,38 @@ TEST(Reader, GridNamesAndCapacity) {
   EXPECT_NE(text.find("m:4:1: error: this makes more than the 99 joints pframe holds [capacity]"),
             std::string::npos)
       << text;
+}
+
+// Supports in words: what each holds (x, y, rotation). A roller rolls along
+// the direction it names, so it holds the other.
+TEST(Reader, SupportsInWords) {
+  struct Row {
+    const char* words;
+    std::array<bool, 3> held;
+  };
+  const Row rows[] = {
+      {"fixed", {true, true, true}},       {"pinned", {true, true, false}},
+      {"roller x", {false, true, false}},  {"roller y", {true, false, false}},
+      {"held x rotation", {true, false, true}},
+  };
+  for (const Row& row : rows) {
+    const ModelReading r = modeller::read_model(std::string(kMaterials) +
+                                                "joint A 0 0\njoint B 0 1\nsupport A B " +
+                                                row.words +
+                                                "\nmember M A B r\ncase C\ncombination U = C\n");
+    ASSERT_FALSE(r.has_errors()) << row.words << findings_text("m", r.findings);
+    EXPECT_EQ(r.model.joints[0].held, row.held) << row.words;
+    EXPECT_EQ(r.model.joints[1].held, row.held) << row.words;
+  }
+  // A grid from its origin.
+  const ModelReading g = modeller::read_model(
+      std::string(kMaterials) + "grid A 6 B levels 0 4 1 columns r beams r origin 1 2\n"
+                                "case C\ncombination U = C\n");
+  ASSERT_FALSE(g.has_errors()) << findings_text("m", g.findings);
+  ASSERT_EQ(g.model.joints.size(), 4u);
+  EXPECT_EQ(g.model.joints[3].name, "B1");
+  EXPECT_EQ(g.model.joints[3].x, 7);
+  EXPECT_EQ(g.model.joints[3].y, 6);
 }
 
 // Sections from their shapes, worked by hand: a tube 0.2 by 0.01 has A =
