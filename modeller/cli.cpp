@@ -4,6 +4,12 @@
 // into a model file.
 #include "modeller/cli.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <regex>
@@ -15,6 +21,7 @@
 #include "modeller/model.h"
 #include "modeller/rules.h"
 #include "modeller/write.h"
+#include "recio/streams.h"
 #include "rules/check.h"
 
 namespace modeller {
@@ -139,6 +146,53 @@ std::string names_in(const std::string& message, const Built& built) {
   return out;
 }
 
+// A scratch folder of the run's own, where the checker (pframe's own
+// reader, which takes no blank in a name) can read the data files.
+std::string scratch_folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  if (base.find_first_of(" \t\"*+,;=?") != std::string::npos) base = "/tmp";
+  std::string pattern = base + "/pframe-model-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+// The first `cases` files checked; their findings, with the model's names
+// of what they number, under the names the files are to have. Returns
+// the number of findings, or -1 where the check cannot be made.
+int check_before_writing(const std::vector<Pending>& files, std::size_t cases,
+                         const Built& built, std::string& err) {
+  const std::string folder = scratch_folder();
+  if (folder.empty()) {
+    err += "pframe-model: no scratch folder for the check: " + std::string(std::strerror(errno)) +
+           " (--no-check writes without it)\n";
+    return -1;
+  }
+  int found = 0;
+  for (std::size_t k = 0; k < cases; ++k) {
+    const std::string path = folder + "/case.dat";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && recio::write_all(fd, files[k].text) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+      err += "pframe-model: cannot write " + path + " for the check\n";
+      ::unlink(path.c_str());
+      ::rmdir(folder.c_str());
+      return -1;
+    }
+    const audit::FileCheck c = audit::check_file(path);
+    ::unlink(path.c_str());
+    for (const audit::Finding& f : c.findings) {
+      err += audit::finding_line(files[k].path, f);
+      const std::string names = names_in(f.message, built);
+      if (!names.empty()) err += files[k].path + ": note: in the model, " + names + "\n";
+    }
+    found += static_cast<int>(c.findings.size());
+  }
+  ::rmdir(folder.c_str());
+  return found;
+}
+
 }  // namespace
 
 std::string help_text() {
@@ -150,12 +204,12 @@ std::string help_text() {
       "writes pframe's data files, one per load case (BASE-CASE.dat), the\n"
       "combination file of pframe-combine (BASE.combo) and the map from names\n"
       "to pframe's numbers (BASE.map), beside the model file or in DIR. Each\n"
-      "data file written is then checked with pframe-check's rules; a finding\n"
-      "is printed as the checker prints it. A file it did not write is never\n"
-      "replaced.\n"
+      "data file is first checked with pframe-check's rules: a finding is\n"
+      "printed as the checker prints it, and then nothing is written. A file\n"
+      "it did not write is never replaced.\n"
       "\n"
       "  --to DIR      write into DIR instead of the model file's folder\n"
-      "  --no-check    leave the data files unchecked\n"
+      "  --no-check    write the data files unchecked\n"
       "  --from FILE   write a model file of the sound data file FILE (to the\n"
       "                standard output, or to MODEL with -o)\n"
       "  --help        this text\n"
@@ -169,8 +223,9 @@ std::string help_text() {
   text +=
       "\n"
       "Exit status: 0 written, every data file clean; 1 an error in the model\n"
-      "or a finding in a file written, or a file that cannot be written; 2 a\n"
-      "usage error, or a file it will not replace (nothing is written).\n";
+      "or a finding in a data file (nothing is written), or a file that cannot\n"
+      "be written; 2 a usage error, or a file it will not replace (nothing is\n"
+      "written).\n";
   return text;
 }
 
@@ -241,26 +296,21 @@ int run(const std::vector<std::string>& words, std::string& out, std::string& er
     files.push_back({joined(folder, names.combination),
                      combination_text(model, built, names, model_path), nullptr});
   files.push_back({joined(folder, names.map), map_text(model, built, names, model_path), nullptr});
+  // Each data file is checked before anything is written, in a folder of
+  // its own that the run removes: a file with a finding is never written.
+  if (check) {
+    const int found = check_before_writing(files, model.cases.size(), built, err);
+    if (found < 0) return 1;
+    if (found > 0) {
+      err += "pframe-model: pframe-check has " + std::to_string(found) + " finding" +
+             (found == 1 ? "" : "s") + " in the data files; nothing is written\n";
+      return 1;
+    }
+  }
   const int status = write_all(files, model_path, out, err);
   if (status != 0) return status;
   out += "profile: " + std::to_string(built.profile) + " stored entries of the stiffness (" +
          std::to_string(built.listed_profile) + " in the order the model lists its joints)\n";
-  if (!check) return 0;
-  int found = 0;
-  for (std::size_t k = 0; k < model.cases.size(); ++k) {
-    const audit::FileCheck c = audit::check_file(files[k].path);
-    for (const audit::Finding& f : c.findings) {
-      err += audit::finding_line(files[k].path, f);
-      const std::string names = names_in(f.message, built);
-      if (!names.empty()) err += files[k].path + ": note: in the model, " + names + "\n";
-    }
-    found += static_cast<int>(c.findings.size());
-  }
-  if (found > 0) {
-    err += "pframe-model: pframe-check has " + std::to_string(found) +
-           " findings in the files written\n";
-    return 1;
-  }
   return 0;
 }
 

@@ -613,7 +613,7 @@ TEST(Cli, ModelErrorsAndTheCheckersFindings) {
   EXPECT_EQ(modeller::run({folder + "/bad.frame"}, out, err), 1);
   EXPECT_NE(err.find("bad.frame:5:12: error: no joint is named 'Z'"), std::string::npos) << err;
   EXPECT_EQ(pframe_test::read_file(folder + "/bad.map"), "");
-  // A mechanism is the checker's finding on the file written.
+  // A mechanism is the checker's finding on the data file.
   err.clear();
   // The model's name holds a blank, which a word of the combination file
   // cannot: its files are named with an underscore.
@@ -623,6 +623,10 @@ TEST(Cli, ModelErrorsAndTheCheckersFindings) {
   EXPECT_EQ(modeller::run({folder + "/my loose.frame"}, out, err), 1);
   EXPECT_NE(err.find("my_loose-C.dat:"), std::string::npos) << err;
   EXPECT_NE(err.find("error: the frame is a mechanism"), std::string::npos) << err;
+  // Nothing is written where a data file has a finding.
+  EXPECT_EQ(pframe_test::read_file(folder + "/my_loose-C.dat"), "");
+  EXPECT_EQ(pframe_test::read_file(folder + "/my_loose.map"), "");
+  EXPECT_NE(err.find("nothing is written"), std::string::npos) << err;
   // The checker's numbers named in the model's words.
   EXPECT_NE(err.find("my_loose-C.dat: note: in the model, joint 1 is A, joint 2 is B"),
             std::string::npos)
