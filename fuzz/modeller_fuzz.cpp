@@ -55,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(f.where.line >= 0 && f.where.line <= static_cast<int>(lines.size()) + 1,
                 "a finding beyond the end of the file");
     if (f.where.line >= 1 && f.where.line <= static_cast<int>(lines.size()))
-      fuzz::check(f.where.column >= 0 &&
-                      static_cast<std::size_t>(f.where.column) <=
-                          lines[static_cast<std::size_t>(f.where.line - 1)] + 1,
+      fuzz::check(f.where.column >= 0 && static_cast<std::size_t>(f.where.column) <=
+                                             lines[static_cast<std::size_t>(f.where.line - 1)] + 1,
                   "a finding beyond its line");
   }
   const modeller::ModelReading again = modeller::read_model(text);

@@ -46,10 +46,10 @@ struct Place {
 
 // A piece of a model member between two places.
 struct Piece {
-  int member;  // into Model::members
-  int a, b;    // places at its end i and end j
-  double start = 0, end = 0;  // along the model member, from its end i
-  float xl = 0, c = 0, s = 0;   // its length, cosine and sine as pframe finds them
+  int member;                  // into Model::members
+  int a, b;                    // places at its end i and end j
+  double start = 0, end = 0;   // along the model member, from its end i
+  float xl = 0, c = 0, s = 0;  // its length, cosine and sine as pframe finds them
   std::array<int, 2> joint{};  // its pframe joints
 };
 
@@ -133,8 +133,9 @@ bool Builder::make_places() {
       axis_of(places_[static_cast<std::size_t>(piece.a)],
               places_[static_cast<std::size_t>(piece.b)], piece);
       if (!(piece.xl > 0)) {
-        add("geometry", member.cut_at, "a piece of " + audit::quoted(member.name) +
-                                           " is too short for a REAL to tell its ends apart");
+        add("geometry", member.cut_at,
+            "a piece of " + audit::quoted(member.name) +
+                " is too short for a REAL to tell its ends apart");
         return false;
       }
       const int index = static_cast<int>(pieces_.size());
@@ -448,7 +449,8 @@ void Builder::loads(const Case& c, CaseData& data) {
         for (std::size_t k = 0; k < p.ends.size(); ++k) {
           const Place::End& e = p.ends[k];
           const Piece& piece = pieces_[static_cast<std::size_t>(e.piece)];
-          const bool own = std::find(p.own.begin(), p.own.end(), static_cast<int>(k)) != p.own.end();
+          const bool own =
+              std::find(p.own.begin(), p.own.end(), static_cast<int>(k)) != p.own.end();
           record(e.piece, LoadKind::kImposed, 0, 0);
           auto& r = on[static_cast<std::size_t>(e.piece)].back();
           const std::size_t at = e.end == 0 ? 0 : 3;
@@ -487,9 +489,8 @@ void Builder::loads(const Case& c, CaseData& data) {
   for (int k = 0; k < 2; ++k)
     if (records[k] > capacity[k])
       add("capacity", c.where,
-          "the case " + audit::quoted(c.name) + " makes " + std::to_string(records[k]) +
-              " " + what[k] + ", more than the " + std::to_string(capacity[k]) +
-              " pframe holds");
+          "the case " + audit::quoted(c.name) + " makes " + std::to_string(records[k]) + " " +
+              what[k] + ", more than the " + std::to_string(capacity[k]) + " pframe holds");
 }
 
 Built Builder::run() {
@@ -560,16 +561,14 @@ Built Builder::run() {
 }  // namespace
 
 int CaseData::fixed_end_rows() const {
-  return pframe::fixed_end_rows(static_cast<std::int32_t>(member_loads.size()),
-                                [&](std::int32_t r) {
-                                  return member_loads[static_cast<std::size_t>(r - 1)].member;
-                                });
+  return pframe::fixed_end_rows(
+      static_cast<std::int32_t>(member_loads.size()),
+      [&](std::int32_t r) { return member_loads[static_cast<std::size_t>(r - 1)].member; });
 }
 
 bool Built::ok() const {
-  return std::none_of(findings.begin(), findings.end(), [](const Finding& f) {
-    return f.rule->severity == audit::Severity::kError;
-  });
+  return std::none_of(findings.begin(), findings.end(),
+                      [](const Finding& f) { return f.rule->severity == audit::Severity::kError; });
 }
 
 Built build(const Model& model) { return Builder(model).run(); }
@@ -597,7 +596,8 @@ long long skyline_entries(const std::vector<DataJoint>& joints,
     for (int e : lv)
       if (e > 0) least = std::min(least, e);
     for (int e : lv)
-      if (e > 0) top[static_cast<std::size_t>(e)] = std::min(top[static_cast<std::size_t>(e)], least);
+      if (e > 0)
+        top[static_cast<std::size_t>(e)] = std::min(top[static_cast<std::size_t>(e)], least);
   }
   long long entries = 0;
   for (int q = 1; q <= n; ++q) entries += q - top[static_cast<std::size_t>(q)] + 1;

@@ -49,7 +49,7 @@ struct NameMap {
     std::string name;
     std::vector<int> numbers;
   };
-  std::vector<Entry> joints;   // as the model lists them, the cuts. joints among them
+  std::vector<Entry> joints;  // as the model lists them, the cuts. joints among them
   std::vector<Entry> members;
 };
 

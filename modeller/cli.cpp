@@ -160,8 +160,8 @@ std::string scratch_folder() {
 // The first `cases` files checked; their findings, with the model's names
 // of what they number, under the names the files are to have. Returns
 // the number of findings, or -1 where the check cannot be made.
-int check_before_writing(const std::vector<Pending>& files, std::size_t cases,
-                         const Built& built, std::string& err) {
+int check_before_writing(const std::vector<Pending>& files, std::size_t cases, const Built& built,
+                         std::string& err) {
   const std::string folder = scratch_folder();
   if (folder.empty()) {
     err += "pframe-model: no scratch folder for the check: " + std::string(std::strerror(errno)) +
@@ -290,8 +290,8 @@ int run(const std::vector<std::string>& words, std::string& out, std::string& er
   if (!have_folder) folder = audit::folder_of(model_path);
   std::vector<Pending> files;
   for (std::size_t k = 0; k < model.cases.size(); ++k)
-    files.push_back({joined(folder, names.cases[k]),
-                     data_file_text(model, built, k, model_path), nullptr});
+    files.push_back(
+        {joined(folder, names.cases[k]), data_file_text(model, built, k, model_path), nullptr});
   if (!model.combinations.empty())
     files.push_back({joined(folder, names.combination),
                      combination_text(model, built, names, model_path), nullptr});

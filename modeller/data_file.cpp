@@ -15,8 +15,8 @@ std::string data_file_text(const Model& model, const Built& built, std::size_t k
   const Case& c = model.cases[k];
   const CaseData& d = built.cases[k];
   std::string out;
-  std::string comment = std::string(kMark) + " from " + on_one_line(leaf(source)) +
-                        ": case " + c.name;
+  std::string comment =
+      std::string(kMark) + " from " + on_one_line(leaf(source)) + ": case " + c.name;
   if (!c.title.empty()) comment += ", " + on_one_line(c.title);
   if (!model.units.empty()) comment += " (units " + on_one_line(model.units) + ")";
   line(out,
@@ -34,13 +34,11 @@ std::string data_file_text(const Model& model, const Built& built, std::size_t k
     line(out, real_text(m.ea) + " " + real_text(m.ei), true);
   for (const DataJointLoad& l : d.joint_loads)
     line(out,
-         integer(l.joint) + " " + real_text(l.fx) + " " + real_text(l.fy) + " " +
-             real_text(l.m),
+         integer(l.joint) + " " + real_text(l.fx) + " " + real_text(l.fy) + " " + real_text(l.m),
          true);
   for (const DataMemberLoad& l : d.member_loads)
     line(out,
-         integer(l.member) + " " + integer(l.type) + " " + real_text(l.a) + " " +
-             real_text(l.q),
+         integer(l.member) + " " + integer(l.type) + " " + real_text(l.a) + " " + real_text(l.q),
          true);
   // The extra groups, one a record of the kinds that have one, in order.
   for (const DataMemberLoad& l : d.member_loads) {

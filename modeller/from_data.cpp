@@ -117,7 +117,10 @@ bool model_from_frame(const audit::Frame& frame, const std::string& source, std:
     const bool hi = place[static_cast<std::size_t>(m.i)] != m.i;
     const bool hj = place[static_cast<std::size_t>(m.j)] != m.j;
     if (hi || hj)
-      line("hinge " + member_name(static_cast<int>(b) + 1) + (hi && hj ? " ends" : hi ? " i" : " j"));
+      line("hinge " + member_name(static_cast<int>(b) + 1) +
+           (hi && hj ? " ends"
+            : hi     ? " i"
+                     : " j"));
   }
   for (int k = 1; k <= n; ++k) {
     if (place[static_cast<std::size_t>(k)] != k) continue;
@@ -189,8 +192,8 @@ bool model_from_frame(const audit::Frame& frame, const std::string& source, std:
           why = "a temperature load of depth 0 on member " + std::to_string(l.member);
           return false;
         }
-        line("temperature " + m + " faces " + num(l.t1) + " " + num(l.t2) + " axis " +
-             num(l.t0) + " alpha " + num(l.a) + " depth " + num(l.q));
+        line("temperature " + m + " faces " + num(l.t1) + " " + num(l.t2) + " axis " + num(l.t0) +
+             " alpha " + num(l.a) + " depth " + num(l.q));
         break;
     }
   }

@@ -11,8 +11,7 @@
 int main(int argc, char** argv) {
   recio::take_standard_streams();
   std::string out, err;
-  const int status =
-      modeller::run(std::vector<std::string>(argv + 1, argv + argc), out, err);
+  const int status = modeller::run(std::vector<std::string>(argv + 1, argv + argc), out, err);
   const int out_error = recio::write_all(STDOUT_FILENO, out);
   const int err_error = recio::write_all(STDERR_FILENO, err);
   return recio::finish_streams("pframe-model", status, out_error, err_error);

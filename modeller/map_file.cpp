@@ -16,8 +16,7 @@ std::string map_text(const Model& model, const Built& built, const FileNames& na
   line(out, "# joint NAME NUMBER...: the joint, then those of its hinged member ends", false);
   line(out, "# member NAME NUMBER...: its pieces from end i", false);
   if (!model.units.empty()) line(out, "units " + on_one_line(model.units), false);
-  line(out,
-       "profile " + integer(built.profile) + " listed " + integer(built.listed_profile),
+  line(out, "profile " + integer(built.profile) + " listed " + integer(built.listed_profile),
        false);
   for (const NameMap::Entry& e : built.names.joints) {
     std::string text = "joint " + e.name;

@@ -19,9 +19,9 @@ using audit::Location;
 struct Material {
   std::string name;
   Location where;
-  double e = 0;          // modulus of elasticity
-  double alpha = 0;      // expansion coefficient
-  double weight = 0;     // weight per unit volume
+  double e = 0;       // modulus of elasticity
+  double alpha = 0;   // expansion coefficient
+  double weight = 0;  // weight per unit volume
 };
 
 struct Section {
@@ -29,7 +29,7 @@ struct Section {
   Location where;
   int material = -1;  // into Model::materials
   double area = 0, inertia = 0;
-  double depth = 0;   // 0: not known (given A and I without a depth)
+  double depth = 0;  // 0: not known (given A and I without a depth)
 };
 
 struct Joint {
@@ -48,9 +48,9 @@ struct Member {
   Location where;
   int i = -1, j = -1;  // into Model::joints
   int section = -1;
-  std::array<bool, 2> hinge{};   // at end i, end j
-  std::vector<double> cuts;      // distances from end i, increasing
-  std::vector<int> cut_joints;   // the joints there (MEMBER_1, MEMBER_2, ...)
+  std::array<bool, 2> hinge{};  // at end i, end j
+  std::vector<double> cuts;     // distances from end i, increasing
+  std::vector<int> cut_joints;  // the joints there (MEMBER_1, MEMBER_2, ...)
   Location cut_at;
 };
 
@@ -84,7 +84,7 @@ struct Load {
   double x = 0, y = 0, m = 0;       // components (x along, y across if local)
   double t1 = 0, t2 = 0, t0 = 0;
   bool own_alpha = false, own_depth = false;
-  double alpha = 0, depth = 0;      // a temperature's own, where given
+  double alpha = 0, depth = 0;  // a temperature's own, where given
   std::array<double, 6> imposed{};
   double factor = 1;
 };

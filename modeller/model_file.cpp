@@ -1,14 +1,14 @@
 // The model file's reader: one statement a line, each checked as it is
 // read, every mistake a finding at the line and column of its text.
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numbers>
 
+#include "model/store.h"
 #include "modeller/model.h"
 #include "modeller/rules.h"
-#include "model/store.h"
 #include "recio/listread_reader.h"
 #include "rules/input_checks.h"
 
@@ -79,7 +79,7 @@ class Reader {
       combinations_;
   std::map<std::string, Location, std::less<>> shared_;
   int current_case_ = -1;
-  int pieces_ = 0;       // members pframe gets: every piece of a cut member
+  int pieces_ = 0;  // members pframe gets: every piece of a cut member
 
   void add(const char* rule_name, Location at, std::string message) {
     out_.findings.push_back({&rule(rule_name), 0, at, std::move(message)});
@@ -91,8 +91,7 @@ class Reader {
   // The token at k, or a finding where it should stand.
   const Token* need(std::size_t k, std::string_view what) {
     if (k < t_.size()) return &t_[k];
-    add("statement", past(),
-        std::string(t_[0].text) + " needs " + std::string(what) + " here");
+    add("statement", past(), std::string(t_[0].text) + " needs " + std::string(what) + " here");
     return nullptr;
   }
   bool number_at(std::size_t k, std::string_view what, double& value) {
@@ -153,8 +152,9 @@ class Reader {
     const auto at = shared_.find(t->text);
     if (at != shared_.end()) {
       add("repeated-name", t->where,
-          quoted(t->text) + " is named twice: cases, combinations and envelopes "
-                            "share one set of names (first at line " +
+          quoted(t->text) +
+              " is named twice: cases, combinations and envelopes "
+              "share one set of names (first at line " +
               std::to_string(at->second.line) + ")");
       return false;
     }
@@ -173,11 +173,9 @@ class Reader {
     return -1;
   }
   bool room_for_joints(int more, Location where) {
-    if (static_cast<int>(m_.joints.size()) + more <= pframe::MAXJNT)
-      return true;
+    if (static_cast<int>(m_.joints.size()) + more <= pframe::MAXJNT) return true;
     add("capacity", where,
-        "this makes more than the " + std::to_string(pframe::MAXJNT) +
-            " joints pframe holds");
+        "this makes more than the " + std::to_string(pframe::MAXJNT) + " joints pframe holds");
     return false;
   }
   bool room_for_members(int more, Location where) {
@@ -209,8 +207,7 @@ class Reader {
   void envelope();
   Case* the_case() {
     if (current_case_ >= 0) return &m_.cases[static_cast<std::size_t>(current_case_)];
-    add("load-outside-case", t_[0].where,
-        "a load belongs to a case: a case statement comes first");
+    add("load-outside-case", t_[0].where, "a load belongs to a case: a case statement comes first");
     return nullptr;
   }
   // A position along member `member`, from its end i.
@@ -257,17 +254,28 @@ struct Reader::Row {
 };
 const std::vector<Reader::Row>& Reader::statements() {
   static const std::vector<Row> kRows = {
-      {"units", &Reader::units},          {"numbering", &Reader::numbering},
-      {"material", &Reader::material},    {"section", &Reader::section},
-      {"joint", &Reader::joint},          {"grid", &Reader::grid},
-      {"member", &Reader::member},        {"support", &Reader::support},
-      {"hinge", &Reader::hinge},          {"cut", &Reader::cut},
-      {"case", &Reader::case_line},       {"force", &Reader::load},
-      {"point", &Reader::load},           {"couple", &Reader::load},
-      {"uniform", &Reader::load},         {"rising", &Reader::load},
-      {"temperature", &Reader::load},     {"displacement", &Reader::load},
-      {"settlement", &Reader::load},      {"selfweight", &Reader::load},
-      {"combination", &Reader::combination}, {"envelope", &Reader::envelope},
+      {"units", &Reader::units},
+      {"numbering", &Reader::numbering},
+      {"material", &Reader::material},
+      {"section", &Reader::section},
+      {"joint", &Reader::joint},
+      {"grid", &Reader::grid},
+      {"member", &Reader::member},
+      {"support", &Reader::support},
+      {"hinge", &Reader::hinge},
+      {"cut", &Reader::cut},
+      {"case", &Reader::case_line},
+      {"force", &Reader::load},
+      {"point", &Reader::load},
+      {"couple", &Reader::load},
+      {"uniform", &Reader::load},
+      {"rising", &Reader::load},
+      {"temperature", &Reader::load},
+      {"displacement", &Reader::load},
+      {"settlement", &Reader::load},
+      {"selfweight", &Reader::load},
+      {"combination", &Reader::combination},
+      {"envelope", &Reader::envelope},
   };
   return kRows;
 }
@@ -277,7 +285,8 @@ void Reader::statement() {
   for (const Row& row : statements())
     if (w.is(row.word)) return (this->*row.read)();
   std::string words;
-  for (const Row& row : statements()) words += std::string(words.empty() ? "" : ", ") + std::string(row.word);
+  for (const Row& row : statements())
+    words += std::string(words.empty() ? "" : ", ") + std::string(row.word);
   add("statement", w.where,
       quoted(w.text) + " begins no statement: a line begins with one of " + words +
           ", or is a comment after #");
@@ -305,8 +314,9 @@ void Reader::numbering() {
     return;
   }
   add("statement", t->where,
-      quoted(t->text) + ": the numbering is listed (as the joints are listed) or "
-                        "profile (for a small stiffness profile)");
+      quoted(t->text) +
+          ": the numbering is listed (as the joints are listed) or "
+          "profile (for a small stiffness profile)");
 }
 
 void Reader::material() {
@@ -436,9 +446,8 @@ int Reader::add_joint(std::string name, Location where, double x, double y) {
   for (const Joint& j : m_.joints)
     if (j.x == x && j.y == y) {
       add("geometry", where,
-          "the joint " + quoted(name) + " stands where " + quoted(j.name) +
-              " stands (line " + std::to_string(j.where.line) +
-              "): one joint, or a hinge there, is meant");
+          "the joint " + quoted(name) + " stands where " + quoted(j.name) + " stands (line " +
+              std::to_string(j.where.line) + "): one joint, or a hinge there, is meant");
       return -1;
     }
   Joint j;
@@ -457,7 +466,8 @@ void Reader::joint() {
   if (!number_at(2, "X", x) || !number_at(3, "Y", y) || !end_at(4)) return;
   if (!room_for_joints(1, name->where)) return;
   if (!new_name(1, "joint", joints_, static_cast<int>(m_.joints.size()))) return;
-  if (add_joint(std::string(name->text), name->where, x, y) < 0) joints_.erase(std::string(name->text));
+  if (add_joint(std::string(name->text), name->where, x, y) < 0)
+    joints_.erase(std::string(name->text));
 }
 
 void Reader::add_member(std::string name, Location where, int i, int j, int section) {
@@ -509,8 +519,7 @@ void Reader::grid() {
   bool ok = true;
   // Names alternating with the widths (heights) between them.
   const auto names = [&](std::vector<std::pair<std::string, Location>>& list,
-                         std::vector<double>& at, std::string_view stop,
-                         const char* gap) {
+                         std::vector<double>& at, std::string_view stop, const char* gap) {
     while (k < t_.size() && !t_[k].is(stop)) {
       if (list.size() == at.size()) {
         double d = 0;
@@ -555,9 +564,8 @@ void Reader::grid() {
     return;
   }
   const std::size_t na = axes.size(), nl = levels.size();
-  const int members =
-      static_cast<int>(na * (nl - 1) + (na - 1) * (nl - 1) +
-                       (brace_section >= 0 ? (na - 1) * (nl - 1) : 0));
+  const int members = static_cast<int>(na * (nl - 1) + (na - 1) * (nl - 1) +
+                                       (brace_section >= 0 ? (na - 1) * (nl - 1) : 0));
   if (!room_for_joints(static_cast<int>(na * nl), t_[0].where) ||
       !room_for_members(members, t_[0].where))
     return;
@@ -569,9 +577,8 @@ void Reader::grid() {
       const Location where = l == 0 ? axes[a].second : levels[l].second;
       if (!valid_name(name)) {
         add("name", axes[a].second,
-            quoted(name) + ", the joint of axis " + quoted(axes[a].first) +
-                " and level " + quoted(levels[l].first) +
-                ", is not a name: an axis is named by a letter first");
+            quoted(name) + ", the joint of axis " + quoted(axes[a].first) + " and level " +
+                quoted(levels[l].first) + ", is not a name: an axis is named by a letter first");
         return;
       }
       if (joints_.count(name) != 0) {
@@ -589,12 +596,12 @@ void Reader::grid() {
   const Location where = t_[0].where;
   for (std::size_t a = 0; a < na; ++a)
     for (std::size_t l = 0; l + 1 < nl; ++l)
-      add_member(joint_name(a, l) + "_" + joint_name(a, l + 1), where, at[a][l],
-                 at[a][l + 1], column_section);
+      add_member(joint_name(a, l) + "_" + joint_name(a, l + 1), where, at[a][l], at[a][l + 1],
+                 column_section);
   for (std::size_t l = 1; l < nl; ++l)
     for (std::size_t a = 0; a + 1 < na; ++a)
-      add_member(joint_name(a, l) + "_" + joint_name(a + 1, l), where, at[a][l],
-                 at[a + 1][l], beam_section);
+      add_member(joint_name(a, l) + "_" + joint_name(a + 1, l), where, at[a][l], at[a + 1][l],
+                 beam_section);
   if (brace_section >= 0)
     for (std::size_t l = 0; l + 1 < nl; ++l)
       for (std::size_t a = 0; a + 1 < na; ++a)
@@ -606,8 +613,10 @@ void Reader::grid() {
 void Reader::support() {
   std::size_t k = 1;
   std::vector<int> list;
-  while (k < t_.size() && joints_.count(t_[k].text) != 0) list.push_back(joints_.find(t_[k++].text)->second);
-  const Token* kind = need(k, "the support's kind: fixed, pinned, roller x, roller y, held x y rotation");
+  while (k < t_.size() && joints_.count(t_[k].text) != 0)
+    list.push_back(joints_.find(t_[k++].text)->second);
+  const Token* kind =
+      need(k, "the support's kind: fixed, pinned, roller x, roller y, held x y rotation");
   if (kind == nullptr) return;
   if (list.empty()) {
     find(k, "joint", joints_);
@@ -790,8 +799,9 @@ bool Reader::axes(std::size_t k, Axes& axes) {
     axes = Axes::kProjected;
   } else {
     add("statement", t->where,
-        quoted(t->text) + " names no axes: global, local, or projected (global, "
-                          "per length of the horizontal projection)");
+        quoted(t->text) +
+            " names no axes: global, local, or projected (global, "
+            "per length of the horizontal projection)");
     return false;
   }
   return true;
@@ -831,8 +841,8 @@ void Reader::load() {
       for (std::size_t d = 0; d < 3; ++d)
         if (v[d] != 0 && !j.held[d]) {
           add("value", t_[2 + d].where,
-              "the joint " + quoted(j.name) + " is not held in " +
-                  kDirection[d] + ": only a support settles");
+              "the joint " + quoted(j.name) + " is not held in " + kDirection[d] +
+                  ": only a support settles");
           ok = false;
         }
     }
@@ -876,8 +886,8 @@ void Reader::load() {
         }
         k += 2;
       }
-      ok = ok && axes(k, l.axes) && number_at(k + 1, "x", l.x) &&
-           number_at(k + 2, "y", l.y) && end_at(k + 3);
+      ok = ok && axes(k, l.axes) && number_at(k + 1, "x", l.x) && number_at(k + 2, "y", l.y) &&
+           end_at(k + 3);
       if (ok && l.to < 0 && l.from >= length(l.member)) {
         add("value", t_[3].where, "the load starts at the member's end");
         ok = false;
@@ -1021,9 +1031,8 @@ void Reader::envelope() {
 }  // namespace
 
 bool ModelReading::has_errors() const {
-  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
-    return f.rule->severity == audit::Severity::kError;
-  });
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.rule->severity == audit::Severity::kError; });
 }
 
 ModelReading read_model(std::string_view text) { return Reader().read(text); }
@@ -1032,9 +1041,8 @@ bool valid_name(std::string_view name) {
   if (name.empty()) return false;
   const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (!letter(name[0])) return false;
-  return std::all_of(name.begin(), name.end(), [&](char c) {
-    return letter(c) || (c >= '0' && c <= '9') || c == '_';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 bool read_number(std::string_view text, double& value) {

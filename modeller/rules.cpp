@@ -41,8 +41,7 @@ const std::vector<audit::Rule> kRules = {
      "that hinges and cuts make), 99 members (with the pieces of cut "
      "members), 999 joint loads, 999 member loads in a case"},
     {"no-case", E, 0, "a model file with no member or no load case"},
-    {"no-combination", W, 0,
-     "a model with no combination: no combination file is written"},
+    {"no-combination", W, 0, "a model with no combination: no combination file is written"},
 };
 
 }  // namespace

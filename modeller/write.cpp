@@ -22,7 +22,8 @@ std::string real_text(float value) {
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   double back = 0;
   if (recio::listread::parse_real(buffer, static_cast<std::size_t>(result.ptr - buffer), back) &&
-      static_cast<float>(back) == value && std::signbit(static_cast<float>(back)) == std::signbit(value))
+      static_cast<float>(back) == value &&
+      std::signbit(static_cast<float>(back)) == std::signbit(value))
     return std::string(buffer, result.ptr);
   // Nine significant digits always come back.
   result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 9);
@@ -38,8 +39,8 @@ FileNames file_names(const Model& model, const std::string& source) {
   // The names stand in the combination file as words: a byte that would
   // end or break a word there is written as an underscore.
   for (char& c : base)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-          c == '.' || c == '_' || c == '-'))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+          c == '_' || c == '-'))
       c = '_';
   out.base = base;
   for (const Case& c : model.cases) out.cases.push_back(base + "-" + c.name + ".dat");

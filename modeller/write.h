@@ -23,9 +23,9 @@ std::string real_text(float value);
 
 // Files of a model read from `source` (its name as given).
 struct FileNames {
-  std::string base;                 // the model's name without its ending
-  std::vector<std::string> cases;   // BASE-CASE.dat, by case
-  std::string combination, map;     // BASE.combo, BASE.map
+  std::string base;                // the model's name without its ending
+  std::vector<std::string> cases;  // BASE-CASE.dat, by case
+  std::string combination, map;    // BASE.combo, BASE.map
 };
 FileNames file_names(const Model& model, const std::string& source);
 
@@ -36,8 +36,8 @@ std::string data_file_text(const Model& model, const Built& built, std::size_t k
 
 // The cases (a patterned case with a unit for each loaded member, named by
 // the member), the combinations and the envelopes.
-std::string combination_text(const Model& model, const Built& built,
-                             const FileNames& names, const std::string& source);
+std::string combination_text(const Model& model, const Built& built, const FileNames& names,
+                             const std::string& source);
 
 // One line a name:
 //   joint NAME NUMBER...    its joint, then those its hinged member ends have

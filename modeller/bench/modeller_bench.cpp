@@ -112,9 +112,10 @@ int main(int argc, char** argv) {
     whole_ms.push_back(ms(t0, t3));
     last = std::move(built);
   }
-  std::printf("model: %zu joints, %zu members, %zu joint loads, %zu member loads; %zu bytes written\n",
-              last.joints.size(), last.members.size(), last.cases[0].joint_loads.size(),
-              last.cases[0].member_loads.size(), bytes);
+  std::printf(
+      "model: %zu joints, %zu members, %zu joint loads, %zu member loads; %zu bytes written\n",
+      last.joints.size(), last.members.size(), last.cases[0].joint_loads.size(),
+      last.cases[0].member_loads.size(), bytes);
   std::printf("profile: %lld stored entries (%lld in the order listed)\n", last.profile,
               last.listed_profile);
   std::printf("median of %d runs: whole %.3f ms (read %.3f, build %.3f, write %.3f)\n", runs,

@@ -4,7 +4,6 @@
 // results found again by name. Expected values are closed forms worked by
 // hand beside each test; none is taken from a run of the program.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +18,6 @@
 #include <sstream>
 
 #include "driver/phases.h"
-#include "tests/harness.h"
 #include "model/store.h"
 #include "modeller/build.h"
 #include "modeller/cli.h"
@@ -28,6 +26,7 @@
 #include "modeller/write.h"
 #include "recio/recio.h"
 #include "rules/check.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -91,8 +90,7 @@ Route through(const std::string& text, const std::string& name = "model.frame") 
     put(path, modeller::data_file_text(r.reading.model, r.built, c, name));
     r.files.push_back(path);
     r.checks.push_back(audit::check_file(path));
-    EXPECT_TRUE(r.checks.back().findings.empty())
-        << findings_text(path, r.checks.back().findings);
+    EXPECT_TRUE(r.checks.back().findings.empty()) << findings_text(path, r.checks.back().findings);
     EXPECT_EQ(r.checks.back().analysis.status, 0) << r.checks.back().analysis.message;
   }
   return r;
@@ -154,8 +152,8 @@ TEST(ClosedForm, RafterUnderSnowPerPlanLength) {
   const Route r = through(std::string(kMaterials) +
                           "joint A 0 0\njoint B 8 3\nmember R A B r\n"
                           "support A pinned\nsupport B roller x\n"
-                          "cut R " + std::to_string(length / 2) +
-                          "\ncase S snow\nuniform R projected 0 -2\n");
+                          "cut R " +
+                          std::to_string(length / 2) + "\ncase S snow\nuniform R projected 0 -2\n");
   if (r.checks.empty()) return;
   const audit::Six left = r.forces("R", 0);
   expect_force(std::fabs(left[5]), 16, "wL^2/8 of the plan span");
@@ -234,8 +232,8 @@ TEST(ClosedForm, LoadsSplitAtCuts) {
   const Route q = through(std::string(kMaterials) +
                           "joint A 0 0\njoint B 4 4\nmember Q A B r\n"
                           "support A pinned\nsupport B roller x\n"
-                          "case F\npoint Q at " + std::to_string(std::sqrt(32.0) / 2) +
-                          " global 0 -10\n");
+                          "case F\npoint Q at " +
+                          std::to_string(std::sqrt(32.0) / 2) + " global 0 -10\n");
   if (q.checks.empty()) return;
   const audit::Six f = q.forces("Q");
   const double h = std::sqrt(0.5);
@@ -341,23 +339,25 @@ TEST(Reader, SupportsInWords) {
     std::array<bool, 3> held;
   };
   const Row rows[] = {
-      {"fixed", {true, true, true}},       {"pinned", {true, true, false}},
-      {"roller x", {false, true, false}},  {"roller y", {true, false, false}},
+      {"fixed", {true, true, true}},
+      {"pinned", {true, true, false}},
+      {"roller x", {false, true, false}},
+      {"roller y", {true, false, false}},
       {"held x rotation", {true, false, true}},
   };
   for (const Row& row : rows) {
-    const ModelReading r = modeller::read_model(std::string(kMaterials) +
-                                                "joint A 0 0\njoint B 0 1\nsupport A B " +
-                                                row.words +
-                                                "\nmember M A B r\ncase C\ncombination U = C\n");
+    const ModelReading r =
+        modeller::read_model(std::string(kMaterials) + "joint A 0 0\njoint B 0 1\nsupport A B " +
+                             row.words + "\nmember M A B r\ncase C\ncombination U = C\n");
     ASSERT_FALSE(r.has_errors()) << row.words << findings_text("m", r.findings);
     EXPECT_EQ(r.model.joints[0].held, row.held) << row.words;
     EXPECT_EQ(r.model.joints[1].held, row.held) << row.words;
   }
   // A grid from its origin.
-  const ModelReading g = modeller::read_model(
-      std::string(kMaterials) + "grid A 6 B levels 0 4 1 columns r beams r origin 1 2\n"
-                                "case C\ncombination U = C\n");
+  const ModelReading g =
+      modeller::read_model(std::string(kMaterials) +
+                           "grid A 6 B levels 0 4 1 columns r beams r origin 1 2\n"
+                           "case C\ncombination U = C\n");
   ASSERT_FALSE(g.has_errors()) << findings_text("m", g.findings);
   ASSERT_EQ(g.model.joints.size(), 4u);
   EXPECT_EQ(g.model.joints[3].name, "B1");
@@ -444,7 +444,9 @@ std::string random_model(unsigned seed) {
   // feet come without hinges.
   const bool pinned_feet = !pinned_beams && d.below(3) == 0;
   t += pinned_feet ? " pinned\n" : " fixed\n";
-  const auto joint = [&](int a, int l) { return std::string(1, char('A' + a)) + std::to_string(l); };
+  const auto joint = [&](int a, int l) {
+    return std::string(1, char('A' + a)) + std::to_string(l);
+  };
   const auto beam = [&](int a, int l) { return joint(a, l) + "_" + joint(a + 1, l); };
   const auto column = [&](int a, int l) { return joint(a, l) + "_" + joint(a, l + 1); };
   // Hinges on beam ends (the columns stay continuous: no mechanism), and a
@@ -476,7 +478,8 @@ std::string random_model(unsigned seed) {
   t += "point " + some_beam() + " at 1.2 global 2 -" + d.num(5, 30) + "\n";
   t += "point " + some_column() + " at 0.7 local 3 1\n";
   t += "couple " + some_beam() + " at 2 " + d.num(-5, 5) + "\n";
-  if (!hinged.empty()) t += "force " + hinged[0] + " j 0 -" + d.num(1, 5) + " " + d.num(-2, 2) + "\n";
+  if (!hinged.empty())
+    t += "force " + hinged[0] + " j 0 -" + d.num(1, 5) + " " + d.num(-2, 2) + "\n";
   t += "rising " + some_beam() + " to 2.5 -" + d.num(1, 9) + "\n";
   t += "rising " + cut + " to 2.8 -" + d.num(1, 9) + "\n";
   t += "case W wind\n";
@@ -585,12 +588,15 @@ TEST(Cli, WritesBesideTheModelAndNeverReplacesAFileItDidNotMake) {
   for (const char* beam : {"A1_B1", "B2_C2", "B3_C3"}) {
     const std::size_t at = map.find(std::string("\nmember ") + beam + " ");
     ASSERT_NE(at, std::string::npos) << beam;
-    const std::string numbers = map.substr(at + 9 + std::strlen(beam), map.find('\n', at + 1) - at - 9 - std::strlen(beam));
+    const std::string numbers =
+        map.substr(at + 9 + std::strlen(beam), map.find('\n', at + 1) - at - 9 - std::strlen(beam));
     EXPECT_NE(combo.find(std::string("unit ") + beam + " = " + numbers + "\n"), std::string::npos)
-        << beam << " " << numbers << "\n" << combo;
+        << beam << " " << numbers << "\n"
+        << combo;
   }
   EXPECT_NE(combo.find("case Q office-Q.dat pattern"), std::string::npos) << combo;
-  EXPECT_NE(combo.find("combination ULS2 = 1.35 G + 1.35 SW + 1.5 W + 1.05 Q\n"), std::string::npos);
+  EXPECT_NE(combo.find("combination ULS2 = 1.35 G + 1.35 SW + 1.5 W + 1.05 Q\n"),
+            std::string::npos);
   EXPECT_NE(combo.find("envelope ULS = ULS1 ULS2 ULS3\n"), std::string::npos);
   // Again: its own files are replaced.
   out.clear();
@@ -642,8 +648,8 @@ TEST(Cli, ModelErrorsAndTheCheckersFindings) {
 // (each member's records gathered into one row, in their order), and pframe
 // prints the same results within the rounding of sums in another order.
 TEST(Cli, FromADataFileAndBack) {
-  for (const char* name : {"examples/PORTAL.DAT", "bench/models/FRAME99.DAT",
-                           "bench/models/FRAME40.DAT"}) {
+  for (const char* name :
+       {"examples/PORTAL.DAT", "bench/models/FRAME99.DAT", "bench/models/FRAME40.DAT"}) {
     SCOPED_TRACE(name);
     const std::string folder = fresh_folder();
     const std::string data = folder + "/FRAME.DAT";
@@ -693,10 +699,9 @@ TEST(Cli, FromADataFileAndBack) {
       EXPECT_EQ(f.joint_loads[k].m, g.joint_loads[k].m);
     }
     std::vector<audit::MemberLoad> sorted = f.member_loads;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const audit::MemberLoad& x, const audit::MemberLoad& y) {
-                       return x.member < y.member;
-                     });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const audit::MemberLoad& x, const audit::MemberLoad& y) { return x.member < y.member; });
     ASSERT_EQ(sorted.size(), g.member_loads.size());
     for (std::size_t k = 0; k < sorted.size(); ++k) {
       const audit::MemberLoad& x = sorted[k];
