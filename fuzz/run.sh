@@ -9,14 +9,14 @@
 #
 # Environment: PFRAME_FUZZ_BUILD (build directory, default build-fuzz),
 # PFRAME_FUZZ_SECONDS (per target, default 75), PFRAME_FUZZ_TARGETS (default
-# all seven), PFRAME_FUZZ_JOBS (parallel compile jobs, default every
+# all eight), PFRAME_FUZZ_JOBS (parallel compile jobs, default every
 # processor: fewer on a machine that others share).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PFRAME_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${PFRAME_FUZZ_SECONDS:-75}
 jobs=${PFRAME_FUZZ_JOBS:-$(nproc)}
-targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot combine}
+targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot combine modeller}
 
 # clang's -fsanitize=undefined has the float-to-integer check but not the
 # division one: a division that bypassed the checked helper is a finding too.
@@ -37,6 +37,8 @@ max_len() {
     format | dialogue) echo 1024 ;;
     # A combination file of forty cases and their combinations.
     combine) echo 4096 ;;
+    # A model of a grid, its cuts, hinges and a few cases of loads.
+    modeller) echo 4096 ;;
   esac
 }
 

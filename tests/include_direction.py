@@ -2,7 +2,7 @@
 """Every include runs downward: a folder includes only itself and the folders
 below it. Prints each include that runs up or sideways and exits 1 if any.
 
-    check, plot, combine -> rules -> drawing, files, frame -> driver
+    check, plot, combine, modeller -> rules -> drawing, files, frame -> driver
         -> equations, reports -> members -> model -> recio
 """
 import pathlib
@@ -24,6 +24,7 @@ FLOORS = {
     "check": 7,
     "plot": 7,
     "combine": 7,
+    "modeller": 7,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"')
 
