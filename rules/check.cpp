@@ -88,7 +88,7 @@ void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
   const auto pivot = std::find_if(input.begin(), input.end(), is_pivot);
   const auto mechanism =
       std::find_if(frame.begin(), frame.end(),
-                   [](const Finding& f) { return f.rule->name == "mechanism"; });
+                   [](const Finding& f) { return f.is(RuleId::kMechanism); });
   if (pivot == input.end() || mechanism == frame.end()) return;
   mechanism->code = pivot->code;
   mechanism->message += "; " + pivot->message;
@@ -105,7 +105,7 @@ FileCheck check_file(const std::string& path) {
   const int fd = open_plain_file(path, why, ask_pframe);
   if (fd < 0) {
     Finding f;
-    f.rule = &rule("cannot-open");
+    f.rule = &rule(RuleId::kCannotOpen);
     f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +
                 " the data file: " + why;
     // pframe's own report on it, with its code (1032 no such file, 1051 a

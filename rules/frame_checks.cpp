@@ -157,7 +157,7 @@ void coincident_joints(const Frame& frame, const Places& places,
       char place[64];
       std::snprintf(place, sizeof place, "(%.7g, %.7g)", a.x, a.y);
       out.push_back(
-          {&rule("coincident-joints"), 0, at(places.joint_codes, j),
+          {&rule(RuleId::kCoincidentJoints), 0, at(places.joint_codes, j),
            "joints " + std::to_string(i) + " and " + std::to_string(j) +
                " stand at one place, " + place +
                ", but share no displacement: they move apart as freely as "
@@ -200,7 +200,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
   coincident_joints(frame, places, out);
   const FreeMotion motion = free_motion(frame);
   if (motion.mechanism()) {
-    const Rule& rule = audit::rule("mechanism");
+    const Rule& rule = audit::rule(RuleId::kMechanism);
     // A free direction that no member reaches, joint by joint.
     for (std::size_t k = 0; k < motion.unstiffened.size();) {
       const int joint = motion.unstiffened[k].joint;
@@ -239,7 +239,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
   if (!printed) return out;
 
   // End forces that the end-force table prints as asterisks.
-  const Rule& overflow = rule("field-overflow");
+  const Rule& overflow = rule(RuleId::kFieldOverflow);
   for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
     const Six& f = analysis.printed[m - 1];
     int worst = -1;
@@ -331,7 +331,7 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
           "; joints that only cut a straight member into pieces cost digits: "
           "to read values along a beam, keep one member and read "
           "pframe-plot's diagrams of N, Q and M";
-    out.push_back({&rule("few-digits"), 0,
+    out.push_back({&rule(RuleId::kFewDigits), 0,
                    at_joint ? at(places.joint_codes, d.where)
                             : at(places.member_ends, d.where),
                    message});

@@ -16,10 +16,10 @@ namespace audit {
 
 namespace input {
 
-Finding make(const char* rule_name, Location where, std::string message,
+Finding make(RuleId rule_id, Location where, std::string message,
              int code) {
   Finding f;
-  f.rule = &rule(rule_name);
+  f.rule = &rule(rule_id);
   f.code = code != 0 ? code : f.rule->code;
   f.where = where;
   f.message = std::move(message);
@@ -108,7 +108,7 @@ void input_findings(const Analysis& a, const Reading& reading,
            "plain text";
     }
     if (a.status != 0) m += " (pframe: " + own_words(a) + ")";
-    out.push_back(input::make("not-text", where, m, a.status != 0 ? a.code : 0));
+    out.push_back(input::make(RuleId::kNotText, where, m, a.status != 0 ? a.code : 0));
     if (a.status != 0) return;
   }
   if (a.status != 0) {

@@ -208,9 +208,9 @@ void record_layouts(const Analysis& a, const Reading& reading,
     const int shift = too_many ? more : r - more;
     std::string m;
     Location where = {at->number, st.items[static_cast<std::size_t>(at->first - 1)].where.column};
-    const char* rule_name = "record-layout";
+    RuleId rule_id = RuleId::kRecordLayout;
     if (comma != nullptr) {
-      rule_name = "decimal-comma";
+      rule_id = RuleId::kDecimalComma;
       where = comma->where;
       const Item& next = st.items[static_cast<std::size_t>(comma->index)];
       m = quoted(comma->text + "," + next.text) + " reads as two values, " +
@@ -253,7 +253,7 @@ void record_layouts(const Analysis& a, const Reading& reading,
                           std::string(shift == 1 ? "value" : "values") +
                           " missing from this line";
     m += all_the_same;
-    out.push_back(make(rule_name, where, m));
+    out.push_back(make(rule_id, where, m));
   }
 }
 
@@ -294,7 +294,7 @@ void groups_on_one_line(const Analysis& a, const Reading& reading,
                                               : after.items.front().where.line;
     taken[s] = true;
     out.push_back(make(
-        "groups-on-one-line", where,
+        RuleId::kGroupsOnOneLine, where,
         quoted(st.skipped.substr(first, 40)) + " after the last value of group " +
             std::to_string(group) + " looks like group " +
             std::to_string(next) + " (" + plural(dropped, "value", "values") +

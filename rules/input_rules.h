@@ -30,8 +30,8 @@
 
 namespace audit::input {
 
-// A finding of the rule of that name; `code` 0 takes the rule's own.
-Finding make(const char* rule_name, Location where, std::string message,
+// A finding of the rule; `code` 0 takes the rule's own.
+Finding make(RuleId rule_id, Location where, std::string message,
              int code = 0);
 // A value as a message shows it: %.7g.
 std::string number(double value);

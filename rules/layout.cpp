@@ -160,17 +160,12 @@ std::string Layout::describe(int group, int index, int statement) const {
       const std::string record =
           g + " of member-load record " + std::to_string(of->load_record);
       static const char* const temperatures[] = {"T1", "T2", "T0"};
-      switch (of->kind) {
-        case pframe::LoadKind::kImposed:
+      switch (pframe::load_kind(of->kind).extra) {
+        case pframe::Extra::kEndDisplacements:
           return record + ", imposed end displacement " + std::to_string(index);
-        case pframe::LoadKind::kThermal:
+        case pframe::Extra::kTemperatures:
           return record + ", " + (k >= 0 && k < 3 ? temperatures[k] : "a temperature");
-        case pframe::LoadKind::kPointForce:
-        case pframe::LoadKind::kCouple:
-        case pframe::LoadKind::kUniform:
-        case pframe::LoadKind::kRising:
-        case pframe::LoadKind::kAxialPoint:
-        case pframe::LoadKind::kAxialUniform:
+        case pframe::Extra::kNone:
           break;  // no extra group: lay_out makes no group 8 of these
       }
       return record;

@@ -335,7 +335,9 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
   EXPECT_EQ(files, rows);
   for (const audit::Rule& r : audit::rules()) {
     // The frame as a whole is checked, and has its fixtures, elsewhere.
-    if (r.name == "mechanism" || r.name == "few-digits") continue;
+    if (&r == &audit::rule(audit::RuleId::kMechanism) ||
+        &r == &audit::rule(audit::RuleId::kFewDigits))
+      continue;
     EXPECT_EQ(rules_met.count(std::string(r.name)), 1u) << r.name;
   }
 }
@@ -432,7 +434,7 @@ TEST(Clean, SoundFramesGiveNoFinding) {
     EXPECT_EQ(c.analysis.status, 0) << p;
     EXPECT_TRUE(c.analysis.complete) << p;
     for (const audit::Finding& f : c.findings) {
-      if (f.rule->name == "mechanism" || f.rule->name == "few-digits") continue;
+      if (f.is(audit::RuleId::kMechanism) || f.is(audit::RuleId::kFewDigits)) continue;
       ADD_FAILURE() << p << ": " << shown(f);
     }
   }
