@@ -125,11 +125,12 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::plausibility(a, layout, out);
   }
   input::slashes(a, reading, layout, out);
-  std::vector<int> explained;
-  std::vector<bool> taken;
-  input::record_layouts(a, reading, layout, lines, out, explained);
-  input::groups_on_one_line(a, reading, layout, explained, out, taken);
-  input::dropped_values(a, reading, layout, lines, explained, taken, out);
+  // A statement's rest is named once, by the first family that explains it.
+  input::Accounted accounted =
+      input::record_layouts(a, reading, layout, lines, out);
+  accounted =
+      input::groups_on_one_line(a, reading, layout, std::move(accounted), out);
+  input::dropped_values(a, reading, layout, lines, accounted, out);
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);
 }

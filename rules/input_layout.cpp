@@ -123,9 +123,11 @@ const Item* comma_on(const Statement& st, int line, const FileText& text) {
 
 }  // namespace
 
-void record_layouts(const Analysis& a, const Reading& reading,
-                    const Layout& L, const FileText& text,
-                    std::vector<Finding>& out, std::vector<int>& explained) {
+Accounted record_layouts(const Analysis& a, const Reading& reading,
+                         const Layout& L, const FileText& text,
+                         std::vector<Finding>& out) {
+  Accounted found;
+  std::vector<int>& explained = found.moved_by_line;
   explained.assign(reading.statements.size(), 0);
   const std::string all_the_same = printed_all_the_same(a);
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
@@ -255,12 +257,14 @@ void record_layouts(const Analysis& a, const Reading& reading,
     m += all_the_same;
     out.push_back(make(rule_id, where, m));
   }
+  return found;
 }
 
-void groups_on_one_line(const Analysis& a, const Reading& reading,
-                        const Layout& L,
-                        const std::vector<int>& explained,
-                        std::vector<Finding>& out, std::vector<bool>& taken) {
+Accounted groups_on_one_line(const Analysis& a, const Reading& reading,
+                             const Layout& L, Accounted found,
+                             std::vector<Finding>& out) {
+  const std::vector<int>& explained = found.moved_by_line;
+  std::vector<bool>& taken = found.next_group_in_rest;
   taken.assign(reading.statements.size(), false);
   for (std::size_t s = 0; s + 1 < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
@@ -304,6 +308,7 @@ void groups_on_one_line(const Analysis& a, const Reading& reading,
             " instead; put group " + std::to_string(next) +
             " on a new line" + printed_all_the_same(a)));
   }
+  return found;
 }
 
 }  // namespace audit::input

@@ -178,8 +178,10 @@ void slashes(const Analysis& a, const Reading& reading, const Layout& L,
 }
 
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
-                    const FileText& lines, const std::vector<int>& explained,
-                    const std::vector<bool>& taken, std::vector<Finding>& out) {
+                    const FileText& lines, const Accounted& so_far,
+                    std::vector<Finding>& out) {
+  const std::vector<int>& explained = so_far.moved_by_line;
+  const std::vector<bool>& taken = so_far.next_group_in_rest;
   bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
