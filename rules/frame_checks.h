@@ -2,6 +2,9 @@
 // analysis program solved it, from its printed results set against the
 // reference solution in double precision.
 //
+// Each frame rule is one function of frame_checks.cpp and one row of its
+// list, which says what the rule needs; docs/new-rule.md has the rest.
+//
 // The measures these findings rest on (the scales, the precision of the
 // printed results) are measures.h's, and the free motions and the reference
 // solution frame_model.h's: the drawing companion says the same things about
