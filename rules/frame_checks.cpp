@@ -3,6 +3,7 @@
 // at the joint or member it concerns. What they measure is worked out in
 // frame_model.cpp and measures.cpp; this file only decides and words.
 #include "rules/frame_checks.h"
+#include "rules/frame_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,27 @@
 #include "reports/fields.h"
 
 namespace audit {
+
+FrameCase::FrameCase(const Analysis& a, const Places& p, bool solved_and_printed)
+    : analysis(a),
+      frame(a.frame),
+      places(p),
+      printed(solved_and_printed),
+      all_the_same(printed ? "; pframe prints numbers for it all the same, "
+                             "with status 0, and they mean nothing"
+                           : ""),
+      motion(free_motion(frame)) {}
+
+const Solution& FrameCase::exact() const {
+  if (!exact_) exact_ = reference_solution(frame);
+  return *exact_;
+}
+
+Location place(const std::vector<Location>& places, int number) {
+  return number >= 1 && number <= static_cast<int>(places.size())
+             ? places[static_cast<std::size_t>(number - 1)]
+             : Location{};
+}
 
 namespace {
 
@@ -52,9 +74,7 @@ std::string joints_and_directions(const std::vector<JointDirection>& all) {
 }
 
 Location at(const std::vector<Location>& places, int number) {
-  return number >= 1 && number <= static_cast<int>(places.size())
-             ? places[number - 1]
-             : Location{};
+  return place(places, number);
 }
 
 // The checks below need every member between two distinct joints of the
@@ -134,36 +154,6 @@ std::string field_range(const pframe::RealField& field) {
 bool asterisks(double value) {
   return printed_fixed(value).find('*') != std::string::npos;
 }
-
-// What every frame rule reads: the frame and its places, whether pframe
-// printed its results, and what is worked out once for all the rules.
-struct FrameCase {
-  FrameCase(const Analysis& a, const Places& p, bool solved_and_printed)
-      : analysis(a),
-        frame(a.frame),
-        places(p),
-        printed(solved_and_printed),
-        all_the_same(printed ? "; pframe prints numbers for it all the same, "
-                               "with status 0, and they mean nothing"
-                             : ""),
-        motion(free_motion(frame)) {}
-
-  const Analysis& analysis;
-  const Frame& frame;
-  const Places& places;
-  bool printed;  // pframe solved the frame and its results are at hand
-  std::string all_the_same;  // the words that say so, after an error
-  FreeMotion motion;
-
-  // The double-precision solution, solved once, where a rule asks for it.
-  const Solution& exact() const {
-    if (!exact_) exact_ = reference_solution(frame);
-    return *exact_;
-  }
-
- private:
-  mutable std::optional<Solution> exact_;
-};
 
 // Two joints at one place that share no translation: a hinge meant by
 // coincident joints, one left with codes of its own. They move apart as
@@ -364,12 +354,22 @@ struct FrameRule {
 };
 
 // Every frame rule, in the order its findings come at one place. A new one
-// is a function above and a row here (and its row in rules.def).
+// is a function (here or in a file of frame_rules.h) and a row here, and its
+// row in rules.def.
 constexpr FrameRule kFrameRules[] = {
     {Needs::kFrame, coincident_joints},
+    {Needs::kPrinted, frame_rules::member_through_joint},
+    {Needs::kPrinted, frame_rules::member_twice},
     {Needs::kFrame, mechanism},
+    {Needs::kPrinted, frame_rules::load_loads_nothing},
+    {Needs::kPrinted, frame_rules::record_twice},
+    {Needs::kPrinted, frame_rules::joint_load_into_support},
+    {Needs::kPrinted, frame_rules::load_against_neighbours},
+    {Needs::kPrinted, frame_rules::far_tie},
+    {Needs::kPrinted, frame_rules::member_hangs},
     {Needs::kPrinted, end_force_overflows},
     {Needs::kPrinted, few_digits},
+    {Needs::kPrinted, frame_rules::beyond_small_displacements},
 };
 
 // Data at the edge of the REAL range can make the stiffness overflow even

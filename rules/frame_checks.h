@@ -30,6 +30,10 @@ struct Places {
   std::vector<Location> member_ends;  // per member: its end i, group 3
   std::vector<Location> joint_coordinates;  // per joint: its X, group 4
   std::vector<Location> member_stiffness;   // per member: its EA, group 5
+  std::vector<Location> joint_loads;   // per joint-load record: its joint, group 6
+  std::vector<Location> member_loads;  // per member-load record: its member, group 7
+  // per member-load record: the first value of its group 8, where it has one
+  std::vector<Location> load_extras;
 };
 
 // Reads analysis.frame when analysis.complete, and analysis.displacement and

@@ -158,7 +158,11 @@ const Fixture kFixtures[] = {
   // so single precision keeps little of joint 1's y, whose double-precision
   // value is .7605E-01 (tests/largest/check_frame.py, an independent
   // solution, gives the same).
-  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}}}},
+  // Its star of members from joint 1 lies along three lines, so members
+  // pass through joints they do not join, and joints 2 to 39 hang free.
+  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}},
+                               {"note", 2, 15, "member-carries-nothing", {"member 2 (1 3)", "joint 3", "hangs from joint 1", "32 more"}},
+                               {"warning", 3, 6, "member-through-joint", {"member 2 (1 3)", "through joint 2", "lies over member 1 (1 2)"}}}},
   // Faults of the later phases, at the value or member behind them.
   {"type-beyond-integer.dat", {{"error", 6, 3, "2136", {"member-load record 1", "'3E9'", "INTEGER range"}}}},
   {"zero-length.dat", {{"error", 3, 1, "2136", {"member 1 has zero length", "joints 1 and 2", "(0, 0)"}}}},
