@@ -89,8 +89,8 @@ void beyond_small_displacements(const FrameCase& c, std::vector<Finding>& out) {
       const MemberLoad& l = frame.member_loads[record];
       const pframe::LoadKindRow& kind = pframe::load_kind(l.kind);
       where = place(c.places.member_loads, static_cast<int>(record) + 1);
-      m += "; it follows member-load record " + std::to_string(record + 1) + ", a " +
-           kind.name + " on member " + std::to_string(l.member);
+      m += "; it follows member-load record " + std::to_string(record + 1) + " (" +
+           kind.name + " on member " + std::to_string(l.member) + ")";
       switch (kind.extra) {
         case pframe::Extra::kEndDisplacements:
           m += ": a settlement in mm in a file in m (15 mm is 0.015)?";
