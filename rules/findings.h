@@ -37,7 +37,7 @@ struct Rule {
 // Where a rule of the checker is checked: the file as a whole
 // (check.cpp, input_checks.cpp), a family of the input rules
 // (input_rules.h), or the frame rules (frame_checks.cpp).
-enum class Family { kFile, kReader, kRefusals, kFaults, kDoubts, kLayout, kText, kFrame };
+enum class Family { kFile, kReader, kRefusals, kFaults, kDoubts, kLayout, kText, kTrials, kFrame };
 
 // The checker's rules, one enumerator a row of rules.def: a rule misspelt
 // fails to compile.

@@ -60,6 +60,19 @@ std::string quoted(std::string_view text) {
   return out + "'";
 }
 
+namespace input {
+
+std::vector<Finding> findings_of_text(const Analysis& a, const Reading& reading,
+                                      const std::string& bytes) {
+  TextWanted wanted = lines_of(reading);
+  wanted.starts_with_number = unread_number;
+  std::vector<Finding> out;
+  input_findings(a, reading, lay_out(reading), scan_text(bytes, wanted), out);
+  return out;
+}
+
+}  // namespace input
+
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const Lines& lines,
                     std::vector<Finding>& out) {
@@ -72,12 +85,12 @@ void input_findings(const Analysis& a, const Reading& reading,
   }
   TextWanted wanted = lines_of(reading);
   wanted.starts_with_number = input::unread_number;
-  input_findings(a, reading, layout, scan_text(bytes, wanted), out);
+  input_findings(a, reading, layout, scan_text(bytes, wanted), out, &bytes);
 }
 
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
-                    std::vector<Finding>& out) {
+                    std::vector<Finding>& out, const std::string* bytes) {
   if (!lines.not_text.empty() || lines.nuls > 0) {
     // What such a file's bytes read as means nothing: one error says what
     // the file is, with pframe's code where pframe stops on it.
@@ -125,12 +138,26 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::plausibility(a, layout, out);
   }
   input::slashes(a, reading, layout, out);
-  // A statement's rest is named once, by the first family that explains it.
+  // A statement's rest is named once, by the first family that explains it;
+  // a count or a group order that explains every line comes before them
+  // all, but a decimal comma is the nearer cause.
   input::Accounted accounted =
       input::record_layouts(a, reading, layout, lines, out);
-  accounted =
-      input::groups_on_one_line(a, reading, layout, std::move(accounted), out);
-  input::dropped_values(a, reading, layout, lines, accounted, out);
+  const bool comma = std::any_of(out.begin(), out.end(), [](const Finding& f) {
+    return f.is(RuleId::kDecimalComma);
+  });
+  if (bytes != nullptr && !comma)
+    accounted = input::count_and_order(a, reading, layout, *bytes,
+                                       std::move(accounted), out);
+  if (accounted.cause_found) {
+    std::erase_if(out, [](const Finding& f) {
+      return f.is(RuleId::kRecordLayout) || f.is(RuleId::kCountAdvice);
+    });
+  } else {
+    accounted = input::groups_on_one_line(a, reading, layout,
+                                          std::move(accounted), out);
+    input::dropped_values(a, reading, layout, lines, accounted, out);
+  }
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);
 }

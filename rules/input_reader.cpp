@@ -215,6 +215,15 @@ std::string swapped_groups(const Layout& layout, const ReadFailure& f,
          "and EI of each member)";
 }
 
+bool swap_named(const Layout& layout, const Reading& reading) {
+  if (!reading.failure) return false;
+  const int s = reading.failure->item.statement;
+  if (s < 1 || s > static_cast<int>(layout.groups.size())) return false;
+  return !swapped_groups(layout, *reading.failure,
+                         layout.groups[static_cast<std::size_t>(s - 1)].number)
+              .empty();
+}
+
 void reader_failure(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {

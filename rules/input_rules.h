@@ -15,6 +15,8 @@
 //                       comma, two groups on one line
 //   input_text.cpp      the text around the values: values the reader drops,
 //                       slashes, lone CRs, mixed line ends
+//   input_trials.cpp    the count or the group order, found by reading the
+//                       file again with each changed
 #pragma once
 
 #include <optional>
@@ -45,6 +47,9 @@ void reader_failure(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out);
 
+// Whether reader_failure names groups 4 and 5 swapped as the cause.
+bool swap_named(const Layout& layout, const Reading& reading);
+
 void refusal(const Analysis& analysis, const Layout& layout,
              const FileText& text,
              std::vector<Finding>& out);
@@ -72,11 +77,23 @@ struct Accounted {
   std::vector<int> moved_by_line;
   // Per statement: its rest holds the next group, from groups_on_one_line.
   std::vector<bool> next_group_in_rest;
+  // A count or the order of two groups explains every line, from
+  // count_and_order: the families that name its consequences say nothing.
+  bool cause_found = false;
 };
 
 Accounted record_layouts(const Analysis& analysis, const Reading& reading,
                          const Layout& layout, const FileText& lines,
                          std::vector<Finding>& out);
+// The input findings of a text read as `reading`, without the trials: what
+// a trial's text is judged by.
+std::vector<Finding> findings_of_text(const Analysis& analysis,
+                                      const Reading& reading,
+                                      const std::string& bytes);
+// The count or the group order by trial, from the file's bytes.
+Accounted count_and_order(const Analysis& analysis, const Reading& reading,
+                          const Layout& layout, const std::string& bytes,
+                          Accounted so_far, std::vector<Finding>& out);
 Accounted groups_on_one_line(const Analysis& analysis, const Reading& reading,
                              const Layout& layout, Accounted so_far,
                              std::vector<Finding>& out);

@@ -176,6 +176,44 @@ std::string Layout::describe(int group, int index, int statement) const {
   return g;
 }
 
+namespace {
+
+Item copy(const recio::ReadItem& it) {
+  Item item;
+  item.statement = it.statement;
+  item.index = it.index;
+  item.integer = it.integer;
+  item.kind = it.kind;
+  item.repeated_null = it.repeated_null;
+  item.where = {it.record, it.column};
+  item.text = std::string(it.text);
+  item.value = it.value;
+  return item;
+}
+
+}  // namespace
+
+void Recorder::item(const recio::ReadItem& it) {
+  statement(it.statement).items.push_back(copy(it));
+}
+
+void Recorder::skipped(const recio::ReadSkip& s) {
+  Statement& st = statement(s.statement);
+  st.skipped = std::string(s.text);
+  st.skipped_at = {s.record, s.column};
+}
+
+void Recorder::failed(const recio::ReadItem& it, int code) {
+  statement(it.statement);
+  reading_.failure = ReadFailure{copy(it), code};
+}
+
+Statement& Recorder::statement(int number) {
+  while (static_cast<int>(reading_.statements.size()) < number)
+    reading_.statements.emplace_back();
+  return reading_.statements[static_cast<std::size_t>(number - 1)];
+}
+
 Places places_of(const Layout& L) {
   Places p;
   const auto fill = [&](std::vector<Location>& v, int group, int count,

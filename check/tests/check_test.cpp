@@ -279,7 +279,9 @@ const Fixture kFixtures[] = {
   // unit is advised for it.
   {"thermal-swapped-clamped.dat", {{"warning", 3, 1, "field-overflow", {"MI = -8.400E+10", "strain no material has", "not the force unit"}},
                                    {"warning", 6, 5, "thermal-strain", {"strain of 18"}}}},
-  {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
+  // Read with PJ = 2 the line after the last group is joint-load record 2:
+  // the count is the cause, and the dropped line's warning gives way to it.
+  {"after-last-group.dat", {{"warning", 1, 7, "count-or-order-runs", {"PJ = 1", "holds 2 joint-load records", "write 2"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   // T1 = 12000 with a = 1.2E-5: a strain of 0.144 as well.
   {"temperature-overflow.dat", {{"warning", 6, 5, "thermal-strain", {"strain of 0.144"}},
@@ -314,6 +316,27 @@ const Fixture kFixtures[] = {
   {"settlement-in-mm.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -5.62 rad", "member-load record 1", "settlement in mm"}}}},
   // A fixed portal under q on its beam turns each knee by (qL^2/12) /
   // (2EI/L + 4EI/h) = 75000 / 23333 = 3.21 rad (axial strain aside).
+  // The count or the group order by trial: each file reads every line as
+  // written with exactly one change, counted by hand on its lines.
+  // Group 7 holds two records; PN = 3 counts the temperature line too.
+  {"trial-pn-counts-line.dat", {{"error", 1, 9, "count-or-order", {"PN = 3", "holds 2 member-load records", "write 2"}},
+                                {"error", 7, 28, "1236", {"'member'", "member-load record 3"}}}},
+  // Two joint-load records on joint 2, PJ = 1 (one loaded joint): pframe
+  // runs, reading the second record as nothing.
+  {"trial-pj-records.dat", {{"warning", 1, 7, "count-or-order-runs", {"PJ = 1", "holds 2 joint-load records", "write 2"}}}},
+  // The member load (line 6) before the two joint loads (lines 7 and 8).
+  {"trial-groups-6-7.dat", {{"error", 6, 0, "count-or-order", {"groups 6 and 7 stand the other way round"}},
+                            {"error", 6, 28, "1236", {"'roof'", "joint-load record 2"}}}},
+  // '4 3' for three members and four joints.
+  {"trial-mi-mj.dat", {{"error", 1, 1, "count-or-order", {"MI and MJ stand the other way round", "3 members and 4 joints", "write 3 4"}},
+                       {"error", 3, 11, "1303", {"member 3 end i: joint 4"}}}},
+  // Codes for three joints, MJ = 4: group 2 reads member 1's ends as codes.
+  {"trial-mj-one-more.dat", {{"error", 1, 3, "count-or-order", {"MJ = 4", "holds 3 joints", "write 3"}},
+                             {"error", 4, 1, "1303", {"joint 0"}}}},
+  // EA and EI (line 4) before the coordinates (line 5), two members and
+  // three joints: group 4 reads 6 values from both lines.
+  {"trial-groups-4-5.dat", {{"error", 4, 0, "count-or-order", {"groups 4 and 5 stand the other way round"}},
+                            {"error", 7, 1, "1298", {"ends inside group 6"}}}},
   {"loads-in-newtons.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -3.22 rad", "member-load record 1", "loads in N with EA and EI in kN"}}}},
 };
 // clang-format on
