@@ -8,6 +8,7 @@
 // skips with the rest of that line.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,21 @@ struct Line {
 // digits,digits with nothing between. The first of the two, or nullptr.
 const Item* comma_on(const Statement& st, int line, const FileText& text) {
   const std::string_view bytes = text.line(line);
+  // Empty fields between commas, or commas alone between three values or
+  // more: a spreadsheet's export, whose commas separate values.
+  if (bytes.find(",,") != std::string_view::npos) return nullptr;
+  int commas = 0, others = 0;
+  for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
+    const Item& a = st.items[k];
+    const Item& b = st.items[k + 1];
+    if (a.where.line != line || b.where.line != line) continue;
+    const std::size_t from = static_cast<std::size_t>(a.where.column - 1) + a.text.size();
+    const std::size_t to = static_cast<std::size_t>(b.where.column - 1);
+    if (to < from || to > bytes.size()) continue;
+    const std::string_view between = bytes.substr(from, to - from);
+    (between == "," ? commas : others) += 1;
+  }
+  if (commas >= 2 && others == 0) return nullptr;
   for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
     const Item& a = st.items[k];
     const Item& b = st.items[k + 1];
@@ -247,8 +263,21 @@ Accounted record_layouts(const Analysis& a, const Reading& reading,
     } else if (!too_many && failed) {
       m += ", and the group runs on into the lines of the next";
     }
-    if (comma != nullptr)
+    const std::string_view line_text = text.line(at->number);
+    // A number written with its thousands apart, from a value of the line.
+    std::optional<Thousands> thousands;
+    for (int k = 0; k < at->read && !thousands; ++k) {
+      const Item& it = st.items[static_cast<std::size_t>(at->first - 1 + k)];
+      thousands = thousands_at(line_text, static_cast<std::size_t>(it.where.column - 1));
+    }
+    if (thousands && (comma != nullptr || thousands->separator == ' ') && too_many)
+      m += "; " + thousands_words(*thousands);
+    else if (comma != nullptr)
       m += ": write a decimal point, " + quoted(comma->text + "." + st.items[static_cast<std::size_t>(comma->index)].text);
+    else if (line_text.find(",,") != std::string_view::npos)
+      m += ": the empty fields between commas (',,'), as a spreadsheet "
+           "exports empty cells, are nulls, which pframe reads as values "
+           "that keep what they held (0 at first): remove them";
     else
       m += too_many ? ": remove the value too many, or give each record a line"
                     : ": add the " +

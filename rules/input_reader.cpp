@@ -5,6 +5,7 @@
 // a group, with how many values it still needed.
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -20,12 +21,63 @@ namespace audit::input {
 namespace {
 
 // What a user cannot see in the text of a value that does not read.
+// A power of ten as a document or a spreadsheet writes it: 1.755×10⁴,
+// 1.755x10^4, 1.755·10⁴. The REAL pframe reads for it, "" where it is none.
+std::string power_of_ten(const std::string& text) {
+  static const char* const kTimes[] = {"\xC3\x97", "\xC2\xB7", "x", "X"};
+  // Superscript signs and digits in UTF-8, and what they stand for.
+  static const std::pair<const char*, char> kRaised[] = {
+      {"\xE2\x81\xBB", '-'}, {"\xE2\x81\xBA", '+'}, {"\xE2\x81\xB0", '0'},
+      {"\xC2\xB9", '1'},     {"\xC2\xB2", '2'},     {"\xC2\xB3", '3'},
+      {"\xE2\x81\xB4", '4'}, {"\xE2\x81\xB5", '5'}, {"\xE2\x81\xB6", '6'},
+      {"\xE2\x81\xB7", '7'}, {"\xE2\x81\xB8", '8'}, {"\xE2\x81\xB9", '9'}};
+  for (const char* times : kTimes) {
+    const std::size_t at = text.find(std::string(times) + "10");
+    if (at == std::string::npos || at == 0) continue;
+    const std::string mantissa = text.substr(0, at);
+    double m = 0;
+    if (!recio::listread::parse_real(mantissa.data(), mantissa.size(), m)) continue;
+    std::size_t k = at + std::strlen(times) + 2;
+    if (k < text.size() && text[k] == '^') ++k;
+    std::string exponent;
+    while (k < text.size()) {
+      bool raised = false;
+      for (const auto& [bytes, c] : kRaised)
+        if (text.compare(k, std::strlen(bytes), bytes) == 0) {
+          exponent += c, k += std::strlen(bytes), raised = true;
+          break;
+        }
+      if (raised) continue;
+      if (std::string_view("+-0123456789").find(text[k]) == std::string_view::npos) break;
+      exponent += text[k++];
+    }
+    if (k != text.size() || exponent.find_first_of("0123456789") == std::string::npos)
+      continue;
+    return mantissa + "E" + exponent;
+  }
+  return "";
+}
+
 std::string invisible_causes(const std::string& text, bool integer) {
   std::string causes;
   const auto add = [&](const std::string& c) {
     causes += causes.empty() ? ": " : "; ";
     causes += c;
   };
+  // The forms of spreadsheets and documents.
+  const std::string power = power_of_ten(text);
+  if (!power.empty())
+    add("a power of ten written as a document writes it; pframe writes it " +
+        power);
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+      text.back() == text.front())
+    add("the value stands in quotes, as a spreadsheet's export may write it; "
+        "pframe reads numbers without quotes: export without them");
+  if (text.find(';') != std::string::npos)
+    add("semicolons separate the values, as a spreadsheet exports them where "
+        "the decimal mark is a comma; pframe takes blanks or commas between "
+        "values: write a blank for each ';' (and a point for each decimal "
+        "comma)");
   if (text.rfind("\xEF\xBB\xBF", 0) == 0)
     add("the file begins with a UTF-8 byte-order mark (bytes EF BB BF); save "
         "it without one");
@@ -35,7 +87,7 @@ std::string invisible_causes(const std::string& text, bool integer) {
   bool outside_ascii = false;
   for (const char c : text)
     outside_ascii = outside_ascii || static_cast<unsigned char>(c) >= 0x80;
-  if (outside_ascii && text.rfind("\xEF\xBB\xBF", 0) != 0)
+  if (outside_ascii && text.rfind("\xEF\xBB\xBF", 0) != 0 && power.empty())
     add("it holds a byte outside ASCII (a non-breaking space or a typographic "
         "minus looks like a blank or a sign)");
   // A letter O or l written for a digit.

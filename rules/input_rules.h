@@ -115,4 +115,19 @@ bool word_follows(std::string_view text, std::size_t at);
 // A line after the last group that starts with a value, not a comment.
 bool unread_number(std::string_view line);
 
+// One number written as spreadsheets and documents write it, with its
+// thousands apart: '1,778,000' or '2 230 000' from byte `at` of a line.
+struct Thousands {
+  std::string written;  // as the line has it
+  std::string joined;   // as pframe would read it as one number
+  int groups = 0;       // of three digits after the first
+  char separator = ',';
+};
+// Commas with one group of three ('1,778') may as well be a decimal comma;
+// blanks take two groups, or one of '000' ('35 000'), since '12 500' is as
+// likely two values.
+std::optional<Thousands> thousands_at(std::string_view line, std::size_t at);
+// The words that name it, with its fix.
+std::string thousands_words(const Thousands& t);
+
 }  // namespace audit::input

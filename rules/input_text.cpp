@@ -2,6 +2,7 @@
 // after the last group, which the reader drops (a decimal comma among them);
 // a CR alone inside a value that still reads; LF and CR LF in one file.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -78,7 +79,56 @@ bool word_follows(std::string_view text, std::size_t at) {
 
 namespace {
 
-// Two values written digits,digits with nothing between: a decimal comma.
+}  // namespace
+
+std::optional<Thousands> thousands_at(std::string_view line, std::size_t at) {
+  const auto digit = [&](std::size_t k) {
+    return k < line.size() && line[k] >= '0' && line[k] <= '9';
+  };
+  if (at > 0 && (digit(at - 1) || line[at - 1] == '.')) return std::nullopt;
+  Thousands t;
+  std::size_t k = at;
+  if (k < line.size() && (line[k] == '-' || line[k] == '+')) ++k;
+  const std::size_t lead = k;
+  while (digit(k)) ++k;
+  if (k == lead || k - lead > 3) return std::nullopt;
+  for (;;) {
+    if (k >= line.size() || (line[k] != ',' && line[k] != ' ')) break;
+    if (t.groups > 0 && line[k] != t.separator) break;
+    if (!(digit(k + 1) && digit(k + 2) && digit(k + 3)) || digit(k + 4)) break;
+    t.separator = line[k];
+    ++t.groups;
+    k += 4;
+  }
+  if (t.groups == 0) return std::nullopt;
+  // A decimal part or an exponent ends it; a letter glued to it is no number.
+  if (k < line.size() && std::isalpha(static_cast<unsigned char>(line[k])) &&
+      line[k] != 'E' && line[k] != 'e')
+    return std::nullopt;
+  if (t.separator == ' ' && t.groups == 1 && line.substr(k - 3, 3) != "000")
+    return std::nullopt;
+  t.written = std::string(line.substr(at, k - at));
+  for (const char c : t.written)
+    if (c != t.separator) t.joined += c;
+  return t;
+}
+
+std::string thousands_words(const Thousands& t) {
+  const std::string between = t.separator == ',' ? "commas" : "blanks";
+  if (t.separator == ',' && t.groups == 1)
+    return quoted(t.written) + " reads as two values: write " + t.joined +
+           " if the comma separates thousands, or a decimal point if it is one, " +
+           quoted(t.written.substr(0, t.written.find(',')) + "." +
+                  t.written.substr(t.written.find(',') + 1));
+  return quoted(t.written) + " is one number written with " + between +
+         " between its thousands, as a spreadsheet shows it, and pframe reads " +
+         std::to_string(t.groups + 1) + " values: write " + t.joined;
+}
+
+namespace {
+
+// Two values written digits,digits with nothing between: a decimal comma,
+// or a comma between thousands.
 std::string decimal_comma(const Statement& st, const FileText& lines) {
   for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
     const Item& a = st.items[k];
@@ -96,6 +146,8 @@ std::string decimal_comma(const Statement& st, const FileText& lines) {
              t.find_first_of("0123456789") != std::string::npos;
     };
     if (!digits(a.text) || !digits(b.text)) continue;
+    if (const auto t = thousands_at(line, static_cast<std::size_t>(a.where.column - 1)))
+      return "; " + thousands_words(*t);
     return "; " + quoted(a.text + "," + b.text) + " reads as two values, " +
            a.text + " and " + b.text +
            ": a comma separates values, a decimal "
@@ -211,6 +263,17 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     if (needed > 0)
       m += " (the group holds " + plural(needed, "value", "values") + ")";
     m += comma;
+    if (comma.empty()) {
+      const std::string_view text = lines.line(where.line);
+      for (const Item& it : st.items) {
+        if (it.where.line != where.line) continue;
+        const auto t = thousands_at(text, static_cast<std::size_t>(it.where.column - 1));
+        if (t && t->separator == ' ') {
+          m += "; " + thousands_words(*t);
+          break;
+        }
+      }
+    }
     // A group that reaches this line for its last values, and leaves some
     // of it, has often lost a value on a line before: the rest of the file
     // then reads a group late. Only the first dropped value can say so:

@@ -316,6 +316,26 @@ const Fixture kFixtures[] = {
   {"settlement-in-mm.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -5.62 rad", "member-load record 1", "settlement in mm"}}}},
   // A fixed portal under q on its beam turns each knee by (qL^2/12) /
   // (2EI/L + 4EI/h) = 75000 / 23333 = 3.21 rad (axial strain aside).
+  // Numbers as spreadsheets and documents write them, each named with its
+  // fix. '35 000' ends line 5: the reader takes 35 and drops '000' (byte 27).
+  {"thousands-blanks.dat", {{"warning", 5, 27, "dropped-value", {"'35 000' is one number", "blanks between its thousands", "write 35000"}}}},
+  // '2,230,000' reads as 2, 230 and 000: member 2 gets EA = 2, EI = 230,
+  // and '000' (byte 22) is left over; 1.778 would be wrong by 1E6, so no
+  // decimal point is advised.
+  {"thousands-commas.dat", {{"warning", 5, 16, "radius-of-gyration", {"EA = 2, EI = 230"}},
+                            {"warning", 5, 22, "dropped-value", {"'2,230,000' is one number", "commas between its thousands", "write 2230000"}}}},
+  // '0,0,1,,,': three codes and three nulls, no decimal comma; the shift
+  // leaves joint 2 held and two values of line 4 unread.
+  {"csv-empty-fields.dat", {{"warning", 2, 1, "record-layout", {"this line holds 5 values", "empty fields between commas", "nulls", "remove them"}},
+                            {"warning", 2, 7, "loads-on-held-directions", {"joint 2 is loaded in y"}},
+                            {"warning", 4, 3, "dropped-value", {"the layout of line 2 is the cause"}}}},
+  {"power-times-ten.dat", {{"error", 5, 9, "1236", {"EI of member 1", "power of ten", "3.5E4"}}}},
+  {"power-x-ten.dat", {{"error", 5, 9, "1236", {"'3.5x10^4'", "power of ten", "3.5E4"}}}},
+  {"power-dot-ten.dat", {{"error", 5, 9, "1236", {"power of ten", "3.5E4"}}}},
+  {"quoted-values.dat", {{"error", 5, 1, "1236", {"'\"2230000\"'", "in quotes", "export without them"}}}},
+  {"semicolons.dat", {{"error", 2, 1, "1274", {"semicolons separate the values", "a blank for each ';'"}}}},
+  // The same frame with a comma between every two values: sound.
+  {"commas-between-values.dat", {}},
   // The count or the group order by trial: each file reads every line as
   // written with exactly one change, counted by hand on its lines.
   // Group 7 holds two records; PN = 3 counts the temperature line too.
