@@ -336,6 +336,11 @@ const Fixture kFixtures[] = {
   {"semicolons.dat", {{"error", 2, 1, "1274", {"semicolons separate the values", "a blank for each ';'"}}}},
   // The same frame with a comma between every two values: sound.
   {"commas-between-values.dat", {}},
+  // Coordinates in mm, EA and EI in kN and m: a regular frame whose pivot
+  // single precision loses (pframe's 2100). Member 2: EA L^2 / 12 EI =
+  // 2E6 x 6000^2 / (12 x 3E4) = 2E8.
+  {"millimetres-kn-pivot.dat", {{"error", 2, 15, "2100", {"no mechanism", "member 2 EA/L is 2E+08 times 12EI/L^3", "coordinates in mm"}},
+                                {"warning", 4, 8, "field-overflow", {"'4000'", "the lengths / 1000"}}}},
   // The count or the group order by trial: each file reads every line as
   // written with exactly one change, counted by hand on its lines.
   // Group 7 holds two records; PN = 3 counts the temperature line too.
