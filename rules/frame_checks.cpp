@@ -254,20 +254,45 @@ void end_force_overflows(const FrameCase& fc, std::vector<Finding>& out) {
       for (int c = 0; c < 6; ++c) fits = fits && !asterisks(f[c] / factor);
       if (fits) break;
     }
-    // A temperature load that no material has makes these forces: its own
-    // warning says why, and no force unit mends it.
-    bool thermal = false;
-    for (const MemberLoad& l : frame.member_loads)
-      thermal = thermal || (l.member == m && thermal_strain(l) > kThermalStrainAbove);
-    if (thermal) {
+    // A temperature load that no material has, or a settlement beyond any
+    // a frame takes, makes these forces: the record says why, and no force
+    // unit mends it. The member's own first, else the frame's first.
+    const auto explains = [&](const MemberLoad& l) {
+      if (thermal_strain(l) > kThermalStrainAbove) return true;
+      if (pframe::load_kind(l.kind).extra != pframe::Extra::kEndDisplacements) return false;
+      const double size = frame_size(frame);
+      for (int k = 0; k < 6; ++k)
+        if (std::fabs(l.imposed[static_cast<std::size_t>(k)]) >
+            (k % 3 == 2 ? kRotationAbove : kTranslationAbove * size))
+          return true;
+      return false;
+    };
+    int record = 0;
+    for (std::size_t r = 0; r < frame.member_loads.size() && record == 0; ++r)
+      if (frame.member_loads[r].member == m && explains(frame.member_loads[r]))
+        record = static_cast<int>(r) + 1;
+    for (std::size_t r = 0; r < frame.member_loads.size() && record == 0; ++r)
+      if (explains(frame.member_loads[r])) record = static_cast<int>(r) + 1;
+    if (record != 0) {
+      const MemberLoad& l = frame.member_loads[static_cast<std::size_t>(record - 1)];
+      const bool thermal = pframe::load_kind(l.kind).extra == pframe::Extra::kTemperatures;
+      const Location line = place(places.member_loads, record);
+      std::string which = l.member == m && thermal
+                              ? std::string("its temperature load")
+                              : std::string(thermal ? "the temperature load" : "the imposed displacements") +
+                                    " of member-load record " + std::to_string(record) +
+                                    (line.line > 0 ? " (line " + std::to_string(line.line) + ")" : "");
       out.push_back(
           {&overflow, 0, at(places.member_ends, m),
            "member " + std::to_string(m) + ": " + kForceName[worst] + " = " +
                sci(f[worst]) +
                " prints as asterisks in the end-force table, which holds " +
-               field_range(pframe::kEndForceField) +
-               "; its temperature load is a strain no material has (a and "
-               "the depth q swapped?): mend that, not the force unit"});
+               field_range(pframe::kEndForceField) + "; " + which +
+               (thermal ? " is a strain no material has (a and the depth q swapped, or a "
+                          "coefficient not in 1/K?)"
+                        : " are beyond any a frame takes (a settlement in mm in a file "
+                          "in m?)") +
+               ": mend that, not the force unit"});
       continue;
     }
     const std::string unit =

@@ -341,6 +341,13 @@ const Fixture kFixtures[] = {
   // 2E6 x 6000^2 / (12 x 3E4) = 2E8.
   {"millimetres-kn-pivot.dat", {{"error", 2, 15, "2100", {"no mechanism", "member 2 EA/L is 2E+08 times 12EI/L^3", "coordinates in mm"}},
                                 {"warning", 4, 8, "field-overflow", {"'4000'", "the lengths / 1000"}}}},
+  // a = 12 for 1.2E-5 on the beam: its strain of 240 makes every member's
+  // end forces overflow; the columns' warnings point at the beam's record
+  // (line 7), not at a force unit.
+  {"thermal-coefficient-overflow.dat", {{"warning", 3, 1, "field-overflow", {"member 1", "temperature load of member-load record 1 (line 7)", "not the force unit"}},
+                                        {"warning", 3, 6, "field-overflow", {"member 2", "its temperature load"}},
+                                        {"warning", 3, 11, "field-overflow", {"member 3", "member-load record 1 (line 7)"}},
+                                        {"warning", 7, 5, "thermal-strain", {"a = 12", "strain of 240"}}}},
   // The count or the group order by trial: each file reads every line as
   // written with exactly one change, counted by hand on its lines.
   // Group 7 holds two records; PN = 3 counts the temperature line too.
