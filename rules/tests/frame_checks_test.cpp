@@ -240,7 +240,10 @@ const Known kClean[] = {
     {"ss_rising_nmm", kForce, 1, 1, 3000, 1e-2,
      "rising load to 20 N/mm over 900 mm: W = 9000, W/3 at end i"},
     {"ss_rising_nmm", kForce, 1, 4, -6000, 1e-2, "2W/3 at end j"},
-    {"bar_imposed_axial", kForce, 1, 0, 500, 1e-3, "EA d/L = 2E6 x 0.001/4"},
+    {"bar_imposed_axial", kForce, 1, 0, 250, 1e-3,
+     "two equal bars in series share d: EA d/2L = 2E6 x 0.001/8"},
+    {"bar_imposed_axial", kDisplacement, 2, 0, -5e-4, 1e-9,
+     "joint 2 moves d/2 back, so that both bars stretch by d/2"},
 };
 
 TEST(CleanFrames, ValuesByHand) {
