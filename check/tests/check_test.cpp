@@ -359,6 +359,10 @@ const Fixture kFixtures[] = {
   // The member load (line 6) before the two joint loads (lines 7 and 8).
   {"trial-groups-6-7.dat", {{"error", 6, 0, "count-or-order", {"groups 6 and 7 stand the other way round"}},
                             {"error", 6, 28, "1236", {"'roof'", "joint-load record 2"}}}},
+  // MI = 3 with two members written: group 3 reads member 3's ends from
+  // the coordinates' line, '0 0'.
+  {"trial-mi-one-more.dat", {{"error", 1, 1, "count-or-order", {"MI = 3", "holds 2 members", "write 2"}},
+                             {"error", 4, 1, "1303", {"member 3 end i: joint 0"}}}},
   // '4 3' for three members and four joints.
   {"trial-mi-mj.dat", {{"error", 1, 1, "count-or-order", {"MI and MJ stand the other way round", "3 members and 4 joints", "write 3 4"}},
                        {"error", 3, 11, "1303", {"member 3 end i: joint 4"}}}},
