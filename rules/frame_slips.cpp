@@ -210,37 +210,30 @@ void load_loads_nothing(const FrameCase& c, std::vector<Finding>& out) {
 void record_twice(const FrameCase& c, std::vector<Finding>& out) {
   const Frame& frame = c.frame;
   const auto& jl = frame.joint_loads;
-  for (std::size_t r = 1; r < jl.size(); ++r)
-    for (std::size_t e = r - 1; e < r; ++e) {
-      if (jl[r].joint != jl[e].joint || jl[r].fx != jl[e].fx || jl[r].fy != jl[e].fy ||
-          jl[r].m != jl[e].m || (jl[r].fx == 0 && jl[r].fy == 0 && jl[r].m == 0))
-        continue;
-      out.push_back(finding(RuleId::kRecordTwice,
-                            place(c.places.joint_loads, static_cast<int>(r) + 1),
-                            "joint-load record " + std::to_string(r + 1) +
-                                " repeats record " + std::to_string(e + 1) + " (" +
-                                joint_word(jl[r].joint) +
-                                "): the load acts twice (a line copied and not "
-                                "edited?)"));
-      break;
-    }
+  for (std::size_t r = 1; r < jl.size(); ++r) {
+    const JointLoad &a = jl[r], &b = jl[r - 1];
+    if (a.joint != b.joint || a.fx != b.fx || a.fy != b.fy || a.m != b.m ||
+        (a.fx == 0 && a.fy == 0 && a.m == 0))
+      continue;
+    out.push_back(finding(RuleId::kRecordTwice,
+                          place(c.places.joint_loads, static_cast<int>(r) + 1),
+                          "joint-load record " + std::to_string(r + 1) + " repeats record " +
+                              std::to_string(r) + " (" + joint_word(a.joint) +
+                              "): the load acts twice (a line copied and not edited?)"));
+  }
   const auto& ml = frame.member_loads;
-  for (std::size_t r = 1; r < ml.size(); ++r)
-    for (std::size_t e = r - 1; e < r; ++e) {
-      const MemberLoad &a = ml[r], &b = ml[e];
-      if (a.member != b.member || a.kind != b.kind || a.a != b.a || a.q != b.q ||
-          a.imposed != b.imposed || a.t1 != b.t1 || a.t2 != b.t2 || a.t0 != b.t0)
-        continue;
-      out.push_back(finding(RuleId::kRecordTwice,
-                            place(c.places.member_loads, static_cast<int>(r) + 1),
-                            "member-load record " + std::to_string(r + 1) +
-                                " repeats record " + std::to_string(e + 1) + " (" +
-                                pframe::load_kind(a.kind).name + " on member " +
-                                std::to_string(a.member) +
-                                "): the load acts twice (a line copied and not "
-                                "edited?)"));
-      break;
-    }
+  for (std::size_t r = 1; r < ml.size(); ++r) {
+    const MemberLoad &a = ml[r], &b = ml[r - 1];
+    if (a.member != b.member || a.kind != b.kind || a.a != b.a || a.q != b.q ||
+        a.imposed != b.imposed || a.t1 != b.t1 || a.t2 != b.t2 || a.t0 != b.t0)
+      continue;
+    out.push_back(finding(RuleId::kRecordTwice,
+                          place(c.places.member_loads, static_cast<int>(r) + 1),
+                          "member-load record " + std::to_string(r + 1) + " repeats record " +
+                              std::to_string(r) + " (" + pframe::load_kind(a.kind).name +
+                              " on member " + std::to_string(a.member) +
+                              "): the load acts twice (a line copied and not edited?)"));
+  }
 }
 
 // A joint load on a foot that its codes hold in every direction, while the
