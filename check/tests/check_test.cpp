@@ -872,26 +872,37 @@ TEST(Readme, ExampleRunAsShown) {
 
 // The README's table of checks is the table of rules: one row per rule, in
 // order, with its name, severity, pframe's code and what it checks. The
-// table may be continued in a document of docs/ (the README first, then the
-// documents by name), and it is read wherever it stands.
+// table may stand in parts, in the README and the documents of docs/, each
+// part a run of the rules in order; they are read wherever they stand.
 TEST(Readme, TableOfChecksIsTheTableOfRules) {
   const std::string header = "| check | severity | code | what it finds |";
   std::vector<fs::path> documents = {kRoot / "README.md"};
-  std::vector<fs::path> docs;
   if (fs::is_directory(kRoot / "docs"))
     for (const auto& e : fs::directory_iterator(kRoot / "docs"))
-      if (e.path().extension() == ".md") docs.push_back(e.path());
-  std::sort(docs.begin(), docs.end());
-  documents.insert(documents.end(), docs.begin(), docs.end());
-  std::vector<std::string> rows;
+      if (e.path().extension() == ".md") documents.push_back(e.path());
+  // Each part, at the place in the table of rules of its first row.
+  const auto place_of = [](const std::string& row) {
+    std::size_t k = 0;
+    for (const audit::Rule& r : audit::rules()) {
+      if (row.rfind("| `" + std::string(r.name) + "` |", 0) == 0) return k;
+      ++k;
+    }
+    return k;
+  };
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> parts;
   for (const fs::path& p : documents) {
     std::istringstream lines(slurp(p));
     for (std::string line; std::getline(lines, line);) {
       if (line != header) continue;
       std::getline(lines, line);  // rule
-      while (std::getline(lines, line) && line.rfind("| ", 0) == 0) rows.push_back(line);
+      std::vector<std::string> part;
+      while (std::getline(lines, line) && line.rfind("| ", 0) == 0) part.push_back(line);
+      if (!part.empty()) parts.emplace_back(place_of(part.front()), part);
     }
   }
+  std::sort(parts.begin(), parts.end());
+  std::vector<std::string> rows;
+  for (const auto& part : parts) rows.insert(rows.end(), part.second.begin(), part.second.end());
   ASSERT_FALSE(rows.empty()) << "no table of checks";
   std::size_t k = 0;
   for (const audit::Rule& r : audit::rules()) {
