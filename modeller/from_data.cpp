@@ -157,7 +157,7 @@ bool model_from_frame(const audit::Frame& frame, const std::string& source, std:
   for (const audit::MemberLoad& l : frame.member_loads) {
     const std::string m = member_name(l.member);
     const audit::Axis axis = audit::axis(frame, l.member);
-    if (audit::reach(l.kind) != audit::Reach::kNowhere &&
+    if (pframe::load_kind(l.kind).reach != pframe::Reach::kNowhere &&
         (l.a < 0 || l.a > axis.length * (1 + 1e-4))) {
       why = "a load on member " + std::to_string(l.member) + " stands outside it";
       return false;

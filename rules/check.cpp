@@ -25,44 +25,6 @@ namespace audit {
 
 namespace {
 
-// Everything the watched reading pass tells, kept.
-class Recorder final : public recio::ReadObserver {
- public:
-  explicit Recorder(Reading& reading) : reading_(reading) {}
-  void item(const recio::ReadItem& it) override {
-    statement(it.statement).items.push_back(copy(it));
-  }
-  void skipped(const recio::ReadSkip& s) override {
-    Statement& st = statement(s.statement);
-    st.skipped = std::string(s.text);
-    st.skipped_at = {s.record, s.column};
-  }
-  void failed(const recio::ReadItem& it, int code) override {
-    statement(it.statement);
-    reading_.failure = ReadFailure{copy(it), code};
-  }
-
- private:
-  static Item copy(const recio::ReadItem& it) {
-    Item item;
-    item.statement = it.statement;
-    item.index = it.index;
-    item.integer = it.integer;
-    item.kind = it.kind;
-    item.repeated_null = it.repeated_null;
-    item.where = {it.record, it.column};
-    item.text = std::string(it.text);
-    item.value = it.value;
-    return item;
-  }
-  Statement& statement(int number) {
-    while (static_cast<int>(reading_.statements.size()) < number)
-      reading_.statements.emplace_back();
-    return reading_.statements[static_cast<std::size_t>(number - 1)];
-  }
-  Reading& reading_;
-};
-
 // The file's text in one pass from its start, keeping what `wanted` asks.
 FileText scan_file(int fd, const TextWanted& wanted) {
   off_t at = 0;
@@ -88,11 +50,34 @@ void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
   const auto pivot = std::find_if(input.begin(), input.end(), is_pivot);
   const auto mechanism =
       std::find_if(frame.begin(), frame.end(),
-                   [](const Finding& f) { return f.rule->name == "mechanism"; });
+                   [](const Finding& f) { return f.is(RuleId::kMechanism); });
   if (pivot == input.end() || mechanism == frame.end()) return;
   mechanism->code = pivot->code;
   mechanism->message += "; " + pivot->message;
   input.erase(pivot);
+}
+
+// The frame rules that read the frame as the file draws it give way where
+// the input rules found the file read otherwise than meant: groups 4 and 5
+// swapped make every coordinate and stiffness another, and a section or a
+// temperature load that no real frame has is the cause of the displacements
+// that follow from it.
+void give_way(const std::vector<Finding>& input, std::vector<Finding>& frame) {
+  const auto found = [&](RuleId id) {
+    return std::any_of(input.begin(), input.end(),
+                       [&](const Finding& f) { return f.is(id); });
+  };
+  const bool swapped = found(RuleId::kGroupsSwapped);
+  const bool explained = swapped || found(RuleId::kRadiusOfGyration) ||
+                         found(RuleId::kThermalStrain) ||
+                         found(RuleId::kStiffnessNotPositive);
+  std::erase_if(frame, [&](const Finding& f) {
+    if (f.is(RuleId::kBeyondSmallDisplacements)) return explained;
+    return swapped &&
+           (f.is(RuleId::kMemberThroughJoint) || f.is(RuleId::kMemberTwice) ||
+            f.is(RuleId::kLoadAgainstNeighbours) || f.is(RuleId::kFarTie) ||
+            f.is(RuleId::kMemberCarriesNothing));
+  });
 }
 
 }  // namespace
@@ -105,7 +90,7 @@ FileCheck check_file(const std::string& path) {
   const int fd = open_plain_file(path, why, ask_pframe);
   if (fd < 0) {
     Finding f;
-    f.rule = &rule("cannot-open");
+    f.rule = &rule(RuleId::kCannotOpen);
     f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +
                 " the data file: " + why;
     // pframe's own report on it, with its code (1032 no such file, 1051 a
@@ -156,13 +141,26 @@ FileCheck check_file(const std::string& path) {
   TextWanted wanted = lines_of(reading);
   wanted.starts_with_number = input::unread_number;
   const FileText lines = scan_file(fd, wanted);
+  // A small file's bytes, for the trials of the counts and the group order.
+  std::string bytes;
+  bool small = false;
+  {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size >= 0 && st.st_size <= 256 * 1024) {
+      bytes.resize(static_cast<std::size_t>(st.st_size));
+      small = ::pread(fd, bytes.data(), bytes.size(), 0) ==
+              static_cast<ssize_t>(bytes.size());
+    }
+  }
   ::close(fd);
   const Layout layout = lay_out(reading);
   check.places = places_of(layout);
 
-  input_findings(*read, reading, layout, lines, check.findings);
+  input_findings(*read, reading, layout, lines, check.findings,
+                 small ? &bytes : nullptr);
   std::vector<Finding> frame = frame_findings(*read, check.places);
   merge_zero_pivot(*read, check.findings, frame);
+  give_way(check.findings, frame);
   check.findings.insert(check.findings.end(), frame.begin(), frame.end());
   sort_by_place(check.findings);
   return check;

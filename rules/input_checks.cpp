@@ -16,10 +16,10 @@ namespace audit {
 
 namespace input {
 
-Finding make(const char* rule_name, Location where, std::string message,
+Finding make(RuleId rule_id, Location where, std::string message,
              int code) {
   Finding f;
-  f.rule = &rule(rule_name);
+  f.rule = &rule(rule_id);
   f.code = code != 0 ? code : f.rule->code;
   f.where = where;
   f.message = std::move(message);
@@ -45,6 +45,19 @@ std::string plural(int n, const char* one, const char* many) {
 
 }  // namespace input
 
+namespace input {
+
+std::vector<Finding> findings_of_text(const Analysis& a, const Reading& reading,
+                                      const std::string& bytes) {
+  TextWanted wanted = lines_of(reading);
+  wanted.starts_with_number = unread_number;
+  std::vector<Finding> out;
+  input_findings(a, reading, lay_out(reading), scan_text(bytes, wanted), out);
+  return out;
+}
+
+}  // namespace input
+
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const Lines& lines,
                     std::vector<Finding>& out) {
@@ -57,12 +70,12 @@ void input_findings(const Analysis& a, const Reading& reading,
   }
   TextWanted wanted = lines_of(reading);
   wanted.starts_with_number = input::unread_number;
-  input_findings(a, reading, layout, scan_text(bytes, wanted), out);
+  input_findings(a, reading, layout, scan_text(bytes, wanted), out, &bytes);
 }
 
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
-                    std::vector<Finding>& out) {
+                    std::vector<Finding>& out, const std::string* bytes) {
   if (!lines.not_text.empty() || lines.nuls > 0) {
     // What such a file's bytes read as means nothing: one error says what
     // the file is, with pframe's code where pframe stops on it.
@@ -93,7 +106,7 @@ void input_findings(const Analysis& a, const Reading& reading,
            "plain text";
     }
     if (a.status != 0) m += " (pframe: " + own_words(a) + ")";
-    out.push_back(input::make("not-text", where, m, a.status != 0 ? a.code : 0));
+    out.push_back(input::make(RuleId::kNotText, where, m, a.status != 0 ? a.code : 0));
     if (a.status != 0) return;
   }
   if (a.status != 0) {
@@ -110,11 +123,26 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::plausibility(a, layout, out);
   }
   input::slashes(a, reading, layout, out);
-  std::vector<int> explained;
-  std::vector<bool> taken;
-  input::record_layouts(a, reading, layout, lines, out, explained);
-  input::groups_on_one_line(a, reading, layout, explained, out, taken);
-  input::dropped_values(a, reading, layout, lines, explained, taken, out);
+  // A statement's rest is named once, by the first family that explains it;
+  // a count or a group order that explains every line comes before them
+  // all, but a decimal comma is the nearer cause.
+  input::Accounted accounted =
+      input::record_layouts(a, reading, layout, lines, out);
+  const bool comma = std::any_of(out.begin(), out.end(), [](const Finding& f) {
+    return f.is(RuleId::kDecimalComma);
+  });
+  if (bytes != nullptr && !comma)
+    accounted = input::count_and_order(a, reading, layout, *bytes,
+                                       std::move(accounted), out);
+  if (accounted.cause_found) {
+    std::erase_if(out, [](const Finding& f) {
+      return f.is(RuleId::kRecordLayout) || f.is(RuleId::kCountAdvice);
+    });
+  } else {
+    accounted = input::groups_on_one_line(a, reading, layout,
+                                          std::move(accounted), out);
+    input::dropped_values(a, reading, layout, lines, accounted, out);
+  }
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);
 }

@@ -23,9 +23,12 @@ void input_findings(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const Lines& lines,
                     std::vector<Finding>& findings);
 // The same from the file's text as one pass over its bytes kept it
-// (file_text.h): what check_file calls, whatever the file's size.
+// (file_text.h): what check_file calls, whatever the file's size. `bytes`,
+// where given, is the whole file, which the trials of the counts and the
+// group order read again changed (check_file gives it for small files).
 void input_findings(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& text,
-                    std::vector<Finding>& findings);
+                    std::vector<Finding>& findings,
+                    const std::string* bytes = nullptr);
 
 }  // namespace audit

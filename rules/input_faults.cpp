@@ -3,6 +3,7 @@
 // load without a depth, the joint and direction of a zero pivot; any other
 // fault as pframe words it, for the file as a whole.
 #include <optional>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -33,7 +34,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
     const Joint& j = frame.joint(member.j);
     if (i.x == j.x && i.y == j.y) {
       out.push_back(make(
-          "zero-length-member", place_of(places.member_ends, m),
+          RuleId::kZeroLengthMember, place_of(places.member_ends, m),
           "member " + std::to_string(m) + " has zero length: " +
               (member.i == member.j
                    ? "both its ends are joint " + std::to_string(member.i)
@@ -49,7 +50,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
     const int r = a.fault_index;
     const Item* type = L.item(7, 4 * (r - 1) + 2);
     if (a.code == recio::kIndefinite && type != nullptr && !whole(type->value)) {
-      out.push_back(make("integer-range", type->where,
+      out.push_back(make(RuleId::kIntegerRange, type->where,
                          "member-load record " + std::to_string(r) + ": type " +
                              quoted(type->text) +
                              " is beyond the INTEGER range (pframe: " + words +
@@ -59,11 +60,11 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
     }
     const Item* depth = L.item(7, 4 * (r - 1) + 4);
     const auto t = type != nullptr ? whole(type->value) : std::nullopt;
-    const bool thermal =
-        t && pframe::acting_kind(*t) == pframe::LoadKind::kThermal;
+    const bool thermal = t && pframe::load_kind(pframe::acting_kind(*t)).extra ==
+                                  pframe::Extra::kTemperatures;
     if ((a.code == recio::kDivideByZero || a.code == recio::kIndefinite) &&
         thermal && depth != nullptr && depth->value == 0) {
-      out.push_back(make("run-fault", depth->where,
+      out.push_back(make(RuleId::kRunFault, depth->where,
                          "member-load record " + std::to_string(r) +
                              ": a temperature load needs the depth of the "
                              "section, q, above 0 (pframe: " +
@@ -79,14 +80,43 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
       for (int d = 0; d < 3; ++d)
         if (eq[j][d] == a.zero_pivot) {
           const int joint = static_cast<int>(j) + 1;
+          std::string why =
+              ": the stiffness there is zero, so the frame can move "
+              "without straining a member";
+          // A frame whose double-precision stiffness is regular is no
+          // mechanism: single precision lost the pivot, where a member's
+          // axial stiffness dwarfs its bending stiffness by units that do
+          // not go together.
+          if (!free_motion(frame).mechanism()) {
+            double worst = 0;
+            int member = 0;
+            for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+              const Member& mm = frame.member(m);
+              const Joint &p = frame.joint(mm.i), &q = frame.joint(mm.j);
+              const double L2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+              const double ratio = mm.ei > 0 ? mm.ea * L2 / (12 * mm.ei) : 0;
+              if (ratio > worst) worst = ratio, member = m;
+            }
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%.0E", worst);
+            why = ": the frame is no mechanism (its double-precision stiffness "
+                  "is regular), but single precision loses the pivot";
+            // L / r = 4000, the thinnest real section of the plausibility
+            // table (input_doubts.cpp), is EA L^2 / 12 EI = 1.3E+06.
+            if (member > 0 && worst > 1.4e6)
+              why += std::string(": on member ") + std::to_string(member) +
+                     " EA/L is " + ratio +
+                     " times 12EI/L^3, where real sections stay within 1.3E+06 (L/r = 4000); "
+                     "coordinates in mm with EA and EI in kN and m? Write "
+                     "every length in one unit (the coordinates / 1000, or EI "
+                     "in kN mm2, times 1E+06)";
+          }
           Finding f =
-              make("run-fault", place_of(places.joint_codes, joint),
+              make(RuleId::kRunFault, place_of(places.joint_codes, joint),
                    "pframe stops solving: the pivot of equation " +
                        std::to_string(a.zero_pivot) + ", joint " +
                        std::to_string(joint) + " in " + kDirectionName[d] +
-                       ": the stiffness there is zero, so the frame can move "
-                       "without straining a member (pframe: " +
-                       words + ")",
+                       why + " (pframe: " + words + ")",
                    a.code);
           f.zero_pivot = true;
           out.push_back(std::move(f));
@@ -98,7 +128,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
   if (a.code == recio::kCodeFileName)
     m += ": pframe takes no name with a blank, a control character or any of "
          "\" * + , ; = ?; rename the file";
-  out.push_back(make("run-fault", {}, m, a.code));
+  out.push_back(make(RuleId::kRunFault, {}, m, a.code));
 }
 
 }  // namespace audit::input

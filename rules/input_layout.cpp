@@ -8,6 +8,7 @@
 // skips with the rest of that line.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,21 @@ struct Line {
 // digits,digits with nothing between. The first of the two, or nullptr.
 const Item* comma_on(const Statement& st, int line, const FileText& text) {
   const std::string_view bytes = text.line(line);
+  // Empty fields between commas, or commas alone between three values or
+  // more: a spreadsheet's export, whose commas separate values.
+  if (bytes.find(",,") != std::string_view::npos) return nullptr;
+  int commas = 0, others = 0;
+  for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
+    const Item& a = st.items[k];
+    const Item& b = st.items[k + 1];
+    if (a.where.line != line || b.where.line != line) continue;
+    const std::size_t from = static_cast<std::size_t>(a.where.column - 1) + a.text.size();
+    const std::size_t to = static_cast<std::size_t>(b.where.column - 1);
+    if (to < from || to > bytes.size()) continue;
+    const std::string_view between = bytes.substr(from, to - from);
+    (between == "," ? commas : others) += 1;
+  }
+  if (commas >= 2 && others == 0) return nullptr;
   for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
     const Item& a = st.items[k];
     const Item& b = st.items[k + 1];
@@ -123,9 +139,11 @@ const Item* comma_on(const Statement& st, int line, const FileText& text) {
 
 }  // namespace
 
-void record_layouts(const Analysis& a, const Reading& reading,
-                    const Layout& L, const FileText& text,
-                    std::vector<Finding>& out, std::vector<int>& explained) {
+Accounted record_layouts(const Analysis& a, const Reading& reading,
+                         const Layout& L, const FileText& text,
+                         std::vector<Finding>& out) {
+  Accounted found;
+  std::vector<int>& explained = found.moved_by_line;
   explained.assign(reading.statements.size(), 0);
   const std::string all_the_same = printed_all_the_same(a);
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
@@ -208,9 +226,9 @@ void record_layouts(const Analysis& a, const Reading& reading,
     const int shift = too_many ? more : r - more;
     std::string m;
     Location where = {at->number, st.items[static_cast<std::size_t>(at->first - 1)].where.column};
-    const char* rule_name = "record-layout";
+    RuleId rule_id = RuleId::kRecordLayout;
     if (comma != nullptr) {
-      rule_name = "decimal-comma";
+      rule_id = RuleId::kDecimalComma;
       where = comma->where;
       const Item& next = st.items[static_cast<std::size_t>(comma->index)];
       m = quoted(comma->text + "," + next.text) + " reads as two values, " +
@@ -245,22 +263,37 @@ void record_layouts(const Analysis& a, const Reading& reading,
     } else if (!too_many && failed) {
       m += ", and the group runs on into the lines of the next";
     }
-    if (comma != nullptr)
+    const std::string_view line_text = text.line(at->number);
+    // A number written with its thousands apart, from a value of the line.
+    std::optional<Thousands> thousands;
+    for (int k = 0; k < at->read && !thousands; ++k) {
+      const Item& it = st.items[static_cast<std::size_t>(at->first - 1 + k)];
+      thousands = thousands_at(line_text, static_cast<std::size_t>(it.where.column - 1));
+    }
+    if (thousands && (comma != nullptr || thousands->separator == ' ') && too_many)
+      m += "; " + thousands_words(*thousands);
+    else if (comma != nullptr)
       m += ": write a decimal point, " + quoted(comma->text + "." + st.items[static_cast<std::size_t>(comma->index)].text);
+    else if (line_text.find(",,") != std::string_view::npos)
+      m += ": the empty fields between commas (',,'), as a spreadsheet "
+           "exports empty cells, are nulls, which pframe reads as values "
+           "that keep what they held (0 at first): remove them";
     else
       m += too_many ? ": remove the value too many, or give each record a line"
                     : ": add the " +
                           std::string(shift == 1 ? "value" : "values") +
                           " missing from this line";
     m += all_the_same;
-    out.push_back(make(rule_name, where, m));
+    out.push_back(make(rule_id, where, m));
   }
+  return found;
 }
 
-void groups_on_one_line(const Analysis& a, const Reading& reading,
-                        const Layout& L,
-                        const std::vector<int>& explained,
-                        std::vector<Finding>& out, std::vector<bool>& taken) {
+Accounted groups_on_one_line(const Analysis& a, const Reading& reading,
+                             const Layout& L, Accounted found,
+                             std::vector<Finding>& out) {
+  const std::vector<int>& explained = found.moved_by_line;
+  std::vector<bool>& taken = found.next_group_in_rest;
   taken.assign(reading.statements.size(), false);
   for (std::size_t s = 0; s + 1 < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
@@ -294,7 +327,7 @@ void groups_on_one_line(const Analysis& a, const Reading& reading,
                                               : after.items.front().where.line;
     taken[s] = true;
     out.push_back(make(
-        "groups-on-one-line", where,
+        RuleId::kGroupsOnOneLine, where,
         quoted(st.skipped.substr(first, 40)) + " after the last value of group " +
             std::to_string(group) + " looks like group " +
             std::to_string(next) + " (" + plural(dropped, "value", "values") +
@@ -304,6 +337,7 @@ void groups_on_one_line(const Analysis& a, const Reading& reading,
             " instead; put group " + std::to_string(next) +
             " on a new line" + printed_all_the_same(a)));
   }
+  return found;
 }
 
 }  // namespace audit::input

@@ -5,6 +5,7 @@
 // a group, with how many values it still needed.
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -20,12 +21,63 @@ namespace audit::input {
 namespace {
 
 // What a user cannot see in the text of a value that does not read.
+// A power of ten as a document or a spreadsheet writes it: 1.755×10⁴,
+// 1.755x10^4, 1.755·10⁴. The REAL pframe reads for it, "" where it is none.
+std::string power_of_ten(const std::string& text) {
+  static const char* const kTimes[] = {"\xC3\x97", "\xC2\xB7", "x", "X"};
+  // Superscript signs and digits in UTF-8, and what they stand for.
+  static const std::pair<const char*, char> kRaised[] = {
+      {"\xE2\x81\xBB", '-'}, {"\xE2\x81\xBA", '+'}, {"\xE2\x81\xB0", '0'},
+      {"\xC2\xB9", '1'},     {"\xC2\xB2", '2'},     {"\xC2\xB3", '3'},
+      {"\xE2\x81\xB4", '4'}, {"\xE2\x81\xB5", '5'}, {"\xE2\x81\xB6", '6'},
+      {"\xE2\x81\xB7", '7'}, {"\xE2\x81\xB8", '8'}, {"\xE2\x81\xB9", '9'}};
+  for (const char* times : kTimes) {
+    const std::size_t at = text.find(std::string(times) + "10");
+    if (at == std::string::npos || at == 0) continue;
+    const std::string mantissa = text.substr(0, at);
+    double m = 0;
+    if (!recio::listread::parse_real(mantissa.data(), mantissa.size(), m)) continue;
+    std::size_t k = at + std::strlen(times) + 2;
+    if (k < text.size() && text[k] == '^') ++k;
+    std::string exponent;
+    while (k < text.size()) {
+      bool raised = false;
+      for (const auto& [bytes, c] : kRaised)
+        if (text.compare(k, std::strlen(bytes), bytes) == 0) {
+          exponent += c, k += std::strlen(bytes), raised = true;
+          break;
+        }
+      if (raised) continue;
+      if (std::string_view("+-0123456789").find(text[k]) == std::string_view::npos) break;
+      exponent += text[k++];
+    }
+    if (k != text.size() || exponent.find_first_of("0123456789") == std::string::npos)
+      continue;
+    return mantissa + "E" + exponent;
+  }
+  return "";
+}
+
 std::string invisible_causes(const std::string& text, bool integer) {
   std::string causes;
   const auto add = [&](const std::string& c) {
     causes += causes.empty() ? ": " : "; ";
     causes += c;
   };
+  // The forms of spreadsheets and documents.
+  const std::string power = power_of_ten(text);
+  if (!power.empty())
+    add("a power of ten written as a document writes it; pframe writes it " +
+        power);
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+      text.back() == text.front())
+    add("the value stands in quotes, as a spreadsheet's export may write it; "
+        "pframe reads numbers without quotes: export without them");
+  if (text.find(';') != std::string::npos)
+    add("semicolons separate the values, as a spreadsheet exports them where "
+        "the decimal mark is a comma; pframe takes blanks or commas between "
+        "values: write a blank for each ';' (and a point for each decimal "
+        "comma)");
   if (text.rfind("\xEF\xBB\xBF", 0) == 0)
     add("the file begins with a UTF-8 byte-order mark (bytes EF BB BF); save "
         "it without one");
@@ -35,7 +87,7 @@ std::string invisible_causes(const std::string& text, bool integer) {
   bool outside_ascii = false;
   for (const char c : text)
     outside_ascii = outside_ascii || static_cast<unsigned char>(c) >= 0x80;
-  if (outside_ascii && text.rfind("\xEF\xBB\xBF", 0) != 0)
+  if (outside_ascii && text.rfind("\xEF\xBB\xBF", 0) != 0 && power.empty())
     add("it holds a byte outside ASCII (a non-breaking space or a typographic "
         "minus looks like a blank or a sign)");
   // A letter O or l written for a digit.
@@ -166,7 +218,7 @@ bool count_advice(const Layout& layout, const Reading& reading,
   const char* kind = group == 6 ? "joint-load" : "member-load";
   const int from = st.items.front().where.line, to = st.items.back().where.line;
   out.push_back(make(
-      "count-advice", count->where,
+      RuleId::kCountAdvice, count->where,
       std::string(name) + " = " + std::to_string(static_cast<long long>(count->value)) +
           " asks for that many " + kind + " records, and group " +
           std::to_string(group) + " holds " + std::to_string(records) + " (" +
@@ -215,11 +267,20 @@ std::string swapped_groups(const Layout& layout, const ReadFailure& f,
          "and EI of each member)";
 }
 
+bool swap_named(const Layout& layout, const Reading& reading) {
+  if (!reading.failure) return false;
+  const int s = reading.failure->item.statement;
+  if (s < 1 || s > static_cast<int>(layout.groups.size())) return false;
+  return !swapped_groups(layout, *reading.failure,
+                         layout.groups[static_cast<std::size_t>(s - 1)].number)
+              .empty();
+}
+
 void reader_failure(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
   if (!reading.failure || reading.failure->code != a.code) {
-    out.push_back(make("unreadable-value", {}, own_words(a), a.code));
+    out.push_back(make(RuleId::kUnreadableValue, {}, own_words(a), a.code));
     return;
   }
   const ReadFailure& f = *reading.failure;
@@ -261,15 +322,15 @@ void reader_failure(const Analysis& a, const Reading& reading,
            ", and each group starts on a new line, so the next group finds "
            "nothing left; save the file with LF or CR LF line ends";
     }
-    out.push_back(make("end-of-file", at, m, a.code));
+    out.push_back(make(RuleId::kEndOfFile, at, m, a.code));
     return;
   }
   const std::string& text = f.item.text;
   std::string m;
-  const char* rule_name = "unreadable-value";
+  RuleId rule_id = RuleId::kUnreadableValue;
   if (starts_with_word(text) &&
       invisible_causes(text, f.item.integer).empty()) {
-    rule_name = "comment-inside-group";
+    rule_id = RuleId::kCommentInsideGroup;
     m = "text " + quoted(text) + " stands where pframe reads " + where +
         ": text may only follow the last value of a group";
     m += swapped_groups(layout, f, g.number);
@@ -315,7 +376,7 @@ void reader_failure(const Analysis& a, const Reading& reading,
     }
     m += invisible_causes(text, f.item.integer);
   }
-  out.push_back(make(rule_name, f.item.where, m, a.code));
+  out.push_back(make(rule_id, f.item.where, m, a.code));
 }
 
 }  // namespace audit::input

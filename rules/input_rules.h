@@ -15,6 +15,8 @@
 //                       comma, two groups on one line
 //   input_text.cpp      the text around the values: values the reader drops,
 //                       slashes, lone CRs, mixed line ends
+//   input_trials.cpp    the count or the group order, found by reading the
+//                       file again with each changed
 #pragma once
 
 #include <optional>
@@ -30,8 +32,8 @@
 
 namespace audit::input {
 
-// A finding of the rule of that name; `code` 0 takes the rule's own.
-Finding make(const char* rule_name, Location where, std::string message,
+// A finding of the rule; `code` 0 takes the rule's own.
+Finding make(RuleId rule_id, Location where, std::string message,
              int code = 0);
 // A value as a message shows it: %.7g.
 std::string number(double value);
@@ -44,6 +46,9 @@ std::string plural(int n, const char* one, const char* many);
 void reader_failure(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out);
+
+// Whether reader_failure names groups 4 and 5 swapped as the cause.
+bool swap_named(const Layout& layout, const Reading& reading);
 
 void refusal(const Analysis& analysis, const Layout& layout,
              const FileText& text,
@@ -62,19 +67,39 @@ void field_overflows(const Layout& layout, std::vector<Finding>& out);
 void plausibility(const Analysis& analysis, const Layout& layout,
                   std::vector<Finding>& out);
 
-// `explained`: per statement, the line whose layout moves its values (0
-// where none does); `taken`: the statements whose rest holds the next group.
-void record_layouts(const Analysis& analysis, const Reading& reading,
-                    const Layout& layout, const FileText& lines,
-                    std::vector<Finding>& out, std::vector<int>& explained);
-void groups_on_one_line(const Analysis& analysis, const Reading& reading,
-                        const Layout& layout,
-                        const std::vector<int>& explained,
-                        std::vector<Finding>& out, std::vector<bool>& taken);
+// What the families of a statement's rest tell the later ones: which rest
+// an earlier family has already explained, so that one cause is named once.
+// Each family takes what the earlier ones found and returns it with its own
+// added; the order of the calls is the order the values pass.
+struct Accounted {
+  // Per statement: the line whose layout moves its values (0 where none
+  // does), from record_layouts.
+  std::vector<int> moved_by_line;
+  // Per statement: its rest holds the next group, from groups_on_one_line.
+  std::vector<bool> next_group_in_rest;
+  // A count or the order of two groups explains every line, from
+  // count_and_order: the families that name its consequences say nothing.
+  bool cause_found = false;
+};
+
+Accounted record_layouts(const Analysis& analysis, const Reading& reading,
+                         const Layout& layout, const FileText& lines,
+                         std::vector<Finding>& out);
+// The input findings of a text read as `reading`, without the trials: what
+// a trial's text is judged by.
+std::vector<Finding> findings_of_text(const Analysis& analysis,
+                                      const Reading& reading,
+                                      const std::string& bytes);
+// The count or the group order by trial, from the file's bytes.
+Accounted count_and_order(const Analysis& analysis, const Reading& reading,
+                          const Layout& layout, const std::string& bytes,
+                          Accounted so_far, std::vector<Finding>& out);
+Accounted groups_on_one_line(const Analysis& analysis, const Reading& reading,
+                             const Layout& layout, Accounted so_far,
+                             std::vector<Finding>& out);
 void dropped_values(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
-                    const std::vector<int>& explained,
-                    const std::vector<bool>& taken, std::vector<Finding>& out);
+                    const Accounted& so_far, std::vector<Finding>& out);
 void slashes(const Analysis& analysis, const Reading& reading,
              const Layout& layout,
              std::vector<Finding>& out);
@@ -89,5 +114,20 @@ std::optional<std::size_t> number_word(std::string_view text);
 bool word_follows(std::string_view text, std::size_t at);
 // A line after the last group that starts with a value, not a comment.
 bool unread_number(std::string_view line);
+
+// One number written as spreadsheets and documents write it, with its
+// thousands apart: '1,778,000' or '2 230 000' from byte `at` of a line.
+struct Thousands {
+  std::string written;  // as the line has it
+  std::string joined;   // as pframe would read it as one number
+  int groups = 0;       // of three digits after the first
+  char separator = ',';
+};
+// Commas with one group of three ('1,778') may as well be a decimal comma;
+// blanks take two groups, or one of '000' ('35 000'), since '12 500' is as
+// likely two values.
+std::optional<Thousands> thousands_at(std::string_view line, std::size_t at);
+// The words that name it, with its fix.
+std::string thousands_words(const Thousands& t);
 
 }  // namespace audit::input

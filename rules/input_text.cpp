@@ -2,6 +2,7 @@
 // after the last group, which the reader drops (a decimal comma among them);
 // a CR alone inside a value that still reads; LF and CR LF in one file.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -78,7 +79,56 @@ bool word_follows(std::string_view text, std::size_t at) {
 
 namespace {
 
-// Two values written digits,digits with nothing between: a decimal comma.
+}  // namespace
+
+std::optional<Thousands> thousands_at(std::string_view line, std::size_t at) {
+  const auto digit = [&](std::size_t k) {
+    return k < line.size() && line[k] >= '0' && line[k] <= '9';
+  };
+  if (at > 0 && (digit(at - 1) || line[at - 1] == '.')) return std::nullopt;
+  Thousands t;
+  std::size_t k = at;
+  if (k < line.size() && (line[k] == '-' || line[k] == '+')) ++k;
+  const std::size_t lead = k;
+  while (digit(k)) ++k;
+  if (k == lead || k - lead > 3) return std::nullopt;
+  for (;;) {
+    if (k >= line.size() || (line[k] != ',' && line[k] != ' ')) break;
+    if (t.groups > 0 && line[k] != t.separator) break;
+    if (!(digit(k + 1) && digit(k + 2) && digit(k + 3)) || digit(k + 4)) break;
+    t.separator = line[k];
+    ++t.groups;
+    k += 4;
+  }
+  if (t.groups == 0) return std::nullopt;
+  // A decimal part or an exponent ends it; a letter glued to it is no number.
+  if (k < line.size() && std::isalpha(static_cast<unsigned char>(line[k])) &&
+      line[k] != 'E' && line[k] != 'e')
+    return std::nullopt;
+  if (t.separator == ' ' && t.groups == 1 && line.substr(k - 3, 3) != "000")
+    return std::nullopt;
+  t.written = std::string(line.substr(at, k - at));
+  for (const char c : t.written)
+    if (c != t.separator) t.joined += c;
+  return t;
+}
+
+std::string thousands_words(const Thousands& t) {
+  const std::string between = t.separator == ',' ? "commas" : "blanks";
+  if (t.separator == ',' && t.groups == 1)
+    return quoted(t.written) + " reads as two values: write " + t.joined +
+           " if the comma separates thousands, or a decimal point if it is one, " +
+           quoted(t.written.substr(0, t.written.find(',')) + "." +
+                  t.written.substr(t.written.find(',') + 1));
+  return quoted(t.written) + " is one number written with " + between +
+         " between its thousands, as a spreadsheet shows it, and pframe reads " +
+         std::to_string(t.groups + 1) + " values: write " + t.joined;
+}
+
+namespace {
+
+// Two values written digits,digits with nothing between: a decimal comma,
+// or a comma between thousands.
 std::string decimal_comma(const Statement& st, const FileText& lines) {
   for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
     const Item& a = st.items[k];
@@ -96,6 +146,8 @@ std::string decimal_comma(const Statement& st, const FileText& lines) {
              t.find_first_of("0123456789") != std::string::npos;
     };
     if (!digits(a.text) || !digits(b.text)) continue;
+    if (const auto t = thousands_at(line, static_cast<std::size_t>(a.where.column - 1)))
+      return "; " + thousands_words(*t);
     return "; " + quoted(a.text + "," + b.text) + " reads as two values, " +
            a.text + " and " + b.text +
            ": a comma separates values, a decimal "
@@ -172,14 +224,16 @@ void slashes(const Analysis& a, const Reading& reading, const Layout& L,
         m += "; " + quoted(st.skipped.substr(at, 40)) +
              " after it is never read";
     }
-    out.push_back(make("slash-ends-group", first->where,
+    out.push_back(make(RuleId::kSlashEndsGroup, first->where,
                        m + printed_all_the_same(a)));
   }
 }
 
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
-                    const FileText& lines, const std::vector<int>& explained,
-                    const std::vector<bool>& taken, std::vector<Finding>& out) {
+                    const FileText& lines, const Accounted& so_far,
+                    std::vector<Finding>& out) {
+  const std::vector<int>& explained = so_far.moved_by_line;
+  const std::vector<bool>& taken = so_far.next_group_in_rest;
   bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
@@ -209,6 +263,17 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
     if (needed > 0)
       m += " (the group holds " + plural(needed, "value", "values") + ")";
     m += comma;
+    if (comma.empty()) {
+      const std::string_view text = lines.line(where.line);
+      for (const Item& it : st.items) {
+        if (it.where.line != where.line) continue;
+        const auto t = thousands_at(text, static_cast<std::size_t>(it.where.column - 1));
+        if (t && t->separator == ' ') {
+          m += "; " + thousands_words(*t);
+          break;
+        }
+      }
+    }
     // A group that reaches this line for its last values, and leaves some
     // of it, has often lost a value on a line before: the rest of the file
     // then reads a group late. Only the first dropped value can say so:
@@ -229,7 +294,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
       }
     }
     hinted = true;
-    out.push_back(make("dropped-value", where, m));
+    out.push_back(make(RuleId::kDroppedValue, where, m));
   }
   // The lines after the last group, which nothing reads.
   if (!a.complete || lines.unread.empty()) return;
@@ -244,7 +309,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
   m += "; do the counts of group 1 (PJ = " + std::to_string(L.PJ) +
        ", PN = " + std::to_string(L.PN) + ") count every record?";
   out.push_back(
-      make("dropped-value", {first, static_cast<int>(column) + 1}, m));
+      make(RuleId::kDroppedValue, {first, static_cast<int>(column) + 1}, m));
 }
 
 // A CR alone is a byte of its line: a REAL drops it and reads the digits
@@ -257,7 +322,7 @@ void lone_crs(const Reading& reading, const Layout& L,
           it.text.find('\r') == std::string::npos)
         continue;
       out.push_back(
-          make("lone-cr", it.where,
+          make(RuleId::kLoneCr, it.where,
                quoted(it.text) + " for " +
                    L.describe(L.groups[s].number, it.index,
                               static_cast<int>(s) + 1) +
@@ -273,7 +338,7 @@ void line_ends(const FileText& lines, std::vector<Finding>& out) {
   if (crlf == 0 || lf == 0 || lines.other_end_line == 0) return;
   const LineEnd first = lines.first_end;
   out.push_back(make(
-      "mixed-line-ends", {lines.other_end_line, lines.other_end_column},
+      RuleId::kMixedLineEnds, {lines.other_end_line, lines.other_end_column},
       "this line ends with " +
           std::string(first == LineEnd::kCrLf ? "LF alone" : "CR LF") +
           ", line 1 with " + (first == LineEnd::kCrLf ? "CR LF" : "LF alone") +

@@ -160,17 +160,12 @@ std::string Layout::describe(int group, int index, int statement) const {
       const std::string record =
           g + " of member-load record " + std::to_string(of->load_record);
       static const char* const temperatures[] = {"T1", "T2", "T0"};
-      switch (of->kind) {
-        case pframe::LoadKind::kImposed:
+      switch (pframe::load_kind(of->kind).extra) {
+        case pframe::Extra::kEndDisplacements:
           return record + ", imposed end displacement " + std::to_string(index);
-        case pframe::LoadKind::kThermal:
+        case pframe::Extra::kTemperatures:
           return record + ", " + (k >= 0 && k < 3 ? temperatures[k] : "a temperature");
-        case pframe::LoadKind::kPointForce:
-        case pframe::LoadKind::kCouple:
-        case pframe::LoadKind::kUniform:
-        case pframe::LoadKind::kRising:
-        case pframe::LoadKind::kAxialPoint:
-        case pframe::LoadKind::kAxialUniform:
+        case pframe::Extra::kNone:
           break;  // no extra group: lay_out makes no group 8 of these
       }
       return record;
@@ -179,6 +174,44 @@ std::string Layout::describe(int group, int index, int statement) const {
       return "a statement after the last group";
   }
   return g;
+}
+
+namespace {
+
+Item copy(const recio::ReadItem& it) {
+  Item item;
+  item.statement = it.statement;
+  item.index = it.index;
+  item.integer = it.integer;
+  item.kind = it.kind;
+  item.repeated_null = it.repeated_null;
+  item.where = {it.record, it.column};
+  item.text = std::string(it.text);
+  item.value = it.value;
+  return item;
+}
+
+}  // namespace
+
+void Recorder::item(const recio::ReadItem& it) {
+  statement(it.statement).items.push_back(copy(it));
+}
+
+void Recorder::skipped(const recio::ReadSkip& s) {
+  Statement& st = statement(s.statement);
+  st.skipped = std::string(s.text);
+  st.skipped_at = {s.record, s.column};
+}
+
+void Recorder::failed(const recio::ReadItem& it, int code) {
+  statement(it.statement);
+  reading_.failure = ReadFailure{copy(it), code};
+}
+
+Statement& Recorder::statement(int number) {
+  while (static_cast<int>(reading_.statements.size()) < number)
+    reading_.statements.emplace_back();
+  return reading_.statements[static_cast<std::size_t>(number - 1)];
 }
 
 Places places_of(const Layout& L) {
@@ -198,6 +231,17 @@ Places places_of(const Layout& L) {
   fill(p.member_ends, 3, members, 2);
   fill(p.joint_coordinates, 4, joints, 2);
   fill(p.member_stiffness, 5, members, 2);
+  fill(p.joint_loads, 6, std::clamp(L.PJ, 0, pframe::MAXP1), 4);
+  const int records = std::clamp(L.PN, 0, pframe::MAXP2);
+  fill(p.member_loads, 7, records, 4);
+  p.load_extras.assign(static_cast<std::size_t>(records), Location{});
+  if (L.reading != nullptr)
+    for (std::size_t s = 0; s < L.groups.size() && s < L.reading->statements.size(); ++s) {
+      const Layout::Group& g = L.groups[s];
+      const Statement& st = L.reading->statements[s];
+      if (g.number == 8 && g.load_record >= 1 && g.load_record <= records && !st.items.empty())
+        p.load_extras[static_cast<std::size_t>(g.load_record - 1)] = st.items.front().where;
+    }
   return p;
 }
 

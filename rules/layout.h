@@ -50,6 +50,19 @@ struct Reading {
   std::optional<ReadFailure> failure;
 };
 
+// Everything the watched reading pass tells, kept in `reading`.
+class Recorder final : public recio::ReadObserver {
+ public:
+  explicit Recorder(Reading& reading) : reading_(reading) {}
+  void item(const recio::ReadItem& it) override;
+  void skipped(const recio::ReadSkip& s) override;
+  void failed(const recio::ReadItem& it, int code) override;
+
+ private:
+  Statement& statement(int number);
+  Reading& reading_;
+};
+
 // The records of the file as the reader splits them (LF or CR LF ends one,
 // the byte 1A ends the file), for quoting lines and for the lines that no
 // statement reads.

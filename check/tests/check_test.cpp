@@ -158,7 +158,11 @@ const Fixture kFixtures[] = {
   // so single precision keeps little of joint 1's y, whose double-precision
   // value is .7605E-01 (tests/largest/check_frame.py, an independent
   // solution, gives the same).
-  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}}}},
+  // Its star of members from joint 1 lies along three lines, so members
+  // pass through joints they do not join, and joints 2 to 39 hang free.
+  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}},
+                               {"note", 2, 15, "member-carries-nothing", {"member 2 (1 3)", "joint 3", "hangs from joint 1", "32 more"}},
+                               {"warning", 3, 6, "member-through-joint", {"member 2 (1 3)", "through joint 2", "lies over member 1 (1 2)"}}}},
   // Faults of the later phases, at the value or member behind them.
   {"type-beyond-integer.dat", {{"error", 6, 3, "2136", {"member-load record 1", "'3E9'", "INTEGER range"}}}},
   {"zero-length.dat", {{"error", 3, 1, "2136", {"member 1 has zero length", "joints 1 and 2", "(0, 0)"}}}},
@@ -275,13 +279,101 @@ const Fixture kFixtures[] = {
   // unit is advised for it.
   {"thermal-swapped-clamped.dat", {{"warning", 3, 1, "field-overflow", {"MI = -8.400E+10", "strain no material has", "not the force unit"}},
                                    {"warning", 6, 5, "thermal-strain", {"strain of 18"}}}},
-  {"after-last-group.dat", {{"warning", 7, 1, "dropped-value", {"after the last group", "'2 0 -2 0'", "PJ = 1"}}}},
+  // Read with PJ = 2 the line after the last group is joint-load record 2:
+  // the count is the cause, and the dropped line's warning gives way to it.
+  {"after-last-group.dat", {{"warning", 1, 7, "count-or-order-runs", {"PJ = 1", "holds 2 joint-load records", "write 2"}}}},
   {"millimetres.dat", {{"warning", 4, 6, "field-overflow", {"X of joint 2", "'4000'", "*******", "lengths / 1000"}}}},
   // T1 = 12000 with a = 1.2E-5: a strain of 0.144 as well.
   {"temperature-overflow.dat", {{"warning", 6, 5, "thermal-strain", {"strain of 0.144"}},
                                 {"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
   // Line 3 ends with LF alone, the others with CR LF.
   {"mixed-line-ends.dat", {{"note", 3, 4, "mixed-line-ends", {"LF alone", "5 lines end with CR LF, 1 with LF"}}}},
+  // The frame as the file draws it: slips that read, solve and print with
+  // status 0. Places by hand as above; the geometry by hand from the
+  // coordinates.
+  // Joint 3 at (10, 0) is halfway along member 3 from (5, 0) to (15, 0);
+  // member 3's end i is byte 11 of '1 2  2 3  2 4'.
+  {"member-through-joint.dat", {{"warning", 3, 11, "member-through-joint", {"member 3 (2 4)", "through joint 3", "lies over member 2 (2 3)", "written 2 3"}}}},
+  // Member 5's end i is byte 21 of its line; the coordinates in mm overflow
+  // the echo's F7.3 as their own warning says.
+  {"member-twice.dat", {{"warning", 3, 21, "member-twice", {"members 4 and 5", "joints 1 and 3", "copied"}},
+                        {"warning", 4, 8, "field-overflow", {"'4000'", "the lengths / 1000"}}}},
+  {"loaded-length-zero.dat", {{"warning", 7, 1, "load-loads-nothing", {"member-load record 2", "loaded length a is 0", "6 for the whole member"}}}},
+  // At the record's group 8, line 7.
+  {"temperature-changes-nothing.dat", {{"warning", 7, 1, "load-loads-nothing", {"T1 = T2 = 20 and T0 = 0", "changes nothing", "20 0 0"}}}},
+  {"record-twice.dat", {{"note", 7, 1, "record-twice", {"member-load record 2 repeats record 1", "acts twice"}}}},
+  // Joint 1 is fixed and joined to joint 2 alone, which carries no load.
+  {"joint-load-on-support.dat", {{"note", 6, 1, "joint-load-on-support", {"joint-load record 1", "joint 1 in x", "codes 0 0 0", "(joint 2?)"}}}},
+  // Member 2 runs from (10, 0) to (5, 0): local y is global -y, so q = -8
+  // acts along +y.
+  {"load-against-neighbours.dat", {{"note", 7, 1, "load-against-neighbours", {"q = -8 on member 2 (3 2)", "upward", "member 1", "write q = 8", "2 3"}}}},
+  // Joint 4 at (6, 0), joint 2 at (0, 4): sqrt(36 + 16) = 7.2111 apart;
+  // joint 4's first code is byte 22 of line 2.
+  {"far-tie.dat", {{"note", 2, 22, "far-tie", {"joint 4's code 2 in rotation", "joint 2, 7.211103 away"}}}},
+  {"foot-left-free.dat", {{"note", 2, 22, "member-carries-nothing", {"member 3 (4 3)", "joint 4", "hangs from joint 3", "0 0 0 fixed"}}}},
+  // A propped cantilever whose prop settles d turns there by 3d / 2L:
+  // 3 x 15 / 8 = 5.625 rad.
+  {"settlement-in-mm.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -5.62 rad", "member-load record 1", "settlement in mm"}}}},
+  // A fixed portal under q on its beam turns each knee by (qL^2/12) /
+  // (2EI/L + 4EI/h) = 75000 / 23333 = 3.21 rad (axial strain aside).
+  // Numbers as spreadsheets and documents write them, each named with its
+  // fix. '35 000' ends line 5: the reader takes 35 and drops '000' (byte 27).
+  {"thousands-blanks.dat", {{"warning", 5, 27, "dropped-value", {"'35 000' is one number", "blanks between its thousands", "write 35000"}}}},
+  // '2,230,000' reads as 2, 230 and 000: member 2 gets EA = 2, EI = 230,
+  // and '000' (byte 22) is left over; 1.778 would be wrong by 1E6, so no
+  // decimal point is advised.
+  {"thousands-commas.dat", {{"warning", 5, 16, "radius-of-gyration", {"EA = 2, EI = 230"}},
+                            {"warning", 5, 22, "dropped-value", {"'2,230,000' is one number", "commas between its thousands", "write 2230000"}}}},
+  // '0,0,1,,,': three codes and three nulls, no decimal comma; the shift
+  // leaves joint 2 held and two values of line 4 unread.
+  {"csv-empty-fields.dat", {{"warning", 2, 1, "record-layout", {"this line holds 5 values", "empty fields between commas", "nulls", "remove them"}},
+                            {"warning", 2, 7, "loads-on-held-directions", {"joint 2 is loaded in y"}},
+                            {"warning", 4, 3, "dropped-value", {"the layout of line 2 is the cause"}}}},
+  {"power-times-ten.dat", {{"error", 5, 9, "1236", {"EI of member 1", "power of ten", "3.5E4"}}}},
+  {"power-x-ten.dat", {{"error", 5, 9, "1236", {"'3.5x10^4'", "power of ten", "3.5E4"}}}},
+  {"power-dot-ten.dat", {{"error", 5, 9, "1236", {"power of ten", "3.5E4"}}}},
+  {"quoted-values.dat", {{"error", 5, 1, "1236", {"'\"2230000\"'", "in quotes", "export without them"}}}},
+  {"semicolons.dat", {{"error", 2, 1, "1274", {"semicolons separate the values", "a blank for each ';'"}}}},
+  // The same frame with a comma between every two values: sound.
+  {"commas-between-values.dat", {}},
+  // Coordinates in mm, EA and EI in kN and m: a regular frame whose pivot
+  // single precision loses (pframe's 2100). Member 2: EA L^2 / 12 EI =
+  // 2E6 x 6000^2 / (12 x 3E4) = 2E8.
+  {"millimetres-kn-pivot.dat", {{"error", 2, 15, "2100", {"no mechanism", "member 2 EA/L is 2E+08 times 12EI/L^3", "coordinates in mm"}},
+                                {"warning", 4, 8, "field-overflow", {"'4000'", "the lengths / 1000"}}}},
+  // a = 12 for 1.2E-5 on the beam: its strain of 240 makes every member's
+  // end forces overflow; the columns' warnings point at the beam's record
+  // (line 7), not at a force unit.
+  {"thermal-coefficient-overflow.dat", {{"warning", 3, 1, "field-overflow", {"member 1", "temperature load of member-load record 1 (line 7)", "not the force unit"}},
+                                        {"warning", 3, 6, "field-overflow", {"member 2", "its temperature load"}},
+                                        {"warning", 3, 11, "field-overflow", {"member 3", "member-load record 1 (line 7)"}},
+                                        {"warning", 7, 5, "thermal-strain", {"a = 12", "strain of 240"}}}},
+  // The count or the group order by trial: each file reads every line as
+  // written with exactly one change, counted by hand on its lines.
+  // Group 7 holds two records; PN = 3 counts the temperature line too.
+  {"trial-pn-counts-line.dat", {{"error", 1, 9, "count-or-order", {"PN = 3", "holds 2 member-load records", "write 2"}},
+                                {"error", 7, 28, "1236", {"'member'", "member-load record 3"}}}},
+  // Two joint-load records on joint 2, PJ = 1 (one loaded joint): pframe
+  // runs, reading the second record as nothing.
+  {"trial-pj-records.dat", {{"warning", 1, 7, "count-or-order-runs", {"PJ = 1", "holds 2 joint-load records", "write 2"}}}},
+  // The member load (line 6) before the two joint loads (lines 7 and 8).
+  {"trial-groups-6-7.dat", {{"error", 6, 0, "count-or-order", {"groups 6 and 7 stand the other way round"}},
+                            {"error", 6, 28, "1236", {"'roof'", "joint-load record 2"}}}},
+  // MI = 3 with two members written: group 3 reads member 3's ends from
+  // the coordinates' line, '0 0'.
+  {"trial-mi-one-more.dat", {{"error", 1, 1, "count-or-order", {"MI = 3", "holds 2 members", "write 2"}},
+                             {"error", 4, 1, "1303", {"member 3 end i: joint 0"}}}},
+  // '4 3' for three members and four joints.
+  {"trial-mi-mj.dat", {{"error", 1, 1, "count-or-order", {"MI and MJ stand the other way round", "3 members and 4 joints", "write 3 4"}},
+                       {"error", 3, 11, "1303", {"member 3 end i: joint 4"}}}},
+  // Codes for three joints, MJ = 4: group 2 reads member 1's ends as codes.
+  {"trial-mj-one-more.dat", {{"error", 1, 3, "count-or-order", {"MJ = 4", "holds 3 joints", "write 3"}},
+                             {"error", 4, 1, "1303", {"joint 0"}}}},
+  // EA and EI (line 4) before the coordinates (line 5), two members and
+  // three joints: group 4 reads 6 values from both lines.
+  {"trial-groups-4-5.dat", {{"error", 4, 0, "count-or-order", {"groups 4 and 5 stand the other way round"}},
+                            {"error", 7, 1, "1298", {"ends inside group 6"}}}},
+  {"loads-in-newtons.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -3.22 rad", "member-load record 1", "loads in N with EA and EI in kN"}}}},
 };
 // clang-format on
 
@@ -335,7 +427,9 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
   EXPECT_EQ(files, rows);
   for (const audit::Rule& r : audit::rules()) {
     // The frame as a whole is checked, and has its fixtures, elsewhere.
-    if (r.name == "mechanism" || r.name == "few-digits") continue;
+    if (&r == &audit::rule(audit::RuleId::kMechanism) ||
+        &r == &audit::rule(audit::RuleId::kFewDigits))
+      continue;
     EXPECT_EQ(rules_met.count(std::string(r.name)), 1u) << r.name;
   }
 }
@@ -432,7 +526,7 @@ TEST(Clean, SoundFramesGiveNoFinding) {
     EXPECT_EQ(c.analysis.status, 0) << p;
     EXPECT_TRUE(c.analysis.complete) << p;
     for (const audit::Finding& f : c.findings) {
-      if (f.rule->name == "mechanism" || f.rule->name == "few-digits") continue;
+      if (f.is(audit::RuleId::kMechanism) || f.is(audit::RuleId::kFewDigits)) continue;
       ADD_FAILURE() << p << ": " << shown(f);
     }
   }
@@ -780,27 +874,49 @@ TEST(Guide, ExampleRunAsShown) {
 }
 
 // The guide's table of checks is the table of rules: one row per rule, in
-// order, with its name, severity, pframe's code and what it checks.
+// order, with its name, severity, pframe's code and what it checks. The
+// table may stand in parts, in the README and the documents of docs/, each
+// part a run of the rules in order; they are read wherever they stand.
 TEST(Guide, TableOfChecksIsTheTableOfRules) {
-  const std::string guide = slurp(kGuide);
-  const std::size_t start =
-      guide.find("| check | severity | code | what it finds |");
-  ASSERT_NE(start, std::string::npos);
-  std::istringstream rows(guide.substr(start));
-  std::string line;
-  std::getline(rows, line);  // header
-  std::getline(rows, line);  // rule
+  const std::string header = "| check | severity | code | what it finds |";
+  std::vector<fs::path> documents = {kRoot / "README.md"};
+  if (fs::is_directory(kRoot / "docs"))
+    for (const auto& e : fs::directory_iterator(kRoot / "docs"))
+      if (e.path().extension() == ".md") documents.push_back(e.path());
+  // Each part, at the place in the table of rules of its first row.
+  const auto place_of = [](const std::string& row) {
+    std::size_t k = 0;
+    for (const audit::Rule& r : audit::rules()) {
+      if (row.rfind("| `" + std::string(r.name) + "` |", 0) == 0) return k;
+      ++k;
+    }
+    return k;
+  };
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> parts;
+  for (const fs::path& p : documents) {
+    std::istringstream lines(slurp(p));
+    for (std::string line; std::getline(lines, line);) {
+      if (line != header) continue;
+      std::getline(lines, line);  // rule
+      std::vector<std::string> part;
+      while (std::getline(lines, line) && line.rfind("| ", 0) == 0) part.push_back(line);
+      if (!part.empty()) parts.emplace_back(place_of(part.front()), part);
+    }
+  }
+  std::sort(parts.begin(), parts.end());
+  std::vector<std::string> rows;
+  for (const auto& part : parts) rows.insert(rows.end(), part.second.begin(), part.second.end());
+  ASSERT_FALSE(rows.empty()) << "no table of checks";
+  std::size_t k = 0;
   for (const audit::Rule& r : audit::rules()) {
-    ASSERT_TRUE(std::getline(rows, line)) << r.name;
+    ASSERT_LT(k, rows.size()) << "no row for " << r.name;
     const std::string expected = "| `" + std::string(r.name) + "` | " +
                                  severity_name(r.severity) + " | " +
                                  (r.code != 0 ? std::to_string(r.code) : "") +
                                  " | " + std::string(r.checks) + " |";
-    EXPECT_EQ(line, expected);
+    EXPECT_EQ(rows[k++], expected);
   }
-  ASSERT_TRUE(std::getline(rows, line));
-  EXPECT_EQ(line.rfind("| ", 0), std::string::npos)
-      << "a row with no rule: " << line;
+  EXPECT_EQ(k, rows.size()) << "a row with no rule: " << rows[std::min(k, rows.size() - 1)];
 }
 
 }  // namespace
