@@ -1,5 +1,6 @@
 // Formatted output statements: the format writer on the units.
 #include <cstdlib>
+#include <cstring>
 
 #include "recio/format_writer.h"
 #include "recio/internal.h"
@@ -9,17 +10,26 @@
 namespace recio {
 namespace format {
 
-// The system's longest record is 75 characters; a longer one still goes out
-// whole, the record growing once for it.
 FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache)
-    : sink_(sink), scanner_(*this), cache_(cache) {
-  record_.reserve(128);
+    : sink_(sink), scanner_(*this), cache_(cache) {}
+
+// The system's longest record is 75 characters; a longer one still goes out
+// whole, the record growing for it.
+void FormatWriter::grow(std::size_t count) {
+  std::size_t capacity = capacity_ * 2;
+  while (capacity - size_ < count) capacity *= 2;
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  std::memcpy(bigger.get(), data_, size_);
+  heap_record_ = std::move(bigger);
+  data_ = heap_record_.get();
+  capacity_ = capacity;
 }
 
 void FormatWriter::begin(std::string_view format) {
-  record_.clear();
+  size_ = 0;
   text_ = format;
   live_ = true;
+  live_items_ = 0;
   repeats_ = 0;
   recording_ = false;  // a fault may have ended the last statement midway
   entry_ = cache_ != nullptr ? cache_->find(format) : -1;
@@ -42,9 +52,25 @@ void FormatWriter::start_recording() {
   recorded_ok_ = true;
 }
 
+// A text used once is scanned rather than kept, unless its one statement
+// is long: from a state between two descriptors, the rest of it goes on
+// from the cache, as a second statement on the text would.
+void FormatWriter::enter_cache() {
+  FormatScanner::State state = scanner_.state();
+  if (state.current_left != 0) return;
+  const int node = cache_->node_of(entry_, state);
+  if (node < 0) return;
+  node_ = node;
+  live_ = false;
+}
+
 // The scanner's steps, from the cache where it has walked them before.
 const DataDescriptor* FormatWriter::next_descriptor() {
-  if (live_) return scanner_.next_data_descriptor();
+  if (live_) {
+    const DataDescriptor* d = scanner_.next_data_descriptor();
+    if (entry_ >= 0 && ++live_items_ >= kLiveItemsBeforeCache && d != nullptr) enter_cache();
+    return d;
+  }
   if (repeats_ > 0) {
     --repeats_;
     return &cache_->node(served_).descriptor;
@@ -104,25 +130,28 @@ const DataDescriptor& FormatWriter::descriptor_for(char kind, char other_kind) {
   return *d;
 }
 
+// Every I, F and E descriptor has a width of at least 1.
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
-  render::render_integer(value, d.width, record_);
+  render::render_integer_to(value, d.width, extend(static_cast<std::size_t>(d.width)));
   check_length();
 }
 
 void FormatWriter::write_real(float value) {
   const DataDescriptor& d = descriptor_for('F', 'E');
+  char* field = extend(static_cast<std::size_t>(d.width));
   if (d.kind == 'F') {
-    render::render_fixed(value, d.width, d.digits, record_);
+    render::render_fixed_to(value, d.width, d.digits, field);
   } else {
-    render::render_exponent(value, d.width, d.digits, d.exponent_digits, record_);
+    render::render_exponent_to(value, d.width, d.digits, d.exponent_digits, field);
   }
   check_length();
 }
 
 void FormatWriter::write_text(const char* text, std::size_t length) {
   const DataDescriptor& d = descriptor_for('A', 'A');
-  render::render_text(text, length, d.width, record_);
+  const std::size_t size = d.width <= 0 ? length : static_cast<std::size_t>(d.width);
+  render::render_text_to(text, length, d.width, extend(size));
   check_length();
 }
 
@@ -162,7 +191,7 @@ void FormatWriter::place(std::string_view text) {
     }
     if (recorded_ok_) recorded_ok_ = cache_->record(action);
   }
-  record_.append(text);
+  if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
   check_length();
 }
 
@@ -170,22 +199,22 @@ void FormatWriter::place_blanks(int count) {
   if (recording_ && recorded_ok_)
     recorded_ok_ = cache_->record(
         {FormatCache::Action::kBlanks, 0, static_cast<std::uint16_t>(count)});
-  record_.append(static_cast<std::size_t>(count), ' ');
+  if (count > 0) std::memset(extend(static_cast<std::size_t>(count)), ' ', static_cast<std::size_t>(count));
   check_length();
 }
 
 // Each piece is at most a field or a literal long, so the record never
 // outgrows the limit by more than one piece.
 void FormatWriter::check_length() {
-  if (record_.size() > kRecordMax) fail(kCodeRecordTooLong);
+  if (size_ > kRecordMax) fail(kCodeRecordTooLong);
 }
 
 void FormatWriter::end_record() {
   if (recording_ && recorded_ok_)
     recorded_ok_ = cache_->record({FormatCache::Action::kEndRecord, 0, 0});
-  if (record_.empty()) record_.push_back(' ');
-  sink_.put_record(record_.data(), record_.size());
-  record_.clear();
+  if (size_ == 0) *extend(1) = ' ';
+  sink_.put_record(data_, size_);
+  size_ = 0;
 }
 
 // The call through the sink is not known to end here; a sink that returned

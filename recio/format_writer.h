@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "recio/format_cache.h"
@@ -57,10 +57,30 @@ class FormatWriter final : private FormatOutput {
   void end_record() override;
   [[noreturn]] void fail(int code) override;
   void check_length();
+  // Room for `count` more characters at the end of the record.
+  char* extend(std::size_t count) {
+    if (count > capacity_ - size_) grow(count);
+    char* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
+  void grow(std::size_t count);
+  // After this many items served by the scanner alone, a statement on a
+  // text the cache may keep goes on from the cache.
+  static constexpr int kLiveItemsBeforeCache = 8;
+  void enter_cache();
 
   RecordSink& sink_;
   FormatScanner scanner_;
-  std::string record_;
+  // The record being built: in the writer itself up to the longest record
+  // the system writes, on the heap beyond.
+  static constexpr std::size_t kInlineRecord = 256;
+  char inline_record_[kInlineRecord];
+  std::unique_ptr<char[]> heap_record_;
+  char* data_ = inline_record_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kInlineRecord;
+  int live_items_ = 0;  // items of the statement the scanner served alone
 
   FormatCache* cache_;
   std::string_view text_;
