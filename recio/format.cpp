@@ -1,4 +1,5 @@
 // Formatted output statements: the format writer on the units.
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,8 +11,17 @@
 namespace recio {
 namespace format {
 
-FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache)
-    : sink_(sink), scanner_(*this), cache_(cache) {}
+FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache, FieldMemo* memo)
+    : sink_(sink), scanner_(*this), cache_(cache), memo_(memo) {}
+
+std::uint64_t FieldMemo::key(float value, const DataDescriptor& d) {
+  if (d.width > static_cast<int>(kWidthMax) || d.digits > 255 || d.exponent_digits > 255)
+    return 0;
+  // The width is at least 1, so no kept field has the key 0.
+  return std::uint64_t{std::bit_cast<std::uint32_t>(value)} |
+         std::uint64_t{d.kind == 'E'} << 32 | std::uint64_t(d.width) << 33 |
+         std::uint64_t(d.digits) << 38 | std::uint64_t(d.exponent_digits) << 46;
+}
 
 // The system's longest record is 75 characters; a longer one still goes out
 // whole, the record growing for it.
@@ -124,12 +134,6 @@ void FormatWriter::replay(const FormatCache::Step& step) {
   }
 }
 
-const DataDescriptor& FormatWriter::descriptor_for(char kind, char other_kind) {
-  const DataDescriptor* d = next_descriptor();
-  if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
-  return *d;
-}
-
 // Every I, F and E descriptor has a width of at least 1.
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
@@ -139,11 +143,24 @@ void FormatWriter::write_integer(std::int32_t value) {
 
 void FormatWriter::write_real(float value) {
   const DataDescriptor& d = descriptor_for('F', 'E');
-  char* field = extend(static_cast<std::size_t>(d.width));
-  if (d.kind == 'F') {
-    render::render_fixed_to(value, d.width, d.digits, field);
+  const std::size_t width = static_cast<std::size_t>(d.width);
+  char* field = extend(width);
+  const std::uint64_t key = memo_ != nullptr ? FieldMemo::key(value, d) : 0;
+  FieldMemo::Entry* kept = key != 0 ? &memo_->slot(key) : nullptr;
+  // A kept field is at most kWidthMax wide: its whole text is copied, what
+  // lies beyond the width falling in the slack after the field.
+  if (kept != nullptr && kept->key == key) {
+    std::memcpy(field, kept->text, FieldMemo::kWidthMax);
   } else {
-    render::render_exponent_to(value, d.width, d.digits, d.exponent_digits, field);
+    if (d.kind == 'F') {
+      render::render_fixed_to(value, d.width, d.digits, field);
+    } else {
+      render::render_exponent_to(value, d.width, d.digits, d.exponent_digits, field);
+    }
+    if (kept != nullptr) {
+      kept->key = key;
+      std::memcpy(kept->text, field, FieldMemo::kWidthMax);
+    }
   }
   check_length();
 }
@@ -240,7 +257,8 @@ class UnitSink final : public format::RecordSink {
 UnitSink unit_sink;
 // The system's format texts are constants: each is scanned once.
 constinit format::FormatCache format_cache{};
-format::FormatWriter writer(unit_sink, &format_cache);
+constinit format::FieldMemo field_memo{};
+format::FormatWriter writer(unit_sink, &format_cache, &field_memo);
 
 }  // namespace
 

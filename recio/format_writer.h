@@ -30,12 +30,41 @@ class RecordSink {
 // fails instead of exhausting memory.
 inline constexpr std::size_t kRecordMax = std::size_t{1} << 20;
 
+// The fields of REALs already rendered, by value and descriptor: the
+// tables of a frame repeat few distinct values (zeros above all), and a
+// field found here is copied instead of rendered again. Zero bytes are an
+// empty memo, so a static one costs nothing until it is used.
+class FieldMemo {
+ public:
+  static constexpr std::size_t kWidthMax = 16;  // wider fields are rendered
+  static constexpr int kEntries = 1024;
+
+  struct Entry {
+    std::uint64_t key;  // 0: empty
+    char text[kWidthMax];
+  };
+
+  // The value and everything of the descriptor that shapes the field; 0 for
+  // a field the memo does not keep.
+  static std::uint64_t key(float value, const DataDescriptor& d);
+  Entry& slot(std::uint64_t key) {
+    return entries_[(key * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
+  }
+
+ private:
+  static constexpr int kIndexBits = 10;
+  static_assert(kEntries == 1 << kIndexBits);
+  Entry entries_[kEntries];
+};
+
 class FormatWriter final : private FormatOutput {
  public:
   // With a cache, statements replay what the scanner did on the same text
-  // before; without one, every statement is scanned afresh. The records and
-  // faults are the same either way.
-  explicit FormatWriter(RecordSink& sink, FormatCache* cache = nullptr);
+  // before; without one, every statement is scanned afresh. With a memo,
+  // REAL fields rendered before are copied. The records and faults are the
+  // same either way.
+  explicit FormatWriter(RecordSink& sink, FormatCache* cache = nullptr,
+                        FieldMemo* memo = nullptr);
 
   // A new, empty record on `format`, read up to its outer ")".
   void begin(std::string_view format);
@@ -48,7 +77,19 @@ class FormatWriter final : private FormatOutput {
   void end();
 
  private:
-  const DataDescriptor& descriptor_for(char kind, char other_kind);
+  // A descriptor of the kind, or the kNoDescriptor fault. The repetitions
+  // of a cached descriptor are served here; the rest by next_descriptor().
+  const DataDescriptor& descriptor_for(char kind, char other_kind) {
+    const DataDescriptor* d;
+    if (!live_ && repeats_ > 0) {
+      --repeats_;
+      d = &cache_->node(served_).descriptor;
+    } else {
+      d = next_descriptor();
+    }
+    if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
+    return *d;
+  }
   const DataDescriptor* next_descriptor();
   void start_recording();
   void replay(const FormatCache::Step& step);
@@ -57,9 +98,11 @@ class FormatWriter final : private FormatOutput {
   void end_record() override;
   [[noreturn]] void fail(int code) override;
   void check_length();
-  // Room for `count` more characters at the end of the record.
+  // Room for `count` more characters at the end of the record, and for
+  // kSlack bytes after them that a fixed-size copy may overwrite.
+  static constexpr std::size_t kSlack = FieldMemo::kWidthMax;
   char* extend(std::size_t count) {
-    if (count > capacity_ - size_) grow(count);
+    if (count + kSlack > capacity_ - size_) grow(count + kSlack);
     char* at = data_ + size_;
     size_ += count;
     return at;
@@ -83,6 +126,7 @@ class FormatWriter final : private FormatOutput {
   int live_items_ = 0;  // items of the statement the scanner served alone
 
   FormatCache* cache_;
+  FieldMemo* memo_;
   std::string_view text_;
   // The statement runs on the scanner alone (no cache, a text it does not
   // keep, or a step it has no room for), or on the cache from node_.
