@@ -37,15 +37,27 @@ int FormatCache::find(std::string_view text) {
 
 // Only the text's own nodes are searched, the newest first: a reversion
 // leads back to a recent state.
+std::uint64_t FormatCache::PackedState::hash() const {
+  std::uint64_t h = 0;
+  for (std::size_t at = 0; at < sizeof bytes; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return h ^ (h >> 29);
+}
+
 int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   const PackedState state = pack(unpacked);
+  const std::uint64_t hash = state.hash();
   for (int n = entries_[entry].last_node; n >= 0; n = previous_in_entry_[n])
-    if (nodes_[n].node.state == state) return n;
+    if (nodes_[n].node.state_hash == hash && nodes_[n].node.state == state) return n;
   if (node_count_ == kStates) return -1;
   const int n = node_count_++;
   Node* node = std::construct_at(&nodes_[n].node);
   node->entry = entry;
   node->state = state;
+  node->state_hash = hash;
   previous_in_entry_[n] = entries_[entry].last_node;
   entries_[entry].last_node = n;
   return n;

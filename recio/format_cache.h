@@ -52,6 +52,8 @@ class FormatCache {
   struct PackedState {
     std::uint8_t bytes[64];
     bool operator==(const PackedState&) const = default;
+    // Equal states have equal hashes: the search compares these first.
+    std::uint64_t hash() const;
   };
   static PackedState pack(const FormatScanner::State& state);
   static FormatScanner::State unpack(const PackedState& packed);
@@ -61,6 +63,7 @@ class FormatCache {
   struct Node {
     int entry = -1;
     PackedState state;
+    std::uint64_t state_hash = 0;
     Step next;                    // a request for a descriptor
     bool has_descriptor = false;  // false: the format serves no item
     DataDescriptor descriptor;

@@ -66,6 +66,11 @@ int drain(Channel& c) {
 }
 
 int append(Channel& c, const char* text, std::size_t length) {
+  if (length <= kBufferSize - c.length) {  // a record mostly fits
+    std::memcpy(c.data + c.length, text, length);
+    c.length += length;
+    return 0;
+  }
   int error = 0;
   while (length > 0) {
     if (c.length == kBufferSize) {
@@ -522,8 +527,15 @@ void put_record(int number, const char* text, std::size_t length) {
     return;
   }
   u->input = false;
-  int error = append(*u->channel, text, length);
-  if (error == 0) error = append(*u->channel, "\r\n", 2);
+  Channel& c = *u->channel;
+  if (length + 2 <= kBufferSize - c.length) {  // the record and its line end fit
+    std::memcpy(c.data + c.length, text, length);
+    std::memcpy(c.data + c.length + length, "\r\n", 2);
+    c.length += length + 2;
+    return;
+  }
+  int error = append(c, text, length);
+  if (error == 0) error = append(c, "\r\n", 2);
   if (error == ENOSPC) fail_io(kDeviceFull, kCodeDeviceFull, number);
   if (error != 0) fail_io(kFileSystem, kCodePlatform + error, number);
 }
