@@ -33,7 +33,9 @@ inline constexpr std::size_t kRecordMax = std::size_t{1} << 20;
 // The fields of REALs already rendered, by value and descriptor: the
 // tables of a frame repeat few distinct values (zeros above all), and a
 // field found here is copied instead of rendered again. Zero bytes are an
-// empty memo, so a static one costs nothing until it is used.
+// empty memo, so a static one costs nothing until it is used; its fields
+// are laid out in the order they are first kept, so a run touches as many
+// pages of them as it has distinct fields.
 class FieldMemo {
  public:
   static constexpr std::size_t kWidthMax = 16;  // wider fields are rendered
@@ -47,13 +49,17 @@ class FieldMemo {
   // The value and everything of the descriptor that shapes the field; 0 for
   // a field the memo does not keep.
   static std::uint64_t key(float value, const DataDescriptor& d);
+  // Where the key's field is kept, or is to be kept when its key differs.
   Entry& slot(std::uint64_t key) {
-    return entries_[(key * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
+    std::uint16_t& index = index_[(key * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
+    if (index == 0) index = static_cast<std::uint16_t>(used_ < kEntries ? ++used_ : kEntries);
+    return entries_[index - 1];
   }
 
  private:
-  static constexpr int kIndexBits = 10;
-  static_assert(kEntries == 1 << kIndexBits);
+  static constexpr int kIndexBits = 11;
+  std::uint16_t index_[1 << kIndexBits];  // entry number + 1, 0 for none
+  int used_;
   Entry entries_[kEntries];
 };
 
