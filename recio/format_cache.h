@@ -123,14 +123,17 @@ class FormatCache {
     Node node;
   };
 
-  Entry entries_[kTexts]{};
+  // The counts first and the small tables before the nodes: a run that
+  // keeps a few texts touches a few pages of the cache, not one for each
+  // count.
   int entry_count_ = 0;
-  NodeSlot nodes_[kStates];
   int node_count_ = 0;
-  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
-  Action actions_[kActions]{};
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
+  Entry entries_[kTexts]{};
+  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
+  Action actions_[kActions]{};
+  NodeSlot nodes_[kStates];
 };
 
 }  // namespace recio::format
