@@ -130,6 +130,7 @@ class FormatCache {
   int node_count_ = 0;
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
+  int last_found_ = 0;  // the entry find() gave last
   Entry entries_[kTexts]{};
   int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
   Action actions_[kActions]{};
