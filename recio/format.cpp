@@ -14,14 +14,6 @@ namespace format {
 FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache, FieldMemo* memo)
     : sink_(sink), scanner_(*this), cache_(cache), memo_(memo) {}
 
-std::uint64_t FieldMemo::key(float value, const DataDescriptor& d) {
-  if (d.width > static_cast<int>(kWidthMax) || d.digits > 255 || d.exponent_digits > 255)
-    return 0;
-  // The width is at least 1, so no kept field has the key 0.
-  return std::uint64_t{std::bit_cast<std::uint32_t>(value)} |
-         std::uint64_t{d.kind == 'E'} << 32 | std::uint64_t(d.width) << 33 |
-         std::uint64_t(d.digits) << 38 | std::uint64_t(d.exponent_digits) << 46;
-}
 
 // The system's longest record is 75 characters; a longer one still goes out
 // whole, the record growing for it.
@@ -102,7 +94,10 @@ const DataDescriptor* FormatWriter::next_descriptor() {
       return d;
     }
     n.has_descriptor = d != nullptr;
-    if (d != nullptr) n.descriptor = *d;
+    if (d != nullptr) {
+      n.descriptor = *d;
+      n.descriptor.field_key = FieldMemo::descriptor_key(*d);
+    }
     n.repetitions = repetitions;
     n.successor = successor;
     cache_->keep(n.next);
@@ -141,26 +136,40 @@ void FormatWriter::write_integer(std::int32_t value) {
   check_length();
 }
 
+// The key of a descriptor replayed from the cache is kept with it; the
+// scanner's are worked out here.
 void FormatWriter::write_real(float value) {
   const DataDescriptor& d = descriptor_for('F', 'E');
-  const std::size_t width = static_cast<std::size_t>(d.width);
-  char* field = extend(width);
-  const std::uint64_t key = memo_ != nullptr ? FieldMemo::key(value, d) : 0;
-  FieldMemo::Entry* kept = key != 0 ? &memo_->slot(key) : nullptr;
-  // A kept field is at most kWidthMax wide: its whole text is copied, what
-  // lies beyond the width falling in the slack after the field.
-  if (kept != nullptr && kept->key == key) {
-    std::memcpy(field, kept->text, FieldMemo::kWidthMax);
+  if (memo_ != nullptr) {
+    const std::uint64_t of_descriptor =
+        live_ ? FieldMemo::descriptor_key(d) : d.field_key;
+    if (of_descriptor != 0) {
+      const std::uint64_t key = of_descriptor | std::bit_cast<std::uint32_t>(value);
+      FieldMemo::Entry& kept = memo_->slot(key);
+      // A kept field is at most kWidthMax wide: its whole text is copied,
+      // what lies beyond the width falling in the slack after the field.
+      if (kept.key == key) {
+        std::memcpy(extend(static_cast<std::size_t>(d.width)), kept.text, FieldMemo::kWidthMax);
+        check_length();
+        return;
+      }
+      return render_real(value, d, &kept, key);
+    }
+  }
+  render_real(value, d, nullptr, 0);
+}
+
+void FormatWriter::render_real(float value, const DataDescriptor& d, FieldMemo::Entry* kept,
+                               std::uint64_t key) {
+  char* field = extend(static_cast<std::size_t>(d.width));
+  if (d.kind == 'F') {
+    render::render_fixed_to(value, d.width, d.digits, field);
   } else {
-    if (d.kind == 'F') {
-      render::render_fixed_to(value, d.width, d.digits, field);
-    } else {
-      render::render_exponent_to(value, d.width, d.digits, d.exponent_digits, field);
-    }
-    if (kept != nullptr) {
-      kept->key = key;
-      std::memcpy(kept->text, field, FieldMemo::kWidthMax);
-    }
+    render::render_exponent_to(value, d.width, d.digits, d.exponent_digits, field);
+  }
+  if (kept != nullptr) {
+    kept->key = key;
+    std::memcpy(kept->text, field, FieldMemo::kWidthMax);
   }
   check_length();
 }

@@ -46,9 +46,16 @@ class FieldMemo {
     char text[kWidthMax];
   };
 
-  // The value and everything of the descriptor that shapes the field; 0 for
-  // a field the memo does not keep.
-  static std::uint64_t key(float value, const DataDescriptor& d);
+  // Everything of the descriptor that shapes a field, 0 for a descriptor
+  // whose fields the memo does not keep; with the value's bits, the key.
+  static std::uint64_t descriptor_key(const DataDescriptor& d) {
+    if ((d.kind != 'E' && d.kind != 'F') || d.width > static_cast<int>(kWidthMax) ||
+        d.digits > 255 || d.exponent_digits > 255)
+      return 0;
+    // The width is at least 1, so no kept field has the key 0.
+    return std::uint64_t{d.kind == 'E'} << 32 | std::uint64_t(d.width) << 33 |
+           std::uint64_t(d.digits) << 38 | std::uint64_t(d.exponent_digits) << 46;
+  }
   // Where the key's field is kept, or is to be kept when its key differs.
   Entry& slot(std::uint64_t key) {
     std::uint16_t& index = index_[(key * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
@@ -104,6 +111,8 @@ class FormatWriter final : private FormatOutput {
   void end_record() override;
   [[noreturn]] void fail(int code) override;
   void check_length();
+  [[gnu::noinline]] void render_real(float value, const DataDescriptor& d,
+                                     FieldMemo::Entry* kept, std::uint64_t key);
   // Room for `count` more characters at the end of the record, and for
   // kSlack bytes after them that a fixed-size copy may overwrite.
   static constexpr std::size_t kSlack = FieldMemo::kWidthMax;

@@ -445,15 +445,20 @@ TEST(FieldMemo, FieldsAsRendered) {
   }
   for (const char* format : {"(1X,6E12.4)", "(1X,F4.1,F10.4,F10.2,E12.4,E12.5,E12.4E3,F12.4)",
                              "(1X,E16.8,F16.7,F9.0,E20.12)"}) {
-    auto memo = std::make_unique<recio::format::FieldMemo>();
-    RecordingSink sink;
-    FormatWriter writer(sink, nullptr, memo.get());
-    for (int round = 0; round < 2; ++round) {
-      sink.records.clear();
-      int memo_code = 0, fresh_code = 0;
-      run_on(writer, format, items, memo_code);
-      EXPECT_EQ(sink.records, run(format, items, fresh_code)) << format << ", round " << round;
-      EXPECT_EQ(memo_code, fresh_code);
+    // Alone, and with a cache: the descriptors it replays carry their key.
+    for (const bool cached : {false, true}) {
+      auto memo = std::make_unique<recio::format::FieldMemo>();
+      auto cache = std::make_unique<recio::format::FormatCache>();
+      RecordingSink sink;
+      FormatWriter writer(sink, cached ? cache.get() : nullptr, memo.get());
+      for (int round = 0; round < 3; ++round) {
+        sink.records.clear();
+        int memo_code = 0, fresh_code = 0;
+        run_on(writer, format, items, memo_code);
+        EXPECT_EQ(sink.records, run(format, items, fresh_code))
+            << format << ", round " << round << (cached ? ", cached" : "");
+        EXPECT_EQ(memo_code, fresh_code);
+      }
     }
   }
 }
