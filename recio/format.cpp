@@ -108,24 +108,34 @@ const DataDescriptor* FormatWriter::next_descriptor() {
   return n.has_descriptor ? &n.descriptor : nullptr;
 }
 
+// What place(), place_blanks() and end_record() do when nothing is being
+// recorded, as nothing is while a step is replayed.
 void FormatWriter::replay(const FormatCache::Step& step) {
   const char* text = cache_->text(entry_);
   for (int a = step.first_action; a < step.first_action + step.action_count; ++a) {
     const FormatCache::Action& action = cache_->action(a);
     switch (action.kind) {
       case FormatCache::Action::kText:
-        place(std::string_view(text + action.offset, action.length));
+        if (action.length > 0) std::memcpy(extend(action.length), text + action.offset, action.length);
         break;
       case FormatCache::Action::kApostrophe:
-        place("'");
+        *extend(1) = '\'';
         break;
       case FormatCache::Action::kBlanks:
-        place_blanks(action.length);
+        // A few blanks are one fixed-size copy into the slack.
+        if (action.length <= 8) {
+          std::memcpy(extend(action.length), "        ", 8);
+        } else {
+          std::memset(extend(action.length), ' ', action.length);
+        }
         break;
       case FormatCache::Action::kEndRecord:
-        end_record();
+        if (size_ == 0) *extend(1) = ' ';
+        sink_.put_record(data_, size_);
+        size_ = 0;
         break;
     }
+    check_length();
   }
 }
 
