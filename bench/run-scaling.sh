@@ -9,7 +9,10 @@
 #    (bench/scaling.cpp), and the factorisation fitted as a cost a term plus
 #    a cost a row (each skyline entry is a row of a column, whose finish
 #    waits on the row before it).
-# 2. The largest model, FRAME99.DAT, as a whole process beside its floor
+# 2. Each of those models as a whole process: pframe beside the floor of its
+#    own bytes (bench/floor_any.cpp), and pframe-check, pframe-plot and
+#    pframe-combine on it, against N and the skyline's entries.
+# 3. The largest model, FRAME99.DAT, as a whole process beside its floor
 #    (bench/floor.cpp built with FRAME99's bytes): median wall time and the
 #    ratio, peak resident memory and page faults; and the companions
 #    pframe-check and pframe-plot on it.
@@ -43,6 +46,19 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/models/make_frame99.py" --family "$work"
 cp "$model" "$work/"
 
+companion_ms_in() {  # companion_ms_in DIR PROGRAM ARGS...: median wall time in ms of 21
+  local dir=$1 times=()
+  shift
+  for _ in $(seq 21); do
+    local start end
+    start=$(date +%s%N)
+    (cd "$dir" && "$@" > /dev/null 2>&1) || { echo "fail"; return; }
+    end=$(date +%s%N)
+    times+=($(( (end - start) / 1000 )))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1000}'
+}
+
 verdict() {  # verdict CONDITION-EXIT-STATUS TEXT
   if [ "$1" -eq 0 ]; then echo "  met     $2"; else echo "  MISSED  $2"; fi
 }
@@ -65,6 +81,37 @@ awk 'NR > 1 && $6 > 1000 {
 awk 'NR > 1 && ($1 == "FRAME40.DAT" || $1 == "FRAME99.DAT") {
        printf "%s: the factorisation %.2f ns a term, the whole solution %.2f\n", $1, $8 * 1000 / $6, $10
      }' "$work/scaling"
+
+echo
+echo "== Whole processes against the size of the equations"
+# Each model as a process: pframe beside the floor of its own bytes
+# (bench/floor_any.cpp, interleaved, $runs runs each), and the companions
+# on it (median of 21 runs each): pframe-check, pframe-plot, and
+# pframe-combine on one combination of the model as its one case.
+floor_any=$build/bench/pframe-floor-any
+combine=$build/combine/pframe-combine
+printf '%-12s %4s %8s %10s %10s %6s %10s %10s %10s\n' model N entries "pframe us" "floor us" ratio \
+  "check ms" "plot ms" "combine ms" | tee "$work/whole"
+for data in "$here/../tests/golden/cantilever/before/CANT.DAT" "$here/models/FRAME40.DAT" \
+            "$work"/FAMILY{1,2,3,4,5}.DAT "$model"; do
+  name=$(basename "$data")
+  stem=${name%.*}
+  dir=$work/whole-$stem
+  mkdir -p "$dir"
+  cp "$data" "$dir/"
+  printf '%s\r\n%s.OUT\r\n' "$name" "$stem" > "$dir/.typed"
+  (cd "$dir" && "$pframe" < .typed > .floor-console && cp "$stem.OUT" .floor-result)
+  printf 'case C %s\ncombination K = 1.5 C\n' "$name" > "$dir/one.combo"
+  "$timer" "$runs" "$dir" "$dir/.typed" "$dir/console" "$pframe" "$floor_any" > "$dir/timing"
+  p=$(awk '$1 == "pframe" {print $2}' "$dir/timing")
+  f=$(awk '$1 == "pframe-floor-any" {print $2}' "$dir/timing")
+  c=none; [ -x "$check" ] && c=$(companion_ms_in "$dir" "$check" "$name")
+  g=none; [ -x "$plot" ] && g=$(companion_ms_in "$dir" "$plot" "$name" -o "$stem.svg")
+  k=none; [ -x "$combine" ] && k=$(companion_ms_in "$dir" "$combine" one.combo -o /dev/null)
+  awk -v m="$name" -v p="$p" -v f="$f" -v c="$c" -v g="$g" -v k="$k" '
+    $1 == m {printf "%-12s %4d %8d %10.0f %10.0f %6.2f %10s %10s %10s\n", m, $4, $5, p, f, p / f, c, g, k}
+  ' "$work/scaling" | tee -a "$work/whole"
+done
 
 echo
 echo "== The largest model: the same bytes as its floor"

@@ -8,6 +8,9 @@
 # the whole run in-process. Each target is shown with the figure measured
 # before the fast solution, the rendering and the format cache.
 #
+# Then the cantilever, FRAME40 and FRAME99 each beside the floor built with
+# its own bytes: median and fastest wall time and their ratios.
+#
 # Usage: bench/run-whole.sh [BUILD_DIR] [RUNS]     (defaults: build, 200)
 #
 # With PFRAME_BEFORE=/path/to/an/earlier/pframe in the environment, that
@@ -85,6 +88,34 @@ if [ -x /usr/bin/time ]; then
   # 64 KiB, as the page cache holds them: the same program can differ by
   # 128 KiB between two states of the cache. Compare programs side by side.
 fi
+
+echo
+echo "== Against the floor at three sizes (interleaved, $runs runs each)"
+# Each model beside the floor built with its own bytes: the ratios of the
+# medians and of the fastest runs.
+floor_cant=$build/bench/pframe-floor-cant
+floor99=$build/bench/pframe-floor99
+worst_ratio=0
+for size in "cantilever:$cantilever:$cantilever_typed:$floor_cant" \
+            "FRAME40:$model:$typed:$floor" \
+            "FRAME99:$here/models/FRAME99.DAT:$here/models/FRAME99.stdin:$floor99"; do
+  IFS=: read -r name data input size_floor <<< "$size"
+  [ -x "$size_floor" ] || { echo "missing: $size_floor" >&2; exit 1; }
+  mkdir -p "$work/$name"
+  cp "$data" "$work/$name/"
+  "$timer" "$runs" "$work/$name" "$input" "$work/$name/console" $before "$pframe" "$size_floor" \
+    > "$work/$name.timing"
+  awk -v name="$name" -v floor="$(basename "$size_floor")" '
+    $1 == "pframe" {pm = $2; pf = $4} $1 == floor {fm = $2; ff = $4}
+    $1 == "pframe-before" {bm = $2; bf = $4}
+    END {
+      line = sprintf("%-10s pframe %5.0f us (fastest %5.0f), floor %5.0f us (%5.0f): median ratio %.2f, fastest %.2f",
+                     name, pm, pf, fm, ff, pm / fm, pf / ff)
+      if (bm != "") line = line sprintf("; before %.2f, fastest %.2f", bm / fm, bf / ff)
+      print line
+    }' "$work/$name.timing" | tee -a "$work/sizes"
+done
+worst_ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "ratio") {r = $(i + 1) + 0; if (r > w) w = r}} END {printf "%.2f", w}' "$work/sizes")
 
 echo
 echo "== Page faults and peak resident memory (the fewest faults of 5 runs)"
@@ -177,6 +208,8 @@ fi
 # Before: the figures of the landed main on the benchmark machine.
 echo
 echo "== Targets (before in brackets)"
+verdict "$(awk -v r="$worst_ratio" 'BEGIN {print (r <= 1.3) ? 0 : 1}')" \
+  "median wall time at most 1.3 times the floor's at every size (worst $worst_ratio; was 1.10, 1.80 and 2.61)"
 verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.6) ? 0 : 1}')" \
   "median wall time at most 1.6 times the floor's (ratio $ratio; was 3.17)"
 verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.8) ? 0 : 1}')" \

@@ -107,6 +107,10 @@ Results compute(const Study& study, int threads) {
         out.envelopes.push_back(
             envelope_of(e.name, e.combinations, out.combinations, study, threads));
   }
+  // Groups 2 to 5 are the frame's, the same in every data file: laid out
+  // once, for the first combination that has a file.
+  std::string groups;
+  bool have_groups = false;
   for (std::size_t k = 0; k < out.combinations.size(); ++k) {
     const Combination& c = out.combinations[k];
     DataExport x;
@@ -123,8 +127,12 @@ Results compute(const Study& study, int threads) {
         x.why = why;
       } else {
         x.written = true;
+        if (!have_groups) {
+          groups = frame_groups_text(study.frame);
+          have_groups = true;
+        }
         x.text = data_file_text(
-            study.frame, loads,
+            study.frame, groups, loads,
             "written by pframe-combine: combination " + c.name + " = " +
                 terms_text(study.plan, *c.line));
       }

@@ -1,5 +1,7 @@
 // Formatted output statements: the format writer on the units.
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "recio/format_writer.h"
 #include "recio/internal.h"
@@ -9,17 +11,27 @@
 namespace recio {
 namespace format {
 
+FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache, FieldMemo* memo)
+    : sink_(sink), scanner_(*this), cache_(cache), memo_(memo) {}
+
+
 // The system's longest record is 75 characters; a longer one still goes out
-// whole, the record growing once for it.
-FormatWriter::FormatWriter(RecordSink& sink, FormatCache* cache)
-    : sink_(sink), scanner_(*this), cache_(cache) {
-  record_.reserve(128);
+// whole, the record growing for it.
+void FormatWriter::grow(std::size_t count) {
+  std::size_t capacity = capacity_ * 2;
+  while (capacity - size_ < count) capacity *= 2;
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  std::memcpy(bigger.get(), data_, size_);
+  heap_record_ = std::move(bigger);
+  data_ = heap_record_.get();
+  capacity_ = capacity;
 }
 
 void FormatWriter::begin(std::string_view format) {
-  record_.clear();
+  size_ = 0;
   text_ = format;
   live_ = true;
+  live_items_ = 0;
   repeats_ = 0;
   recording_ = false;  // a fault may have ended the last statement midway
   entry_ = cache_ != nullptr ? cache_->find(format) : -1;
@@ -42,9 +54,25 @@ void FormatWriter::start_recording() {
   recorded_ok_ = true;
 }
 
+// A text used once is scanned rather than kept, unless its one statement
+// is long: from a state between two descriptors, the rest of it goes on
+// from the cache, as a second statement on the text would.
+void FormatWriter::enter_cache() {
+  FormatScanner::State state = scanner_.state();
+  if (state.current_left != 0) return;
+  const int node = cache_->node_of(entry_, state);
+  if (node < 0) return;
+  node_ = node;
+  live_ = false;
+}
+
 // The scanner's steps, from the cache where it has walked them before.
 const DataDescriptor* FormatWriter::next_descriptor() {
-  if (live_) return scanner_.next_data_descriptor();
+  if (live_) {
+    const DataDescriptor* d = scanner_.next_data_descriptor();
+    if (entry_ >= 0 && ++live_items_ >= kLiveItemsBeforeCache && d != nullptr) enter_cache();
+    return d;
+  }
   if (repeats_ > 0) {
     --repeats_;
     return &cache_->node(served_).descriptor;
@@ -66,7 +94,10 @@ const DataDescriptor* FormatWriter::next_descriptor() {
       return d;
     }
     n.has_descriptor = d != nullptr;
-    if (d != nullptr) n.descriptor = *d;
+    if (d != nullptr) {
+      n.descriptor = *d;
+      n.descriptor.field_key = FieldMemo::descriptor_key(*d);
+    }
     n.repetitions = repetitions;
     n.successor = successor;
     cache_->keep(n.next);
@@ -77,52 +108,86 @@ const DataDescriptor* FormatWriter::next_descriptor() {
   return n.has_descriptor ? &n.descriptor : nullptr;
 }
 
+// What place(), place_blanks() and end_record() do when nothing is being
+// recorded, as nothing is while a step is replayed.
 void FormatWriter::replay(const FormatCache::Step& step) {
   const char* text = cache_->text(entry_);
   for (int a = step.first_action; a < step.first_action + step.action_count; ++a) {
     const FormatCache::Action& action = cache_->action(a);
     switch (action.kind) {
       case FormatCache::Action::kText:
-        place(std::string_view(text + action.offset, action.length));
+        if (action.length > 0) std::memcpy(extend(action.length), text + action.offset, action.length);
         break;
       case FormatCache::Action::kApostrophe:
-        place("'");
+        *extend(1) = '\'';
         break;
       case FormatCache::Action::kBlanks:
-        place_blanks(action.length);
+        // A few blanks are one fixed-size copy into the slack.
+        if (action.length <= 8) {
+          std::memcpy(extend(action.length), "        ", 8);
+        } else {
+          std::memset(extend(action.length), ' ', action.length);
+        }
         break;
       case FormatCache::Action::kEndRecord:
-        end_record();
+        if (size_ == 0) *extend(1) = ' ';
+        sink_.put_record(data_, size_);
+        size_ = 0;
         break;
     }
+    check_length();
   }
 }
 
-const DataDescriptor& FormatWriter::descriptor_for(char kind, char other_kind) {
-  const DataDescriptor* d = next_descriptor();
-  if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
-  return *d;
-}
-
+// Every I, F and E descriptor has a width of at least 1.
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
-  render::render_integer(value, d.width, record_);
+  render::render_integer_to(value, d.width, extend(static_cast<std::size_t>(d.width)));
   check_length();
 }
 
+// The key of a descriptor replayed from the cache is kept with it; the
+// scanner's are worked out here.
 void FormatWriter::write_real(float value) {
   const DataDescriptor& d = descriptor_for('F', 'E');
+  if (memo_ != nullptr) {
+    const std::uint64_t of_descriptor =
+        live_ ? FieldMemo::descriptor_key(d) : d.field_key;
+    if (of_descriptor != 0) {
+      const std::uint64_t key = of_descriptor | std::bit_cast<std::uint32_t>(value);
+      FieldMemo::Entry& kept = memo_->slot(key);
+      // A kept field is at most kWidthMax wide: its whole text is copied,
+      // what lies beyond the width falling in the slack after the field.
+      if (kept.key == key) {
+        std::memcpy(extend(static_cast<std::size_t>(d.width)), kept.text, FieldMemo::kWidthMax);
+        check_length();
+        return;
+      }
+      return render_real(value, d, &kept, key);
+    }
+  }
+  render_real(value, d, nullptr, 0);
+}
+
+void FormatWriter::render_real(float value, const DataDescriptor& d, FieldMemo::Entry* kept,
+                               std::uint64_t key) {
+  char* field = extend(static_cast<std::size_t>(d.width));
   if (d.kind == 'F') {
-    render::render_fixed(value, d.width, d.digits, record_);
+    render::render_fixed_to(value, d.width, d.digits, field);
   } else {
-    render::render_exponent(value, d.width, d.digits, d.exponent_digits, record_);
+    render::render_exponent_to(value, d.width, d.digits, d.exponent_digits, field);
+  }
+  if (kept != nullptr) {
+    kept->key = key;
+    std::memcpy(kept->text, field, FieldMemo::kWidthMax);
   }
   check_length();
 }
 
 void FormatWriter::write_text(const char* text, std::size_t length) {
   const DataDescriptor& d = descriptor_for('A', 'A');
-  render::render_text(text, length, d.width, record_);
+  const std::size_t size = d.width <= 0 ? length : static_cast<std::size_t>(d.width);
+  render::render_text_to(text, length, d.width, extend(size));
   check_length();
 }
 
@@ -162,7 +227,7 @@ void FormatWriter::place(std::string_view text) {
     }
     if (recorded_ok_) recorded_ok_ = cache_->record(action);
   }
-  record_.append(text);
+  if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
   check_length();
 }
 
@@ -170,22 +235,22 @@ void FormatWriter::place_blanks(int count) {
   if (recording_ && recorded_ok_)
     recorded_ok_ = cache_->record(
         {FormatCache::Action::kBlanks, 0, static_cast<std::uint16_t>(count)});
-  record_.append(static_cast<std::size_t>(count), ' ');
+  if (count > 0) std::memset(extend(static_cast<std::size_t>(count)), ' ', static_cast<std::size_t>(count));
   check_length();
 }
 
 // Each piece is at most a field or a literal long, so the record never
 // outgrows the limit by more than one piece.
 void FormatWriter::check_length() {
-  if (record_.size() > kRecordMax) fail(kCodeRecordTooLong);
+  if (size_ > kRecordMax) fail(kCodeRecordTooLong);
 }
 
 void FormatWriter::end_record() {
   if (recording_ && recorded_ok_)
     recorded_ok_ = cache_->record({FormatCache::Action::kEndRecord, 0, 0});
-  if (record_.empty()) record_.push_back(' ');
-  sink_.put_record(record_.data(), record_.size());
-  record_.clear();
+  if (size_ == 0) *extend(1) = ' ';
+  sink_.put_record(data_, size_);
+  size_ = 0;
 }
 
 // The call through the sink is not known to end here; a sink that returned
@@ -211,7 +276,8 @@ class UnitSink final : public format::RecordSink {
 UnitSink unit_sink;
 // The system's format texts are constants: each is scanned once.
 constinit format::FormatCache format_cache{};
-format::FormatWriter writer(unit_sink, &format_cache);
+constinit format::FieldMemo field_memo{};
+format::FormatWriter writer(unit_sink, &format_cache, &field_memo);
 
 }  // namespace
 

@@ -14,14 +14,23 @@ void FormatCache::clear() {
 
 // The same pointer with other contents (a buffer used again) is another
 // text: the contents decide, the pointer only finds the candidate fast.
+// At most one entry holds a text at its pointer, so the one found last,
+// asked first (a table's line goes to the console, then to the file, on
+// the same text), is the one the search would find.
 int FormatCache::find(std::string_view text) {
   if (text.size() > kTextMax) return -1;
+  const auto holds = [&](const Entry& entry) {
+    return entry.pointer == text.data() && entry.length == text.size() &&
+           std::memcmp(entry.text, text.data(), text.size()) == 0;
+  };
+  if (last_found_ < entry_count_ && holds(entries_[last_found_])) {
+    if (entries_[last_found_].uses < 2) ++entries_[last_found_].uses;
+    return last_found_;
+  }
   for (int e = 0; e < entry_count_; ++e) {
-    const Entry& entry = entries_[e];
-    if (entry.pointer == text.data() && entry.length == text.size() &&
-        std::memcmp(entry.text, text.data(), text.size()) == 0) {
+    if (holds(entries_[e])) {
       if (entries_[e].uses < 2) ++entries_[e].uses;  // only "once" or "again" counts
-      return e;
+      return last_found_ = e;
     }
   }
   if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64) clear();
@@ -32,20 +41,32 @@ int FormatCache::find(std::string_view text) {
   entry.uses = 1;
   entry.start = -1;
   entry.last_node = -1;
-  return entry_count_++;
+  return last_found_ = entry_count_++;
 }
 
 // Only the text's own nodes are searched, the newest first: a reversion
 // leads back to a recent state.
+std::uint64_t FormatCache::PackedState::hash() const {
+  std::uint64_t h = 0;
+  for (std::size_t at = 0; at < sizeof bytes; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return h ^ (h >> 29);
+}
+
 int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   const PackedState state = pack(unpacked);
+  const std::uint64_t hash = state.hash();
   for (int n = entries_[entry].last_node; n >= 0; n = previous_in_entry_[n])
-    if (nodes_[n].node.state == state) return n;
+    if (nodes_[n].node.state_hash == hash && nodes_[n].node.state == state) return n;
   if (node_count_ == kStates) return -1;
   const int n = node_count_++;
   Node* node = std::construct_at(&nodes_[n].node);
   node->entry = entry;
   node->state = state;
+  node->state_hash = hash;
   previous_in_entry_[n] = entries_[entry].last_node;
   entries_[entry].last_node = n;
   return n;

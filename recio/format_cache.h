@@ -52,6 +52,8 @@ class FormatCache {
   struct PackedState {
     std::uint8_t bytes[64];
     bool operator==(const PackedState&) const = default;
+    // Equal states have equal hashes: the search compares these first.
+    std::uint64_t hash() const;
   };
   static PackedState pack(const FormatScanner::State& state);
   static FormatScanner::State unpack(const PackedState& packed);
@@ -61,6 +63,7 @@ class FormatCache {
   struct Node {
     int entry = -1;
     PackedState state;
+    std::uint64_t state_hash = 0;
     Step next;                    // a request for a descriptor
     bool has_descriptor = false;  // false: the format serves no item
     DataDescriptor descriptor;
@@ -120,14 +123,18 @@ class FormatCache {
     Node node;
   };
 
-  Entry entries_[kTexts]{};
+  // The counts first and the small tables before the nodes: a run that
+  // keeps a few texts touches a few pages of the cache, not one for each
+  // count.
   int entry_count_ = 0;
-  NodeSlot nodes_[kStates];
   int node_count_ = 0;
-  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
-  Action actions_[kActions]{};
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
+  int last_found_ = 0;  // the entry find() gave last
+  Entry entries_[kTexts]{};
+  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
+  Action actions_[kActions]{};
+  NodeSlot nodes_[kStates];
 };
 
 }  // namespace recio::format

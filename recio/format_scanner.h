@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "recio/codes.h"
@@ -38,6 +39,9 @@ struct DataDescriptor {
   int width = 0;           // 0 only for A without a width
   int digits = 0;          // d of F and E
   int exponent_digits = 2; // e of E
+  // Not the scanner's: the writer's key of the descriptor's fields, kept
+  // with a descriptor it replays (0 in every descriptor the scanner makes).
+  std::uint64_t field_key = 0;
   bool operator==(const DataDescriptor&) const = default;
 };
 

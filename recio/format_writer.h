@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "recio/format_cache.h"
@@ -30,12 +30,54 @@ class RecordSink {
 // fails instead of exhausting memory.
 inline constexpr std::size_t kRecordMax = std::size_t{1} << 20;
 
+// The fields of REALs already rendered, by value and descriptor: the
+// tables of a frame repeat few distinct values (zeros above all), and a
+// field found here is copied instead of rendered again. Zero bytes are an
+// empty memo, so a static one costs nothing until it is used; its fields
+// are laid out in the order they are first kept, so a run touches as many
+// pages of them as it has distinct fields.
+class FieldMemo {
+ public:
+  static constexpr std::size_t kWidthMax = 16;  // wider fields are rendered
+  static constexpr int kEntries = 1024;
+
+  struct Entry {
+    std::uint64_t key;  // 0: empty
+    char text[kWidthMax];
+  };
+
+  // Everything of the descriptor that shapes a field, 0 for a descriptor
+  // whose fields the memo does not keep; with the value's bits, the key.
+  static std::uint64_t descriptor_key(const DataDescriptor& d) {
+    if ((d.kind != 'E' && d.kind != 'F') || d.width > static_cast<int>(kWidthMax) ||
+        d.digits > 255 || d.exponent_digits > 255)
+      return 0;
+    // The width is at least 1, so no kept field has the key 0.
+    return std::uint64_t{d.kind == 'E'} << 32 | std::uint64_t(d.width) << 33 |
+           std::uint64_t(d.digits) << 38 | std::uint64_t(d.exponent_digits) << 46;
+  }
+  // Where the key's field is kept, or is to be kept when its key differs.
+  Entry& slot(std::uint64_t key) {
+    std::uint16_t& index = index_[(key * 0x9E3779B97F4A7C15u) >> (64 - kIndexBits)];
+    if (index == 0) index = static_cast<std::uint16_t>(used_ < kEntries ? ++used_ : kEntries);
+    return entries_[index - 1];
+  }
+
+ private:
+  static constexpr int kIndexBits = 11;
+  std::uint16_t index_[1 << kIndexBits];  // entry number + 1, 0 for none
+  int used_;
+  Entry entries_[kEntries];
+};
+
 class FormatWriter final : private FormatOutput {
  public:
   // With a cache, statements replay what the scanner did on the same text
-  // before; without one, every statement is scanned afresh. The records and
-  // faults are the same either way.
-  explicit FormatWriter(RecordSink& sink, FormatCache* cache = nullptr);
+  // before; without one, every statement is scanned afresh. With a memo,
+  // REAL fields rendered before are copied. The records and faults are the
+  // same either way.
+  explicit FormatWriter(RecordSink& sink, FormatCache* cache = nullptr,
+                        FieldMemo* memo = nullptr);
 
   // A new, empty record on `format`, read up to its outer ")".
   void begin(std::string_view format);
@@ -48,7 +90,19 @@ class FormatWriter final : private FormatOutput {
   void end();
 
  private:
-  const DataDescriptor& descriptor_for(char kind, char other_kind);
+  // A descriptor of the kind, or the kNoDescriptor fault. The repetitions
+  // of a cached descriptor are served here; the rest by next_descriptor().
+  const DataDescriptor& descriptor_for(char kind, char other_kind) {
+    const DataDescriptor* d;
+    if (!live_ && repeats_ > 0) {
+      --repeats_;
+      d = &cache_->node(served_).descriptor;
+    } else {
+      d = next_descriptor();
+    }
+    if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
+    return *d;
+  }
   const DataDescriptor* next_descriptor();
   void start_recording();
   void replay(const FormatCache::Step& step);
@@ -57,12 +111,37 @@ class FormatWriter final : private FormatOutput {
   void end_record() override;
   [[noreturn]] void fail(int code) override;
   void check_length();
+  [[gnu::noinline]] void render_real(float value, const DataDescriptor& d,
+                                     FieldMemo::Entry* kept, std::uint64_t key);
+  // Room for `count` more characters at the end of the record, and for
+  // kSlack bytes after them that a fixed-size copy may overwrite.
+  static constexpr std::size_t kSlack = FieldMemo::kWidthMax;
+  char* extend(std::size_t count) {
+    if (count + kSlack > capacity_ - size_) grow(count + kSlack);
+    char* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
+  void grow(std::size_t count);
+  // After this many items served by the scanner alone, a statement on a
+  // text the cache may keep goes on from the cache.
+  static constexpr int kLiveItemsBeforeCache = 8;
+  void enter_cache();
 
   RecordSink& sink_;
   FormatScanner scanner_;
-  std::string record_;
+  // The record being built: in the writer itself up to the longest record
+  // the system writes, on the heap beyond.
+  static constexpr std::size_t kInlineRecord = 256;
+  char inline_record_[kInlineRecord];
+  std::unique_ptr<char[]> heap_record_;
+  char* data_ = inline_record_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = kInlineRecord;
+  int live_items_ = 0;  // items of the statement the scanner served alone
 
   FormatCache* cache_;
+  FieldMemo* memo_;
   std::string_view text_;
   // The statement runs on the scanner alone (no cache, a text it does not
   // keep, or a step it has no room for), or on the cache from node_.

@@ -281,27 +281,28 @@ struct TwoDigits {
 constexpr TwoDigits kTwoDigitTable;
 constexpr const char* kTwoDigits = kTwoDigitTable.text;
 
-// Appends `width` blanks, the room of one field; returns its end.
-char* room(std::string& out, int width) {
-  const std::size_t at = out.size();
-  out.append(static_cast<std::size_t>(width), ' ');
-  return out.data() + at + width;
+// The blanks before a value that takes `length` of the field's `width`
+// characters; returns where the value starts.
+inline char* blanks_before(char* field, int width, int length) {
+  std::memset(field, ' ', static_cast<std::size_t>(width - length));
+  return field + (width - length);
 }
 
-void fill(std::string& out, int count, char c) {
-  if (count > 0) out.append(static_cast<std::size_t>(count), c);
+inline void stars(char* field, int width) {
+  std::memset(field, '*', static_cast<std::size_t>(width));
 }
 
 }  // namespace
 
-void render_integer(std::int32_t value, int width, std::string& out) {
-  std::int64_t magnitude = value;  // -2^31 has no 32-bit magnitude
-  const bool negative = magnitude < 0;
-  if (negative) magnitude = -magnitude;
+void render_integer_to(std::int32_t value, int width, char* field) {
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);  // -2^31 included
+  const bool negative = value < 0;
+  if (negative) magnitude = 0u - magnitude;
   int length = negative ? 1 : 0;
-  for (std::int64_t rest = magnitude; ++length, rest >= 10;) rest /= 10;
-  if (length > width) return fill(out, width, '*');
-  char* p = room(out, width);
+  for (std::uint32_t rest = magnitude; ++length, rest >= 10;) rest /= 10;
+  if (length > width) return stars(field, width);
+  blanks_before(field, width, length);
+  char* p = field + width;
   do {
     *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -314,18 +315,19 @@ void render_integer(std::int32_t value, int width, std::string& out) {
 //
 // The field shows the rounded value in units of 10^-digits: its kept digits
 // followed by `zeros` zeros, the point `digits` places from the right.
-void render_fixed(float value, int width, int digits, std::string& out) {
-  if (!is_finite(value)) return fill(out, width, '*');
+void render_fixed_to(float value, int width, int digits, char* field) {
+  if (!is_finite(value)) return stars(field, width);
   const Leading x = leading_digits(value);
   // Places down to 10^-digits, but never more than 7 significant digits.
   const Rounded r = round_to(x, std::min(x.exponent + digits, kRealDigits));
   const bool negative = x.negative && r.count > 0;
   const int integer_digits = r.count > 0 ? std::max(r.exponent, 0) : 0;
   const int length = (negative ? 1 : 0) + integer_digits + 1 + digits;
-  if (length > width) return fill(out, width, '*');
+  if (length > width) return stars(field, width);
   // count <= exponent + digits, so zeros >= 0.
   const int zeros = r.count > 0 ? r.exponent - r.count + digits : 0;
-  char* p = room(out, width);
+  blanks_before(field, width, length);
+  char* p = field + width;
   if (r.count + zeros <= 19) {  // the shown number in 64 bits: two digits a step
     std::uint64_t rest = r.digits * kPowersOfTen64[zeros];
     int k = digits;
@@ -365,9 +367,9 @@ void render_fixed(float value, int width, int digits, std::string& out) {
   if (negative) *--p = '-';
 }
 
-void render_exponent(float value, int width, int digits, int exponent_digits,
-                     std::string& out) {
-  if (!is_finite(value)) return fill(out, width, '*');
+void render_exponent_to(float value, int width, int digits, int exponent_digits,
+                        char* field) {
+  if (!is_finite(value)) return stars(field, width);
   const Leading x = leading_digits(value);
   const Rounded r = round_to(x, std::min(digits, kRealDigits));
   const bool negative = x.negative && r.count > 0;
@@ -377,14 +379,14 @@ void render_exponent(float value, int width, int digits, int exponent_digits,
   const int needed = magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
   bool letter = true;
   if (needed > exponent_digits) {
-    if (exponent_digits != 2 || needed != 3) return fill(out, width, '*');
+    if (exponent_digits != 2 || needed != 3) return stars(field, width);
     letter = false;  // the third digit takes the place of the "E"
   }
   const int shown = std::max(needed, exponent_digits);
   const int length = (negative ? 1 : 0) + 1 + digits + (letter ? 1 : 0) + 1 + shown;
-  if (length > width) return fill(out, width, '*');
+  if (length > width) return stars(field, width);
 
-  char* p = room(out, width) - length;
+  char* p = blanks_before(field, width, length);
   if (negative) *p++ = '-';
   *p++ = '.';
   // The kept digits and the zeros after them, as one number of `digits`
@@ -437,15 +439,47 @@ int exact_digits(float value, char* digits, int& exponent) {
   return d.count;
 }
 
-void render_text(const char* text, std::size_t length, int width, std::string& out) {
+void render_text_to(const char* text, std::size_t length, int width, char* field) {
   if (width <= 0) {
-    out.append(text, length);
+    std::memcpy(field, text, length);
   } else if (static_cast<std::size_t>(width) <= length) {
-    out.append(text, static_cast<std::size_t>(width));
+    std::memcpy(field, text, static_cast<std::size_t>(width));
   } else {
-    fill(out, width - static_cast<int>(length), ' ');
-    out.append(text, length);
+    const std::size_t blanks = static_cast<std::size_t>(width) - length;
+    std::memset(field, ' ', blanks);
+    std::memcpy(field + blanks, text, length);
   }
+}
+
+// The appending forms: one field at the end of `out`; a width below 1
+// appends nothing.
+namespace {
+char* field_at_end(std::string& out, int width) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  return out.data() + at;
+}
+}  // namespace
+
+void render_integer(std::int32_t value, int width, std::string& out) {
+  if (width > 0) render_integer_to(value, width, field_at_end(out, width));
+}
+
+void render_fixed(float value, int width, int digits, std::string& out) {
+  if (width > 0) render_fixed_to(value, width, digits, field_at_end(out, width));
+}
+
+void render_exponent(float value, int width, int digits, int exponent_digits,
+                     std::string& out) {
+  if (width > 0)
+    render_exponent_to(value, width, digits, exponent_digits, field_at_end(out, width));
+}
+
+void render_text(const char* text, std::size_t length, int width, std::string& out) {
+  const std::size_t size = width <= 0 ? length : static_cast<std::size_t>(width);
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  render_text_to(text, length, width, out.data() + at);
 }
 
 }  // namespace recio::render

@@ -45,4 +45,14 @@ int exact_digits(float value, char* digits, int& exponent);
 void render_text(const char* text, std::size_t length, int width,
                  std::string& out);
 
+// The same fields written in place: exactly `width` characters (width > 0)
+// at `field`, or for A without a width the `length` of the text. A record
+// built in a buffer of its own takes its fields here without a string in
+// between.
+void render_integer_to(std::int32_t value, int width, char* field);
+void render_fixed_to(float value, int width, int digits, char* field);
+void render_exponent_to(float value, int width, int digits, int exponent_digits,
+                        char* field);
+void render_text_to(const char* text, std::size_t length, int width, char* field);
+
 }  // namespace recio::render

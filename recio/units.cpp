@@ -66,6 +66,11 @@ int drain(Channel& c) {
 }
 
 int append(Channel& c, const char* text, std::size_t length) {
+  if (length <= kBufferSize - c.length) {  // a record mostly fits
+    std::memcpy(c.data + c.length, text, length);
+    c.length += length;
+    return 0;
+  }
   int error = 0;
   while (length > 0) {
     if (c.length == kBufferSize) {
@@ -174,9 +179,14 @@ bool source_used = false;
 // Unit 0 read by free-format statements.
 Unit keyboard_unit;
 
+// A number is connected to one unit at most; the one found last is most
+// often the one asked for next.
+Unit* last_found = &units[0];
+
 Unit* find(int number) {
+  if (last_found->connected && last_found->number == number) return last_found;
   for (Unit& u : units)
-    if (u.connected && u.number == number) return &u;
+    if (u.connected && u.number == number) return last_found = &u;
   return nullptr;
 }
 
@@ -522,14 +532,24 @@ void put_record(int number, const char* text, std::size_t length) {
     return;
   }
   u->input = false;
-  int error = append(*u->channel, text, length);
-  if (error == 0) error = append(*u->channel, "\r\n", 2);
+  Channel& c = *u->channel;
+  if (length + 2 <= kBufferSize - c.length) {  // the record and its line end fit
+    std::memcpy(c.data + c.length, text, length);
+    std::memcpy(c.data + c.length + length, "\r\n", 2);
+    c.length += length + 2;
+    return;
+  }
+  int error = append(c, text, length);
+  if (error == 0) error = append(c, "\r\n", 2);
   if (error == ENOSPC) fail_io(kDeviceFull, kCodeDeviceFull, number);
   if (error != 0) fail_io(kFileSystem, kCodePlatform + error, number);
 }
 
-int next_char(int number) {
-  Unit* u = number == 0 ? nullptr : find(number);
+namespace {
+
+// Everything but a plain byte of a file's record: the keyboard, the ends of
+// records and files, and a buffer to fill.
+[[gnu::noinline]] int next_char_slowly(int number, Unit* u) {
   if (u == nullptr && number != 0)
     fail_io(kFileNotOpen, kCodePlatform + EBADF, number);
   // Unit 0 and console units read the keyboard; a new line is read there
@@ -563,6 +583,25 @@ int next_char(int number) {
   }
   u->on_record = true;
   return c;
+}
+
+}  // namespace
+
+int next_char(int number) {
+  Unit* u = number == 0 ? nullptr : find(number);
+  // Within a record of a file, a byte in the buffer that ends nothing.
+  if (u != nullptr && u->device == Device::kNone && u->source != nullptr && !u->ended) {
+    Source& s = *u->source;
+    if (s.position < s.length) {
+      const unsigned char c = static_cast<unsigned char>(s.data[s.position]);
+      if (c != '\n' && c != '\r' && c != 0x1A) {
+        ++s.position;
+        u->on_record = true;
+        return c;
+      }
+    }
+  }
+  return next_char_slowly(number, u);
 }
 
 const char* unit_name(int number, std::size_t& length) {

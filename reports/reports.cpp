@@ -52,7 +52,34 @@ void report_displacements(Store& s) {
   }
 }
 
-void end_forces(Store& s, int m) {
+namespace {
+
+// The rows of each member, in row order. Which member owns a row is read
+// once, for the first member of the table, where the member-by-member scan
+// would read every row for it; the later members take their rows from here.
+struct MemberRows {
+  bool built = false;
+  int first[MAXMEM + 2];  // member m owns row[first[m] .. first[m + 1])
+  int row[MAXFF];
+
+  void build(const Store& s) {
+    int owner[MAXFF + 1];
+    for (int m = 0; m <= s.MI + 1; ++m) first[m] = 0;
+    for (int p = 1; p <= s.PI; ++p) {
+      owner[p] = recio::to_integer(Wide(s.FF(7, p)));
+      if (owner[p] >= 1 && owner[p] <= s.MI) ++first[owner[p] + 1];
+    }
+    first[1] = 0;
+    for (int m = 1; m <= s.MI; ++m) first[m + 1] += first[m];
+    int next[MAXMEM + 1];
+    for (int m = 1; m <= s.MI; ++m) next[m] = first[m];
+    for (int p = 1; p <= s.PI; ++p)
+      if (owner[p] >= 1 && owner[p] <= s.MI) row[next[owner[p]]++] = p;
+    built = true;
+  }
+};
+
+void member_end_forces(Store& s, int m, MemberRows* rows) {
   const std::int32_t M = m;
   MGEOM(M, s.MN, s.X, s.Y, s.XL, s.CA, s.SA);
   KLOCAL(M, s.XL, s.EA, s.EI, s.KM);
@@ -80,21 +107,35 @@ void end_forces(Store& s, int m) {
   // A member whose load records are not consecutive owns several rows; every
   // one of them went into the load vector, so every one is added back here,
   // in row order. Rows never filled carry member 0 and match nothing.
-  for (int p = 1; p <= s.PI; ++p) {
-    if (recio::to_integer(Wide(s.FF(7, p))) != m) continue;
-    for (int k = 1; k <= 6; ++k)
-      recio::store_real(s.FM(k), Wide(s.FF(k, p)) + s.FM(k));
+  if (rows == nullptr) {
+    for (int p = 1; p <= s.PI; ++p) {
+      if (recio::to_integer(Wide(s.FF(7, p))) != m) continue;
+      for (int k = 1; k <= 6; ++k)
+        recio::store_real(s.FM(k), Wide(s.FF(k, p)) + s.FM(k));
+    }
+  } else {
+    if (!rows->built) rows->build(s);
+    for (int i = rows->first[m]; i < rows->first[m + 1]; ++i) {
+      const int p = rows->row[i];
+      for (int k = 1; k <= 6; ++k)
+        recio::store_real(s.FM(k), Wide(s.FF(k, p)) + s.FM(k));
+    }
   }
   // Report convention: axial force positive in tension, shear and moment as
   // the columns are headed.
   for (int k : {1, 3, 5, 6}) recio::store_real(s.FM(k), -Wide(s.FM(k)));
 }
 
+}  // namespace
+
+void end_forces(Store& s, int m) { member_end_forces(s, m, nullptr); }
+
 void report_forces(Store& s) {
   write_header(kForceHeader);
+  MemberRows rows;
   for (int m = 1; m <= s.MI; ++m) {
     recio::locate(PHASE_FORCES, m);
-    end_forces(s, m);
+    member_end_forces(s, m, &rows);
     for (int unit : {UNIT_CONSOLE, UNIT_RESULT}) {
       recio::write_begin(unit, kForceLine.c_str());
       recio::write_integer(m);

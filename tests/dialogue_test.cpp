@@ -223,6 +223,22 @@ TEST(Dialogue, ResultFileHoldsTitleBlockWithTypedNames) {
   EXPECT_EQ(out.files.at("E.DAT"), "");
 }
 
+// A result file far longer than the run writes, written over by the whole
+// portal run and by a run that ends in a report after the title block: only
+// this run's bytes remain, as in the golden run.
+TEST(Dialogue, LongerResultFileKeepsOnlyThisRun) {
+  const Golden g = load_golden("portal");
+  Files before = g.before;
+  before["PORTAL.OUT"] = std::string(300000, 'x');
+  const Outcome whole = run_binary(before, g.typed, g.words);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.files.at("PORTAL.OUT"), g.after.at("PORTAL.OUT"));
+  const Outcome refused = run_binary({{"E.DAT", ""}, {"OUT.TXT", std::string(300000, 'x')}},
+                                     "E.DAT\r\nOUT.TXT\r\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.files.at("OUT.TXT"), title("E.DAT       ", "OUT.TXT     "));
+}
+
 TEST(Dialogue, NamesFromWordsLeaveTheTitleNamesBlank) {
   const Outcome out = run_frame({{"IN.DAT", ""}}, "\r\n\r\n", {"IN.DAT", "OUT.TXT"});
   EXPECT_EQ(out.files.at("OUT.TXT"), title(std::string(12, ' '), std::string(12, ' ')));

@@ -411,6 +411,58 @@ TEST(FormatCache, EveryProgramFormatAsAFreshScan) {
   }
 }
 
+// A text's first statement is scanned alone only for its first items: a
+// long one goes on from the cache midway, at any item count, and fails
+// where the scanner would.
+TEST(FormatCache, LongFirstStatementAsAFreshScan) {
+  for (const ProgramFormat& f : kProgramFormats) {
+    for (int count : {8, 9, 13, 3 * f.most_items}) {
+      for (const bool wrong_kind : {false, true}) {
+        CachedWriter cached;  // the text's first statement
+        Items items = items_of(f.kinds, count);
+        if (wrong_kind) items.emplace_back(std::string("TEXT"));
+        int fresh_code = 0, cached_code = 0;
+        const Records fresh = run(f.text, items, fresh_code);
+        EXPECT_EQ(cached.run(f.text, items, cached_code), fresh) << f.text << " with " << count;
+        EXPECT_EQ(cached_code, fresh_code) << f.text << " with " << count;
+      }
+    }
+  }
+}
+
+// Fields copied from the memo are the fields rendered: many more distinct
+// values than it has entries (so that they evict each other), each written
+// again in a field of another width, digits or kind, and a field wider than
+// the memo keeps.
+TEST(FieldMemo, FieldsAsRendered) {
+  Items items;
+  std::uint32_t bits = 12345;
+  for (int n = 0; n < 6000; ++n) {
+    bits = bits * 1664525u + 1013904223u;
+    const float v = n % 3 == 0 ? 0.0f : static_cast<float>(static_cast<std::int32_t>(bits >> 8) % 200001 - 100000) / static_cast<float>(1 << (bits % 17));
+    items.emplace_back(v);
+    if (n % 5 == 0) items.emplace_back(-v);
+  }
+  for (const char* format : {"(1X,6E12.4)", "(1X,F4.1,F10.4,F10.2,E12.4,E12.5,E12.4E3,F12.4)",
+                             "(1X,E16.8,F16.7,F9.0,E20.12)"}) {
+    // Alone, and with a cache: the descriptors it replays carry their key.
+    for (const bool cached : {false, true}) {
+      auto memo = std::make_unique<recio::format::FieldMemo>();
+      auto cache = std::make_unique<recio::format::FormatCache>();
+      RecordingSink sink;
+      FormatWriter writer(sink, cached ? cache.get() : nullptr, memo.get());
+      for (int round = 0; round < 3; ++round) {
+        sink.records.clear();
+        int memo_code = 0, fresh_code = 0;
+        run_on(writer, format, items, memo_code);
+        EXPECT_EQ(sink.records, run(format, items, fresh_code))
+            << format << ", round " << round << (cached ? ", cached" : "");
+        EXPECT_EQ(memo_code, fresh_code);
+      }
+    }
+  }
+}
+
 // The cache knows a text by its contents: a buffer written again with other
 // text, more texts than it keeps (it empties and fills again), and a text
 // too long to keep all give what a fresh scan gives.
