@@ -202,16 +202,19 @@ Accounted count_and_order(const Analysis& a, const Reading& reading, const Layou
                             mj.text + " " + mi.text});
   }
   // Groups 4 and 5, 6 and 7, exchanged, each block a run of whole lines.
+  // Counts far beyond any frame (a count of 2147483647 typed) are no
+  // blocks of lines to exchange; wide, so that doubling them cannot overflow.
+  constexpr long long kMostValues = 1 << 20;
   const struct {
     int group;
-    int second, first;  // values of the later group and of the earlier
+    long long second, first;  // values of the later group and of the earlier
     const char* words;
-  } swaps[] = {{4, 2 * L.MI, 2 * L.MJ,
+  } swaps[] = {{4, 2LL * L.MI, 2LL * L.MJ,
                 "groups 4 and 5 stand the other way round: read with the "
                 "stiffnesses (group 5) after the coordinates (group 4), every "
                 "line reads as written; move the lines of EA and EI after the "
                 "coordinates"},
-               {6, 4 * L.PN, 4 * L.PJ,
+               {6, 4LL * L.PN, 4LL * L.PJ,
                 "groups 6 and 7 stand the other way round: read with the joint "
                 "loads (group 6) before the member loads (group 7), every line "
                 "reads as written; move the lines of the joint loads before "
@@ -225,12 +228,14 @@ Accounted count_and_order(const Analysis& a, const Reading& reading, const Layou
                          })))
       continue;
     const int statement = L.counts_read ? L.statement_of[s.group] : 0;
-    if (statement == 0 || s.second <= 0 || s.first <= 0) continue;
+    if (statement == 0 || s.second <= 0 || s.first <= 0 || s.second > kMostValues ||
+        s.first > kMostValues)
+      continue;
     const Statement& st = reading.statements[static_cast<std::size_t>(statement - 1)];
     if (st.items.empty()) continue;
     const std::size_t from = static_cast<std::size_t>(st.items.front().where.line - 1);
     std::string text;
-    if (exchanged(lines, from, s.second, s.first, text))
+    if (exchanged(lines, from, static_cast<int>(s.second), static_cast<int>(s.first), text))
       variants.push_back({text, {st.items.front().where.line, 0}, s.words});
   }
 
