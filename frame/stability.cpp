@@ -1,0 +1,600 @@
+// The critical load factor: the members' exact stability functions, the
+// tangent stiffness on a skyline, its L D L' factors and their count of
+// negative pivots, and a bisection on that count.
+#include "frame/stability.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <stdexcept>
+
+#include "frame/frame_model.h"
+
+namespace audit {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The power series of the stability functions in rho = P L^2/EI
+// (compression positive): a L/EI = phi (sin phi - phi cos phi)/d and
+// b L/EI = phi (phi - sin phi)/d, d = 2 - 2 cos phi - phi sin phi, phi^2 =
+// rho. Both have their nearest pole at rho = 4 pi^2, so the terms fall by
+// about 40 each; to rho^8 they leave below 1E-13 for |rho| < 2, where the
+// closed forms lose up to 24 ulps to cancellation.
+constexpr double kSeriesA[9] = {
+    4.0,
+    -2.0 / 15,
+    -11.0 / 6300,
+    -1.0 / 27000,
+    -509.0 / 582120000,
+    -14617.0 / 681080400000,
+    -153221.0 / 286053768000000,
+    -93589.0 / 6947020080000000,
+    -3.4007314847583159156e-13,
+};
+constexpr double kSeriesB[9] = {
+    2.0,
+    1.0 / 30,
+    13.0 / 12600,
+    11.0 / 378000,
+    907.0 / 1164240000,
+    27641.0 / 1362160800000,
+    298183.0 / 572107536000000,
+    184697.0 / 13894040160000000,
+    3.3786291078868498181e-13,
+};
+constexpr double kSeriesBelow = 2;
+
+double series(const double (&c)[9], double rho) {
+  double s = c[8];
+  for (int k = 7; k >= 0; --k) s = s * rho + c[k];
+  return s;
+}
+
+// Buckling loads of a member clamped at both ends below phi = L sqrt(P/EI):
+// the symmetric modes at phi = 2 pi n, the antisymmetric ones where
+// tan(phi/2) = phi/2, one root in each (m pi, m pi + pi/2) of phi/2, m >= 1.
+int clamped_modes_below(double phi) {
+  const int symmetric = static_cast<int>(std::floor(phi / (2 * kPi)));
+  const double x = phi / 2;
+  const int m = static_cast<int>(std::floor(x / kPi));
+  int antisymmetric = 0;
+  if (m >= 1) {
+    antisymmetric = m - 1;
+    if (x - m * kPi >= kPi / 2 || std::tan(x) > x) ++antisymmetric;
+  }
+  return symmetric + antisymmetric;
+}
+
+// T for one member; global = T' local.
+Matrix6 rotation(const Axis& a) {
+  Matrix6 t{};
+  for (int e = 0; e < 2; ++e) {
+    const int o = 3 * e;
+    t[o][o] = a.c, t[o][o + 1] = a.s;
+    t[o + 1][o] = -a.s, t[o + 1][o + 1] = a.c;
+    t[o + 2][o + 2] = 1;
+  }
+  return t;
+}
+
+// Consistent geometric weights of the transverse end motions (v1, t1, v2,
+// t2): the integral of v'^2 over the member for the cubic through them.
+double slope_square_integral(double L, const Six& d) {
+  const double v1 = d[1], t1 = d[2], v2 = d[4], t2 = d[5];
+  const double g[4][4] = {{36, 3 * L, -36, 3 * L},
+                          {3 * L, 4 * L * L, -3 * L, -L * L},
+                          {-36, -3 * L, 36, -3 * L},
+                          {3 * L, -L * L, -3 * L, 4 * L * L}};
+  const double u[4] = {v1, t1, v2, t2};
+  double s = 0;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) s += u[r] * g[r][c] * u[c];
+  return s / (30 * L);
+}
+
+double mean_force(const AxialForce& f) {
+  double length = 0, sum = 0;
+  for (const AxialPiece& p : f) length += p.length, sum += p.n * p.length;
+  return length > 0 ? sum / length : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+AxialForce axial_force(const Beam& beam, const std::array<double, 3>& end_i) {
+  const double L = beam.length;
+  std::vector<double> breaks{0, L};
+  bool axial = false;
+  for (const MemberLoad& l : beam.loads)
+    if (l.kind == LoadKind::kAxialPoint || l.kind == LoadKind::kAxialUniform) {
+      axial = true;
+      if (l.a > 0 && l.a < L) breaks.push_back(l.a);
+    }
+  if (!axial) return {{L, section(beam, end_i, L / 2).n}};
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  AxialForce out;
+  for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
+    const double x0 = breaks[k], x1 = breaks[k + 1];
+    bool spread = false;  // a distributed axial load covers the stretch
+    for (const MemberLoad& l : beam.loads)
+      if (l.kind == LoadKind::kAxialUniform && l.q != 0 && l.a >= x1)
+        spread = true;
+    const int pieces = spread ? kAxialPieces : 1;
+    for (int p = 0; p < pieces; ++p) {
+      const double a = x0 + (x1 - x0) * p / pieces,
+                   b = x0 + (x1 - x0) * (p + 1) / pieces;
+      out.push_back({b - a, section(beam, end_i, (a + b) / 2).n});
+    }
+  }
+  return out;
+}
+
+std::vector<AxialForce> axial_forces(const Frame& frame,
+                                     const std::vector<Six>& printed) {
+  std::vector<AxialForce> out;
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Six f = local_from_printed(printed.at(m - 1));
+    out.push_back(axial_force(beam(frame, m), {f[0], f[1], f[2]}));
+  }
+  return out;
+}
+
+Matrix6 tangent_stiffness(double L, double ea, double ei, double n,
+                          int& clamped_below) {
+  clamped_below = 0;
+  const double P = -n;  // compression positive
+  double a = 0, b = 0;  // the end's own and the far end's moment per rotation
+  if (ei > 0) {
+    const double rho = P * L * L / ei;
+    if (std::fabs(rho) < kSeriesBelow) {
+      a = series(kSeriesA, rho), b = series(kSeriesB, rho);
+    } else if (rho > 0) {
+      const double phi = std::sqrt(rho);
+      double d = 2 - 2 * std::cos(phi) - phi * std::sin(phi);
+      if (d == 0) d = 1e-300;  // on a pole: the stiffness is as large as can be
+      a = phi * (std::sin(phi) - phi * std::cos(phi)) / d;
+      b = phi * (phi - std::sin(phi)) / d;
+      clamped_below = clamped_modes_below(phi);
+    } else {
+      // Divided through by cosh phi, which overflows in great tension.
+      const double phi = std::sqrt(-rho), t = std::tanh(phi),
+                   sech = 1 / std::cosh(phi);
+      const double d = 2 * sech - 2 + phi * t;
+      a = phi * (phi - t) / d;
+      b = phi * (t - phi * sech) / d;
+    }
+    a *= ei / L, b *= ei / L;
+  }
+  const double s = a + b, shear = 2 * s / (L * L) - P / L;
+  Matrix6 k{};
+  k[0][0] = k[3][3] = ea / L;
+  k[0][3] = k[3][0] = -ea / L;
+  k[1][1] = k[4][4] = shear;
+  k[1][4] = k[4][1] = -shear;
+  k[1][2] = k[2][1] = k[1][5] = k[5][1] = s / L;
+  k[2][4] = k[4][2] = k[4][5] = k[5][4] = -s / L;
+  k[2][2] = k[5][5] = a;
+  k[2][5] = k[5][2] = b;
+  return k;
+}
+
+Matrix6 tangent_stiffness(const AxialForce& pieces, double ea, double ei,
+                          double scale, int& clamped_below) {
+  clamped_below = 0;
+  int count = 0;
+  Matrix6 k = tangent_stiffness(pieces.at(0).length, ea, ei,
+                                scale * pieces[0].n, count);
+  clamped_below += count;
+  // Each next piece joins at the far end, whose three motions are then
+  // condensed out: the inertia of the whole is that of the condensed
+  // matrix plus the signs of the pivots taken out.
+  for (std::size_t p = 1; p < pieces.size(); ++p) {
+    const Matrix6 q = tangent_stiffness(pieces[p].length, ea, ei,
+                                        scale * pieces[p].n, count);
+    clamped_below += count;
+    double m[9][9] = {};
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) m[r][c] = k[r][c];
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) m[3 + r][3 + c] += q[r][c];
+    bool gone[9] = {};
+    for (int s = 3; s < 6; ++s) {
+      const double pivot = m[s][s];
+      gone[s] = true;
+      if (pivot == 0) continue;  // a motion nothing stiffens (EI = 0)
+      if (pivot < 0) ++clamped_below;
+      for (int r = 0; r < 9; ++r) {
+        if (gone[r] || m[r][s] == 0) continue;
+        const double f = m[r][s] / pivot;
+        for (int c = 0; c < 9; ++c)
+          if (!gone[c]) m[r][c] -= f * m[s][c];
+      }
+    }
+    const int keep[6] = {0, 1, 2, 6, 7, 8};
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c) k[r][c] = m[keep[r]][keep[c]];
+  }
+  return k;
+}
+
+// ---------------------------------------------------------------------------
+
+TangentSystem::TangentSystem(const Frame& frame) : frame_(&frame) {
+  eq_ = number_equations(frame, n_);
+  first_.resize(n_);
+  for (int c = 0; c < n_; ++c) first_[c] = c;
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+    const Member& mem = frame.member(m);
+    std::array<int, 6> lv{};
+    for (int d = 0; d < 3; ++d) {
+      lv[d] = eq_.at(mem.i - 1)[d];
+      lv[d + 3] = eq_.at(mem.j - 1)[d];
+    }
+    int lowest = n_;
+    for (int q : lv)
+      if (q) lowest = std::min(lowest, q - 1);
+    for (int q : lv)
+      if (q) first_[q - 1] = std::min(first_[q - 1], lowest);
+    location_.push_back(lv);
+    axis_.push_back(axis(frame, m));
+    fef_.push_back(fixed_end_forces(beam(frame, m)));
+  }
+  column_.resize(n_ + 1);
+  column_[0] = 0;
+  for (int c = 0; c < n_; ++c)
+    column_[c + 1] = column_[c] + static_cast<std::size_t>(c - first_[c] + 1);
+  value_.assign(column_[n_], 0.0);
+  pivot_.assign(n_, 0.0);
+}
+
+double TangentSystem::at(int r, int c) const {
+  return value_[column_[c] + static_cast<std::size_t>(r - first_[c])];
+}
+
+int TangentSystem::factorise(const std::vector<AxialForce>& forces,
+                             double scale) {
+  std::fill(value_.begin(), value_.end(), 0.0);
+  int count = 0;
+  for (std::size_t m = 0; m < location_.size(); ++m) {
+    const Member& mem = frame_->members[m];
+    int clamped = 0;
+    const Matrix6 k = tangent_stiffness(forces.at(m), mem.ea, mem.ei, scale,
+                                        clamped);
+    count += clamped;
+    const Matrix6 t = rotation(axis_[m]);
+    Matrix6 kt{};  // k T
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 6; ++c)
+        for (int p = 0; p < 6; ++p) kt[r][c] += k[r][p] * t[p][c];
+    const auto& lv = location_[m];
+    for (int c = 0; c < 6; ++c) {
+      if (!lv[c]) continue;
+      for (int r = 0; r < 6; ++r) {
+        if (!lv[r] || lv[r] > lv[c]) continue;
+        double g = 0;  // (T' k T)(r, c)
+        for (int p = 0; p < 6; ++p) g += t[p][r] * kt[p][c];
+        const int row = lv[r] - 1, col = lv[c] - 1;
+        value_[column_[col] + static_cast<std::size_t>(row - first_[col])] +=
+            g;
+      }
+    }
+  }
+  // Column by column: g(i,j) = a(i,j) - sum L(i,k) g(k,j) for the rows above
+  // the diagonal, then L(j,i) = g(i,j)/d(i) and d(j) = a(j,j) - sum
+  // g(i,j) L(j,i). Column i holds L(i,k) once reduced, column j g(k,j).
+  smallest_ = HUGE_VAL;
+  negative_ = 0;
+  for (int j = 0; j < n_; ++j) {
+    double* cj = &value_[column_[j]];
+    const int fj = first_[j];
+    for (int i = fj + 1; i < j; ++i) {
+      const double* ci = &value_[column_[i]];
+      const int k0 = std::max(first_[i], fj);
+      double s = 0;
+      for (int k = k0; k < i; ++k) s += ci[k - first_[i]] * cj[k - fj];
+      cj[i - fj] -= s;
+    }
+    const double diagonal = cj[j - fj];
+    double d = diagonal;
+    for (int i = fj; i < j; ++i) {
+      const double g = cj[i - fj], l = g / pivot_[i];
+      d -= l * g;
+      cj[i - fj] = l;
+    }
+    const double size = std::fabs(diagonal);
+    smallest_ = std::min(smallest_, size > 0 ? std::fabs(d) / size : 0.0);
+    if (d == 0) d = 1e-300 * (size > 0 ? size : 1);  // on a buckling load
+    if (d < 0) ++count, ++negative_;
+    pivot_[j] = cj[j - fj] = d;
+  }
+  return count;
+}
+
+std::vector<double> TangentSystem::load_vector() const {
+  std::vector<double> p(n_, 0.0);
+  for (const JointLoad& l : frame_->joint_loads) {
+    const double load[3] = {l.fx, l.fy, l.m};
+    for (int d = 0; d < 3; ++d)
+      if (int q = eq_.at(l.joint - 1)[d]) p[q - 1] += load[d];
+  }
+  for (std::size_t m = 0; m < location_.size(); ++m) {
+    const Matrix6 t = rotation(axis_[m]);
+    for (int r = 0; r < 6; ++r) {
+      if (!location_[m][r]) continue;
+      double g = 0;
+      for (int q = 0; q < 6; ++q) g += t[q][r] * fef_[m][q];
+      p[location_[m][r] - 1] -= g;
+    }
+  }
+  return p;
+}
+
+std::vector<double> TangentSystem::solve(std::vector<double> b) const {
+  for (int j = 0; j < n_; ++j) {
+    const double* cj = &value_[column_[j]];
+    double s = b[j];
+    for (int k = first_[j]; k < j; ++k) s -= cj[k - first_[j]] * b[k];
+    b[j] = s;
+  }
+  for (int j = 0; j < n_; ++j) b[j] /= pivot_[j];
+  for (int j = n_ - 1; j >= 0; --j) {
+    const double* cj = &value_[column_[j]];
+    for (int k = first_[j]; k < j; ++k) b[k] -= cj[k - first_[j]] * b[j];
+  }
+  return b;
+}
+
+std::vector<std::array<double, 3>> TangentSystem::displacements(
+    const std::vector<double>& x) const {
+  std::vector<std::array<double, 3>> out;
+  for (const auto& q : eq_) {
+    std::array<double, 3> d{};
+    for (int k = 0; k < 3; ++k) d[k] = q[k] ? x.at(q[k] - 1) : 0.0;
+    out.push_back(d);
+  }
+  return out;
+}
+
+Six TangentSystem::end_forces(
+    int m, const AxialForce& force, double scale,
+    const std::vector<std::array<double, 3>>& d) const {
+  const Member& mem = frame_->member(m);
+  int clamped = 0;
+  const Matrix6 k = tangent_stiffness(force, mem.ea, mem.ei, scale, clamped);
+  const auto& di = d.at(mem.i - 1);
+  const auto& dj = d.at(mem.j - 1);
+  const Six dl =
+      to_local(axis_[m - 1], {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+  Six f = fef_[m - 1];
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) f[r] += k[r][c] * dl[c];
+  return printed_from_local(f);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The buckling load factor of `forces` in (0, upper], upper a factor known
+// to have at least one buckling load below it.
+struct Bracket {
+  double below = 0, above = 0;
+  int factorisations = 0;
+};
+Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
+               double upper) {
+  Bracket b{0, upper, 0};
+  while (b.above - b.below > kFactorTolerance * b.above) {
+    const double mid = 0.5 * (b.below + b.above);
+    ++b.factorisations;
+    if (system.factorise(forces, mid) > 0)
+      b.above = mid;
+    else
+      b.below = mid;
+  }
+  return b;
+}
+
+// The lowest factor at which some piece reaches its own clamped buckling
+// load, which bounds the frame's; 0 where nothing is compressed beyond
+// `noise`.
+double clamped_bound(const Frame& frame, const std::vector<AxialForce>& forces,
+                     double noise) {
+  double bound = 0;
+  for (std::size_t m = 0; m < forces.size(); ++m)
+    for (const AxialPiece& p : forces[m]) {
+      if (!(-p.n > noise)) continue;
+      const double ei = frame.members[m].ei;
+      const double at = ei > 0 ? 4 * kPi * kPi * ei / (-p.n * p.length * p.length)
+                               : 0;
+      if (at > 0 && (bound == 0 || at < bound)) bound = at;
+      if (ei <= 0) bound = bound == 0 ? 1e-300 : bound;
+    }
+  return bound;
+}
+
+std::vector<AxialForce> reversed(std::vector<AxialForce> forces) {
+  for (AxialForce& f : forces)
+    for (AxialPiece& p : f) p.n = -p.n;
+  return forces;
+}
+
+}  // namespace
+
+CriticalLoad critical_load(const Frame& frame,
+                           const std::vector<AxialForce>& given) {
+  CriticalLoad out;
+  std::vector<AxialForce> forces = given;
+  try {
+    TangentSystem system(frame);
+    if (system.factorise(forces, 0) > 0 ||
+        system.smallest_relative_pivot() < kRankTolerance) {
+      out.status = Buckling::kNotSolved;
+      return out;
+    }
+    double largest = 0;
+    for (const AxialForce& f : forces)
+      for (const AxialPiece& p : f) largest = std::max(largest, std::fabs(p.n));
+    // Forces within this share of the largest are the rounding of zero.
+    const double noise = 1e-9 * largest;
+    double upper = largest > 0 ? clamped_bound(frame, forces, noise) : 0;
+    double sign = 1;
+    if (upper == 0 && largest > 0) {
+      forces = reversed(forces);
+      upper = clamped_bound(frame, forces, noise);
+      sign = -1;
+    }
+    if (upper == 0) {
+      out.status = Buckling::kNoCompression;
+      return out;
+    }
+    // Just past the bound, the piece that reaches it counts.
+    upper *= 1.001;
+    if (upper < 1e-300) upper = 1e-300;
+    const Bracket b = bisect(system, forces, upper);
+    out.factorisations = b.factorisations + 1;
+    out.factor = sign * 0.5 * (b.below + b.above);
+    out.status = sign > 0 ? Buckling::kFound : Buckling::kReversed;
+
+    // Whether a member between still joints comes first: above the factor
+    // the frame's own pivots are all positive.
+    system.factorise(forces, b.above);
+    ++out.factorisations;
+    const bool within = system.negative_pivots() == 0;
+    const double lambda = std::fabs(out.factor);
+    std::vector<double> work(frame.members.size(), 0.0);
+    if (within) {
+      for (std::size_t m = 0; m < forces.size(); ++m) {
+        int clamped = 0;
+        tangent_stiffness(forces[m], frame.members[m].ea, frame.members[m].ei,
+                          b.above, clamped);
+        if (clamped > 0 && out.within_member == 0) {
+          out.within_member = static_cast<int>(m + 1);
+          work[m] = 1;
+        }
+      }
+      out.mode.assign(frame.joints.size(), {0, 0, 0});
+    } else {
+      // Inverse iteration just below the factor, where the stiffness is
+      // still positive definite and the mode dominates its inverse.
+      system.factorise(forces, b.below);
+      ++out.factorisations;
+      std::vector<double> x(system.equations());
+      unsigned seed = 12345;
+      for (double& v : x) {
+        seed = seed * 1103515245u + 12345u;
+        v = 0.5 + static_cast<double>(seed >> 8) / 16777216.0;
+      }
+      for (int it = 0; it < 3; ++it) {
+        x = system.solve(x);
+        double size = 0;
+        for (double v : x) size = std::max(size, std::fabs(v));
+        if (!(size > 0) || !std::isfinite(size)) break;
+        for (double& v : x) v /= size;
+      }
+      out.mode = system.displacements(x);
+      const double reach = frame_size(frame);
+      double translation = 0, rotation_reach = 0;
+      for (const auto& d : out.mode) {
+        for (int k = 0; k < 2; ++k)
+          if (std::fabs(d[k]) > std::fabs(translation)) translation = d[k];
+        if (std::fabs(d[2]) * reach > std::fabs(rotation_reach))
+          rotation_reach = d[2] * reach;
+      }
+      const double by = std::fabs(translation) > 1e-9 * std::fabs(rotation_reach)
+                            ? translation
+                            : rotation_reach;
+      if (by != 0)
+        for (auto& d : out.mode)
+          for (double& v : d) v /= by;
+      for (std::size_t m = 0; m < forces.size(); ++m) {
+        const Member& mem = frame.members[m];
+        const auto& di = out.mode[mem.i - 1];
+        const auto& dj = out.mode[mem.j - 1];
+        const Axis a = axis(frame, static_cast<int>(m + 1));
+        const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+        const double n = mean_force(forces[m]);
+        if (n < 0) work[m] = -n * slope_square_integral(a.length, dl);
+      }
+    }
+    double total = 0;
+    for (double w : work) total += w;
+    std::vector<BuckledMember> named;
+    for (std::size_t m = 0; m < work.size(); ++m) {
+      if (!(total > 0) || work[m] < kNamedShare * total) continue;
+      const Axis a = axis(frame, static_cast<int>(m + 1));
+      const double force = -lambda * mean_force(forces[m]);
+      const double ei = frame.members[m].ei;
+      const double effective =
+          force > 0 && ei > 0
+              ? kPi * std::sqrt(ei / (force * a.length * a.length))
+              : 0;
+      named.push_back({static_cast<int>(m + 1), work[m] / total, force,
+                       effective});
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& x, const auto& y) { return x.share > y.share; });
+    if (named.size() > kNamed) named.resize(kNamed);
+    out.members = named;
+  } catch (const std::exception&) {
+    out = CriticalLoad{};
+  }
+  return out;
+}
+
+CriticalLoad critical_load(const Frame& frame) {
+  try {
+    TangentSystem system(frame);
+    const std::vector<AxialForce> none(frame.members.size(),
+                                       AxialForce{{1, 0}});
+    if (system.factorise(none, 0) > 0 ||
+        system.smallest_relative_pivot() < kRankTolerance)
+      return CriticalLoad{};
+    const auto d = system.displacements(system.solve(system.load_vector()));
+    std::vector<Six> printed;
+    for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
+      printed.push_back(system.end_forces(m, none[m - 1], 0, d));
+    return critical_load(frame, axial_forces(frame, printed));
+  } catch (const std::exception&) {
+    return CriticalLoad{};
+  }
+}
+
+std::string describe(const CriticalLoad& critical) {
+  char text[96];
+  switch (critical.status) {
+    case Buckling::kFound:
+      std::snprintf(text, sizeof text, "alpha_cr = %.3f", critical.factor);
+      return text;
+    case Buckling::kNoCompression:
+      return "no member is compressed: the loads cannot make it buckle";
+    case Buckling::kReversed:
+      std::snprintf(text, sizeof text,
+                    "no member is compressed: only the loads reversed, "
+                    "%.3f times, make it buckle",
+                    -critical.factor);
+      return text;
+    case Buckling::kNotSolved:
+      return "no critical load: the frame moves freely";
+  }
+  return "";
+}
+
+const ConsequenceRow& consequence(const CriticalLoad& critical) {
+  if (critical.status != Buckling::kFound) return kConsequences[0];
+  for (const ConsequenceRow& row : kConsequences)
+    if (critical.factor >= row.from) return row;
+  return kConsequences.back();
+}
+
+double amplification(double factor) {
+  if (!(factor > 1)) return 0;
+  return 1 / (1 - 1 / factor);
+}
+
+}  // namespace audit

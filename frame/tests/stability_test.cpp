@@ -1,0 +1,199 @@
+// The elastic critical load factor against the textbook's columns and
+// portals. Each expected factor is a closed form, or the root of the frame's
+// own buckling equation found here by bisection, independent of the code
+// under test; each within 0.1 %.
+#include "frame/stability.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "frame/frame_model.h"
+
+namespace audit {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kWithin = 1e-3;  // relative
+
+// The root of f in (lo, hi), where f changes sign once.
+double root(const std::function<double(double)>& f, double lo, double hi) {
+  const double flo = f(lo);
+  for (int it = 0; it < 200; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    if ((f(mid) > 0) == (flo > 0))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// A vertical column of `pieces` members, EI 1000, length 5, stiff axially,
+// its foot and top held by the given codes, loaded by P = 100 down at the
+// top.
+constexpr double kEI = 1000, kL = 5, kP = 100, kEA = 1e9;
+Frame column(std::array<int, 3> foot, std::array<int, 3> top, int pieces = 1) {
+  Frame f;
+  for (int k = 0; k <= pieces; ++k) {
+    std::array<int, 3> code = k == 0 ? foot : k == pieces ? top
+                                                          : std::array<int, 3>{1, 1, 1};
+    f.joints.push_back({0, kL * k / pieces, code});
+  }
+  for (int k = 1; k <= pieces; ++k) f.members.push_back({k, k + 1, kEA, kEI});
+  f.joint_loads = {{pieces + 1, 0, -kP, 0}};
+  return f;
+}
+
+void expect_factor(const CriticalLoad& c, double expected) {
+  ASSERT_EQ(c.status, Buckling::kFound);
+  EXPECT_NEAR(c.factor / expected, 1, kWithin) << c.factor << " " << expected;
+}
+
+// Codes: 0 held, 1 free; x, y, rotation. The Euler loads phi^2 EI/L^2 with
+// phi of the end conditions: pi/2 the cantilever, pi pinned or clamped and
+// guided, 2 pi clamped at both ends (sway prevented), and for clamped and
+// pinned the root of tan phi = phi past pi (20.19).
+TEST(CriticalLoad, ColumnsOfTheTextbook) {
+  const double clamped_pinned = root(
+      [](double p) { return std::sin(p) - p * std::cos(p); }, kPi, 1.5 * kPi - 1e-9);
+  EXPECT_NEAR(clamped_pinned * clamped_pinned, 20.19, 0.01);
+  const struct {
+    const char* name;
+    std::array<int, 3> foot, top;
+    int pieces;
+    double phi;
+    double effective;  // effective length over the column's length
+  } rows[] = {
+      {"cantilever", {0, 0, 0}, {1, 1, 1}, 1, kPi / 2, 2},
+      {"cantilever in 3", {0, 0, 0}, {1, 1, 1}, 3, kPi / 2, 2},
+      {"pinned", {0, 0, 1}, {0, 1, 1}, 1, kPi, 1},
+      {"pinned in 4", {0, 0, 1}, {0, 1, 1}, 4, kPi, 1},
+      {"clamped both, sway prevented", {0, 0, 0}, {0, 1, 0}, 1, 2 * kPi, 0.5},
+      {"clamped both in 2", {0, 0, 0}, {0, 1, 0}, 2, 2 * kPi, 0.5},
+      {"clamped and guided", {0, 0, 0}, {1, 1, 0}, 1, kPi, 1},
+      {"clamped and pinned", {0, 0, 0}, {0, 1, 1}, 1, clamped_pinned,
+       kPi / clamped_pinned},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CriticalLoad c = critical_load(column(row.foot, row.top, row.pieces));
+    expect_factor(c, row.phi * row.phi * kEI / (kL * kL * kP));
+    // Every member of the column carries P: each is named, the column's
+    // effective length over each piece's length being the pieces times it.
+    ASSERT_FALSE(c.members.empty());
+    EXPECT_NEAR(c.members[0].force / (c.factor * kP), 1, 1e-9);
+    EXPECT_NEAR(c.members[0].effective, row.effective * row.pieces, 2e-3);
+  }
+}
+
+// One member clamped at both ends, its ends held still: the mode lies
+// between the joints, which the factors' pivots cannot see.
+TEST(CriticalLoad, BucklingBetweenStillJointsIsFound) {
+  const CriticalLoad c = critical_load(column({0, 0, 0}, {0, 1, 0}));
+  expect_factor(c, 4 * kPi * kPi * kEI / (kL * kL * kP));
+  EXPECT_EQ(c.within_member, 1);
+  ASSERT_EQ(c.members.size(), 1u);
+  EXPECT_EQ(c.members[0].member, 1);
+}
+
+// The cantilever's mode: its top sways by 1 and turns by pi/(2L), the slope
+// of v = 1 - cos(pi x/2L) at x = L; the foot is still.
+TEST(CriticalLoad, ModeIsNormalised) {
+  const CriticalLoad c = critical_load(column({0, 0, 0}, {1, 1, 1}));
+  ASSERT_EQ(c.mode.size(), 2u);
+  EXPECT_NEAR(std::fabs(c.mode[1][0]), 1, 1e-9);
+  EXPECT_NEAR(c.mode[1][1], 0, 1e-6);
+  EXPECT_NEAR(std::fabs(c.mode[1][2]), kPi / (2 * kL), 1e-6);
+  EXPECT_EQ(c.mode[0], (std::array<double, 3>{0, 0, 0}));
+}
+
+// Portals under a load P on each column's top, columns h = 4, beam span 6,
+// k = (EIb/b)/(EIc/h): the sway buckling equations of members that do not
+// shorten, tan phi = -phi/(6k) with the feet clamped (phi between pi/2 and
+// pi) and phi tan phi = 6k with them pinned (phi below pi/2).
+Frame portal(double k, bool clamped) {
+  const double h = 4, b = 6, eic = 1000, eib = k * eic * b / h;
+  const int foot = clamped ? 0 : 1;
+  Frame f;
+  f.joints = {{0, 0, {0, 0, foot}}, {0, h, {1, 1, 1}}, {b, h, {1, 1, 1}},
+              {b, 0, {0, 0, foot}}};
+  f.members = {{1, 2, 1e9, eic}, {2, 3, 1e9, eib}, {4, 3, 1e9, eic}};
+  f.joint_loads = {{2, 0, -kP, 0}, {3, 0, -kP, 0}};
+  return f;
+}
+
+TEST(CriticalLoad, PortalsAgainstTheirSwayEquations) {
+  for (double k : {0.25, 1.0, 3.0}) {
+    SCOPED_TRACE(k);
+    const double fixed = root(
+        [k](double p) { return std::sin(p) * 6 * k + p * std::cos(p); },
+        kPi / 2 + 1e-9, kPi - 1e-9);
+    const double pinned = root(
+        [k](double p) { return p * std::sin(p) - 6 * k * std::cos(p); }, 1e-9,
+        kPi / 2 - 1e-9);
+    expect_factor(critical_load(portal(k, true)),
+                  fixed * fixed * 1000 / (16 * kP));
+    expect_factor(critical_load(portal(k, false)),
+                  pinned * pinned * 1000 / (16 * kP));
+  }
+}
+
+// A column clamped at its foot whose top is pinned through linked codes to
+// a beam that stops its sway: joint 3 shares joint 2's place (its codes
+// name joint 2) and turns on its own. Clamped and pinned: 20.19 EI/L^2.
+TEST(CriticalLoad, MemberPinnedByLinkedCodes) {
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}}, {0, kL, {1, 1, 1}}, {0, kL, {2, 2, 1}},
+              {6, kL, {0, 0, 1}}};
+  f.members = {{1, 2, kEA, kEI}, {3, 4, kEA, kEI}};
+  f.joint_loads = {{2, 0, -kP, 0}};
+  const double phi = root(
+      [](double p) { return std::sin(p) - p * std::cos(p); }, kPi, 1.5 * kPi - 1e-9);
+  expect_factor(critical_load(f), phi * phi * kEI / (kL * kL * kP));
+}
+
+// A cantilever that holds up a leaning column of its height: the leaning
+// column's joint at the top shares the cantilever's sway, its ends turn
+// freely. With equal loads P on both, the cantilever's stiffness P/(L(tan
+// phi/phi - 1)) meets the leaning column's P/L where tan phi = 2 phi.
+TEST(CriticalLoad, LeaningColumn) {
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}}, {0, kL, {1, 1, 1}}, {3, 0, {0, 0, 1}},
+              {3, kL, {2, 1, 1}}};
+  f.members = {{1, 2, kEA, kEI}, {3, 4, kEA, 100 * kEI}};
+  f.joint_loads = {{2, 0, -kP, 0}, {4, 0, -kP, 0}};
+  const double phi = root(
+      [](double p) { return std::sin(p) - 2 * p * std::cos(p); }, 0.1,
+      kPi / 2 - 1e-9);
+  const CriticalLoad c = critical_load(f);
+  expect_factor(c, phi * phi * kEI / (kL * kL * kP));
+  // The leaning column does the work of the sway; the cantilever resists.
+  ASSERT_FALSE(c.members.empty());
+}
+
+// No compressed member: a cantilever beam under a transverse load has none;
+// a column hanging from its clamp is in tension, and only the load reversed
+// buckles it, as the cantilever.
+TEST(CriticalLoad, NothingCompressed) {
+  Frame beam;
+  beam.joints = {{0, 0, {0, 0, 0}}, {kL, 0, {1, 1, 1}}};
+  beam.members = {{1, 2, kEA, kEI}};
+  beam.joint_loads = {{2, 0, -kP, 0}};
+  EXPECT_EQ(critical_load(beam).status, Buckling::kNoCompression);
+
+  Frame hanging = column({0, 0, 0}, {1, 1, 1});
+  hanging.joint_loads = {{2, 0, kP, 0}};
+  const CriticalLoad c = critical_load(hanging);
+  ASSERT_EQ(c.status, Buckling::kReversed);
+  EXPECT_NEAR(c.factor / (-kPi * kPi * kEI / (4 * kL * kL * kP)), 1, kWithin);
+
+  Frame loose = column({1, 1, 1}, {1, 1, 1});
+  EXPECT_EQ(critical_load(loose).status, Buckling::kNotSolved);
+}
+
+}  // namespace
+}  // namespace audit
