@@ -183,18 +183,24 @@ Matrix6 tangent_stiffness(double L, double ea, double ei, double n,
   return k;
 }
 
-Matrix6 tangent_stiffness(const AxialForce& pieces, double ea, double ei,
-                          double scale, int& clamped_below) {
+Matrix6 tangent_stiffness(const AxialForce& pieces, double length, double ea,
+                          double ei, double scale, int& clamped_below) {
   clamped_below = 0;
   int count = 0;
-  Matrix6 k = tangent_stiffness(pieces.at(0).length, ea, ei,
+  if (pieces.size() == 1)
+    return tangent_stiffness(length, ea, ei, scale * pieces[0].n,
+                             clamped_below);
+  double sum = 0;
+  for (const AxialPiece& p : pieces) sum += p.length;
+  const double share = length / sum;
+  Matrix6 k = tangent_stiffness(share * pieces.at(0).length, ea, ei,
                                 scale * pieces[0].n, count);
   clamped_below += count;
   // Each next piece joins at the far end, whose three motions are then
   // condensed out: the inertia of the whole is that of the condensed
   // matrix plus the signs of the pivots taken out.
   for (std::size_t p = 1; p < pieces.size(); ++p) {
-    const Matrix6 q = tangent_stiffness(pieces[p].length, ea, ei,
+    const Matrix6 q = tangent_stiffness(share * pieces[p].length, ea, ei,
                                         scale * pieces[p].n, count);
     clamped_below += count;
     double m[9][9] = {};
@@ -263,8 +269,8 @@ int TangentSystem::factorise(const std::vector<AxialForce>& forces,
   for (std::size_t m = 0; m < location_.size(); ++m) {
     const Member& mem = frame_->members[m];
     int clamped = 0;
-    const Matrix6 k = tangent_stiffness(forces.at(m), mem.ea, mem.ei, scale,
-                                        clamped);
+    const Matrix6 k = tangent_stiffness(forces.at(m), axis_[m].length, mem.ea,
+                                        mem.ei, scale, clamped);
     count += clamped;
     const Matrix6 t = rotation(axis_[m]);
     Matrix6 kt{};  // k T
@@ -365,7 +371,8 @@ Six TangentSystem::end_forces(
     const std::vector<std::array<double, 3>>& d) const {
   const Member& mem = frame_->member(m);
   int clamped = 0;
-  const Matrix6 k = tangent_stiffness(force, mem.ea, mem.ei, scale, clamped);
+  const Matrix6 k = tangent_stiffness(force, axis_[m - 1].length, mem.ea,
+                                      mem.ei, scale, clamped);
   const auto& di = d.at(mem.i - 1);
   const auto& dj = d.at(mem.j - 1);
   const Six dl =
@@ -471,8 +478,9 @@ CriticalLoad critical_load(const Frame& frame,
     if (within) {
       for (std::size_t m = 0; m < forces.size(); ++m) {
         int clamped = 0;
-        tangent_stiffness(forces[m], frame.members[m].ea, frame.members[m].ei,
-                          b.above, clamped);
+        tangent_stiffness(forces[m], axis(frame, static_cast<int>(m + 1)).length,
+                          frame.members[m].ea, frame.members[m].ei, b.above,
+                          clamped);
         if (clamped > 0 && out.within_member == 0) {
           out.within_member = static_cast<int>(m + 1);
           work[m] = 1;
@@ -547,19 +555,31 @@ CriticalLoad critical_load(const Frame& frame,
   return out;
 }
 
+std::vector<AxialForce> no_axial_forces(const Frame& frame) {
+  std::vector<AxialForce> out;
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
+    out.push_back({{axis(frame, m).length, 0}});
+  return out;
+}
+
+std::vector<AxialForce> first_order_forces(const Frame& frame) {
+  TangentSystem system(frame);
+  const std::vector<AxialForce> none = no_axial_forces(frame);
+  if (system.factorise(none, 0) > 0 ||
+      system.smallest_relative_pivot() < kRankTolerance)
+    return {};
+  const auto d = system.displacements(system.solve(system.load_vector()));
+  std::vector<Six> printed;
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
+    printed.push_back(system.end_forces(m, none[m - 1], 0, d));
+  return axial_forces(frame, printed);
+}
+
 CriticalLoad critical_load(const Frame& frame) {
   try {
-    TangentSystem system(frame);
-    const std::vector<AxialForce> none(frame.members.size(),
-                                       AxialForce{{1, 0}});
-    if (system.factorise(none, 0) > 0 ||
-        system.smallest_relative_pivot() < kRankTolerance)
-      return CriticalLoad{};
-    const auto d = system.displacements(system.solve(system.load_vector()));
-    std::vector<Six> printed;
-    for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
-      printed.push_back(system.end_forces(m, none[m - 1], 0, d));
-    return critical_load(frame, axial_forces(frame, printed));
+    const std::vector<AxialForce> forces = first_order_forces(frame);
+    if (forces.size() != frame.members.size()) return CriticalLoad{};
+    return critical_load(frame, forces);
   } catch (const std::exception&) {
     return CriticalLoad{};
   }

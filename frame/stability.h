@@ -35,7 +35,11 @@ struct AxialPiece {
   double n = 0;
 };
 using AxialForce = std::vector<AxialPiece>;  // from end i to end j
-inline constexpr int kAxialPieces = 8;
+// The force taken constant over each piece puts the factor of a cantilever
+// under its own weight 0.64 % low with 8 pieces, 0.16 % with 16 and 0.07 %
+// with 24 (the error falls with the square of the pieces); each piece costs
+// one condensation of three motions at every factorisation.
+inline constexpr int kAxialPieces = 24;
 
 // The axial force along a member whose local end forces at end i are
 // `end_i` (f1, f2, f3, as section() takes them).
@@ -55,11 +59,18 @@ std::vector<AxialForce> axial_forces(const Frame& frame,
 Matrix6 tangent_stiffness(double length, double ea, double ei, double n,
                           int& clamped_below);
 
-// The same for a member cut into pieces, each with its own force, the inner
-// joints condensed out; `clamped_below` adds the negative pivots of the
-// condensation to the pieces' own counts.
-Matrix6 tangent_stiffness(const AxialForce& pieces, double ea, double ei,
-                          double scale, int& clamped_below);
+// The same for a member of `length` cut into pieces, each with its own
+// force times `scale`, the inner joints condensed out; the pieces' lengths
+// are taken as shares of their sum. `clamped_below` adds the negative pivots
+// of the condensation to the pieces' own counts.
+Matrix6 tangent_stiffness(const AxialForce& pieces, double length, double ea,
+                          double ei, double scale, int& clamped_below);
+
+// No axial force in any member, and the first-order axial forces of the
+// frame's own loads (solved on the skyline); none where the frame moves
+// freely.
+std::vector<AxialForce> no_axial_forces(const Frame& frame);
+std::vector<AxialForce> first_order_forces(const Frame& frame);
 
 // ---------------------------------------------------------------------------
 // The frame's tangent stiffness on a skyline.

@@ -197,3 +197,101 @@ TEST(CriticalLoad, NothingCompressed) {
 
 }  // namespace
 }  // namespace audit
+
+namespace audit {
+namespace {
+
+// Axial member loads make N vary along a member, which is cut where they
+// act. A cantilever whose only load is an axial force at mid-height has the
+// lower half compressed and the upper half free: the cantilever of half the
+// length, pi^2 EI/(4 (L/2)^2), exactly, the cut standing at the load.
+TEST(CriticalLoad, AxialPointLoadAlongTheMember) {
+  Frame f = column({0, 0, 0}, {1, 1, 1});
+  f.joint_loads.clear();
+  MemberLoad l;
+  l.member = 1, l.kind = LoadKind::kAxialPoint, l.a = kL / 2, l.q = -kP;
+  f.member_loads = {l};
+  expect_factor(critical_load(f), kPi * kPi * kEI / (kL * kL * kP));
+}
+
+// A cantilever under its own weight w along it: N rises from 0 at the top to
+// wL at the foot. Its slope t = v' obeys EI t'' + w s t = 0, s measured from
+// the top, with t'(0) = 0 (no moment at the top) and t = 0 at the foot: a
+// shooting by Runge-Kutta here gives (wL) L^2/EI = 7.837. The stretch cut
+// into eight pieces, each with its mean force, is within 0.1 % of it.
+TEST(CriticalLoad, DistributedAxialLoadAlongTheMember) {
+  auto slope_at_foot = [](double w) {
+    const int steps = 4000;
+    const double h = kL / steps;
+    double t = 1, dt = 0;  // t and t' at s
+    auto acc = [w](double s, double t) { return -w * s * t / kEI; };
+    for (int k = 0; k < steps; ++k) {
+      const double s = k * h;
+      const double k1t = dt, k1d = acc(s, t);
+      const double k2t = dt + h / 2 * k1d, k2d = acc(s + h / 2, t + h / 2 * k1t);
+      const double k3t = dt + h / 2 * k2d, k3d = acc(s + h / 2, t + h / 2 * k2t);
+      const double k4t = dt + h * k3d, k4d = acc(s + h, t + h * k3t);
+      t += h / 6 * (k1t + 2 * k2t + 2 * k3t + k4t);
+      dt += h / 6 * (k1d + 2 * k2d + 2 * k3d + k4d);
+    }
+    return t;
+  };
+  const double w = root(slope_at_foot, 1, 600);
+  EXPECT_NEAR(w * kL * kL * kL / kEI, 7.837, 1e-3);
+
+  Frame f = column({0, 0, 0}, {1, 1, 1});
+  f.joint_loads.clear();
+  MemberLoad l;
+  l.member = 1, l.kind = LoadKind::kAxialUniform, l.a = kL, l.q = -1;
+  f.member_loads = {l};
+  expect_factor(critical_load(f), w);
+}
+
+// A frame of three storeys and one bay, its feet clamped: Horne's estimate
+// from the storeys' sway under horizontal loads of 1 % of the vertical ones
+// at each floor, the least over the storeys of (H/V)(h/delta), H and V the
+// storey's shear and vertical load and delta its drift. The estimate
+// stands on the sway of the storeys alone and is known to lie up to 15 %
+// below the exact factor (never above it by more than the rounding of the
+// drift); with stiff beams and with beams a sixth of the columns' stiffness
+// it comes out 0.8 % and 12 % below.
+TEST(CriticalLoad, StoreysAgainstHornesEstimate) {
+ for (const double eib : {3e4, 5e3}) {
+  SCOPED_TRACE(eib);
+  const double h = 3.5, b = 6, V = 500;
+  const int storeys = 3;
+  Frame f;
+  f.joints = {{0, 0, {0, 0, 0}}, {b, 0, {0, 0, 0}}};
+  for (int s = 1; s <= storeys; ++s) {
+    f.joints.push_back({0, h * s, {1, 1, 1}});
+    f.joints.push_back({b, h * s, {1, 1, 1}});
+    const int l = 2 * s + 1, r = l + 1;
+    f.members.push_back({l - 2, l, 1e9, 2e4});
+    f.members.push_back({r - 2, r, 1e9, 2e4});
+    f.members.push_back({l, r, 1e9, eib});
+  }
+  Frame sway = f;
+  for (int s = 1; s <= storeys; ++s) {
+    f.joint_loads.push_back({2 * s + 1, 0, -V, 0});
+    f.joint_loads.push_back({2 * s + 2, 0, -V, 0});
+    sway.joint_loads.push_back({2 * s + 1, 0.01 * 2 * V, 0, 0});
+  }
+  const Solution first = reference_solution(sway);
+  ASSERT_TRUE(first.solved);
+  double horne = HUGE_VAL, below = 0;
+  for (int s = 1; s <= storeys; ++s) {
+    const double at = first.displacement[2 * s][0];
+    const double shear = 0.01 * 2 * V * (storeys - s + 1),
+                 vertical = 2 * V * (storeys - s + 1);
+    horne = std::min(horne, shear / vertical * h / (at - below));
+    below = at;
+  }
+  const CriticalLoad c = critical_load(f);
+  ASSERT_EQ(c.status, Buckling::kFound);
+  EXPECT_GT(c.factor / horne, 1.0);
+  EXPECT_LT(c.factor / horne, 1.15);
+ }
+}
+
+}  // namespace
+}  // namespace audit
