@@ -1,0 +1,48 @@
+// The frame's answer with the moments of its axial forces on its deflected
+// shape (second order: the sway of the joints, P-Delta, and the bow of each
+// member between them, P-delta), in double precision. The members' exact
+// stability functions carry both; their axial forces, unknown until the
+// frame is solved, are iterated to convergence from the first-order ones.
+//
+// The loads' own fixed-end forces stay those of first order: a transverse
+// load on a compressed member is not amplified between its ends, only
+// through the member's end motions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/mechanics.h"
+#include "frame/stability.h"
+
+namespace audit {
+
+enum class SecondOrderStatus {
+  kConverged,
+  kBeyondCritical,  // the loads reach the critical load: no answer exists
+  kNotConverged,    // kMostIterations without settling
+  kNotSolved,       // the frame moves freely
+};
+
+struct SecondOrder {
+  SecondOrderStatus status = SecondOrderStatus::kNotSolved;
+  int iterations = 0;
+  // The last iteration's largest change of a joint displacement (rotations
+  // times the frame's size) over the largest displacement.
+  double change = 0;
+  // The critical load factor under the first-order axial forces, which
+  // refuses loads at or past it.
+  CriticalLoad critical;
+  Solution solution;  // displacements and end forces, printed convention
+  std::vector<AxialForce> forces;  // the converged axial forces
+};
+
+inline constexpr int kMostIterations = 50;
+inline constexpr double kSettled = 1e-10;
+
+SecondOrder second_order(const Frame& frame);
+
+// Why there is no second-order answer, in words; empty where there is.
+std::string refusal(const SecondOrder& result);
+
+}  // namespace audit
