@@ -585,24 +585,37 @@ CriticalLoad critical_load(const Frame& frame) {
   }
 }
 
+std::string factor_text(double factor) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", factor);
+  return text;
+}
+
 std::string describe(const CriticalLoad& critical) {
-  char text[96];
   switch (critical.status) {
     case Buckling::kFound:
-      std::snprintf(text, sizeof text, "alpha_cr = %.3f", critical.factor);
-      return text;
+      return "alpha_cr = " + factor_text(critical.factor);
     case Buckling::kNoCompression:
       return "no member is compressed: the loads cannot make it buckle";
     case Buckling::kReversed:
-      std::snprintf(text, sizeof text,
-                    "no member is compressed: only the loads reversed, "
-                    "%.3f times, make it buckle",
-                    -critical.factor);
-      return text;
+      return "no member is compressed: only the loads reversed, " +
+             factor_text(-critical.factor) + " times, make it buckle";
     case Buckling::kNotSolved:
       return "no critical load: the frame moves freely";
   }
   return "";
+}
+
+std::string stability_warning(const CriticalLoad& critical) {
+  if (critical.status != Buckling::kFound || !(critical.factor < kWarnBelow))
+    return "";
+  const std::string factor = "alpha_cr = " + factor_text(critical.factor);
+  if (!(critical.factor > 1))
+    return factor +
+           ": the loads are beyond the frame's elastic critical load, which "
+           "no first-order answer shows";
+  return factor + " is below " + factor_text(kWarnBelow) + ": " + kUnderstates +
+         " = " + factor_text(amplification(critical.factor));
 }
 
 const ConsequenceRow& consequence(const CriticalLoad& critical) {

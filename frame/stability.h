@@ -204,6 +204,13 @@ inline constexpr const char* kUnderstates =
     "a first-order analysis understates the sway moments by about "
     "1/(1 - 1/alpha_cr)";
 
+// The warning of a factor below kWarnBelow ("" for none): the factor, and
+// what a first-order analysis misses by it (or that the loads are past it).
+std::string stability_warning(const CriticalLoad& critical);
+
+// A factor as the reports write it: four significant digits.
+std::string factor_text(double factor);
+
 // The row of a factor found (status kFound); a frame that cannot buckle
 // under its loads needs no more than a first-order analysis.
 const ConsequenceRow& consequence(const CriticalLoad& critical);

@@ -11,6 +11,7 @@
 #include "rules/findings.h"
 #include "rules/frame_checks.h"
 #include "frame/mechanics.h"
+#include "frame/stability.h"
 
 namespace plot {
 
@@ -38,6 +39,11 @@ struct Findings {
   bool resolved = false;  // the double-precision solution exists
   Solution exact;         // that solution, where it exists
   PrecisionCheck precision;
+  // The elastic critical load factor, where the frame was solved, and its
+  // warning ("" for none). Apart from `warnings`, which are about the
+  // numbers: this one is about the frame under its loads.
+  CriticalLoad critical;
+  std::string stability;
   std::vector<std::string> warnings;
 };
 
