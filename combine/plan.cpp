@@ -1,13 +1,17 @@
+// The reader of a combination file: its lines cut into tokens, each
+// statement (case, unit, combination, envelope) read with its findings at
+// their places, then the names resolved across the statements. It reads
+// the text alone, never a data file, so that it can be fuzzed on its own.
 #include "combine/plan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 
-#include "rules/input_checks.h"
 #include "combine/rules.h"
+#include "files/text.h"
 #include "recio/listread_reader.h"
+#include "recio/real_text.h"
 
 namespace combine {
 
@@ -521,12 +525,6 @@ bool read_factor(std::string_view text, float& factor) {
   return true;
 }
 
-std::string factor_text(float factor) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, factor);
-  return std::string(buffer, result.ptr);
-}
-
 std::string terms_text(const Plan& plan, const CombinationLine& combination) {
   std::string out;
   for (std::size_t k = 0; k < combination.terms.size(); ++k) {
@@ -537,7 +535,7 @@ std::string terms_text(const Plan& plan, const CombinationLine& combination) {
     else if (negative)
       out += "-";
     const float size = std::fabs(t.factor);
-    if (size != 1) out += factor_text(size) + " ";
+    if (size != 1) out += recio::real_text(size) + " ";
     out += plan.cases[static_cast<std::size_t>(t.case_index)].name;
   }
   return out;
