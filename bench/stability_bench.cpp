@@ -29,41 +29,6 @@ double ms_since(Clock::time_point start) {
       .count();
 }
 
-// a + f b, member by member, on the cuts of both: a case is cut where its
-// own axial loads act, a combination where any of its cases' do.
-std::vector<audit::AxialForce> add(std::vector<audit::AxialForce> a,
-                                   const std::vector<audit::AxialForce>& b,
-                                   double f) {
-  for (std::size_t m = 0; m < a.size(); ++m) {
-    // Both on the finer cut of the two: the places where either changes.
-    std::vector<double> cuts{0};
-    double x = 0;
-    for (const auto& p : a[m]) cuts.push_back(x += p.length);
-    x = 0;
-    for (const auto& p : b[m]) cuts.push_back(x += p.length);
-    std::sort(cuts.begin(), cuts.end());
-    const double L = cuts.back();
-    std::vector<double> u;
-    for (double c : cuts)
-      if (u.empty() || c - u.back() > 1e-12 * L) u.push_back(c);
-    auto at = [](const audit::AxialForce& pieces, double t) {
-      double s = 0;
-      for (const auto& p : pieces) {
-        if (t < s + p.length) return p.n;
-        s += p.length;
-      }
-      return pieces.back().n;
-    };
-    audit::AxialForce sum;
-    for (std::size_t k = 0; k + 1 < u.size(); ++k) {
-      const double mid = 0.5 * (u[k] + u[k + 1]);
-      sum.push_back({u[k + 1] - u[k], at(a[m], mid) + f * at(b[m], mid)});
-    }
-    a[m] = sum;
-  }
-  return a;
-}
-
 void report(const char* name, const audit::Frame& frame,
             const std::vector<audit::AxialForce>& forces, int runs) {
   std::vector<double> times;
@@ -115,11 +80,12 @@ int main(int argc, char** argv) {
   }
   for (int k = 0; k < 20; ++k) {
     const int b = k % kCases, d = (k + 3) % kCases;
-    auto forces = add(cases[b], cases[b], 0.35);
-    forces = add(forces, cases[d], -0.9);
+    std::vector<audit::AxialForce> forces;
+    audit::add_forces(forces, cases[b], 1.35);
+    audit::add_forces(forces, cases[d], -0.9);
     if (k % 2 == 0)
       for (int c = 0; c < kCases; ++c)
-        if (c != b && c != d) forces = add(forces, cases[c], 1.0);
+        if (c != b && c != d) audit::add_forces(forces, cases[c], 1.0);
     const std::string name = "K" + std::to_string(k);
     report(name.c_str(), frame, forces, runs);
   }

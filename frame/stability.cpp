@@ -144,6 +144,64 @@ std::vector<AxialForce> axial_forces(const Frame& frame,
   return out;
 }
 
+void add_forces(std::vector<AxialForce>& sum,
+                const std::vector<AxialForce>& term, double factor) {
+  if (sum.empty()) {
+    sum = term;
+    for (AxialForce& f : sum)
+      for (AxialPiece& p : f) p.n *= factor;
+    return;
+  }
+  for (std::size_t m = 0; m < sum.size(); ++m) {
+    const AxialForce& a = sum[m];
+    const AxialForce& b = term.at(m);
+    std::vector<double> cuts{0};
+    double x = 0;
+    for (const AxialPiece& p : a) cuts.push_back(x += p.length);
+    const double L = x;
+    double y = 0, ly = 0;
+    for (const AxialPiece& p : b) ly += p.length;
+    // The term's pieces as shares of the sum's length (both are the
+    // member's, up to rounding).
+    for (const AxialPiece& p : b) cuts.push_back((y += p.length) * L / ly);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<double> at;
+    for (double c : cuts)
+      if (at.empty() || c - at.back() > 1e-12 * L) at.push_back(c);
+    at.back() = L;
+    const auto force = [](const AxialForce& pieces, double t, double scale) {
+      double s = 0;
+      for (const AxialPiece& p : pieces) {
+        s += p.length * scale;
+        if (t < s) return p.n;
+      }
+      return pieces.back().n;
+    };
+    AxialForce out;
+    for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+      const double mid = 0.5 * (at[k] + at[k + 1]);
+      out.push_back({at[k + 1] - at[k],
+                     force(a, mid, 1) + factor * force(b, mid, L / ly)});
+    }
+    sum[m] = out;
+  }
+}
+
+std::vector<double> mode_work(const Frame& frame,
+                              const std::vector<AxialForce>& forces,
+                              const std::vector<std::array<double, 3>>& mode) {
+  std::vector<double> out(frame.members.size(), 0.0);
+  for (std::size_t m = 0; m < forces.size() && m < out.size(); ++m) {
+    const Member& mem = frame.members[m];
+    const auto& di = mode.at(mem.i - 1);
+    const auto& dj = mode.at(mem.j - 1);
+    const Axis a = axis(frame, static_cast<int>(m + 1));
+    const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+    out[m] = -mean_force(forces[m]) * slope_square_integral(a.length, dl);
+  }
+  return out;
+}
+
 Matrix6 tangent_stiffness(double L, double ea, double ei, double n,
                           int& clamped_below) {
   clamped_below = 0;
@@ -520,15 +578,9 @@ CriticalLoad critical_load(const Frame& frame,
       if (by != 0)
         for (auto& d : out.mode)
           for (double& v : d) v /= by;
-      for (std::size_t m = 0; m < forces.size(); ++m) {
-        const Member& mem = frame.members[m];
-        const auto& di = out.mode[mem.i - 1];
-        const auto& dj = out.mode[mem.j - 1];
-        const Axis a = axis(frame, static_cast<int>(m + 1));
-        const Six dl = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
-        const double n = mean_force(forces[m]);
-        if (n < 0) work[m] = -n * slope_square_integral(a.length, dl);
-      }
+      work = mode_work(frame, forces, out.mode);
+      for (std::size_t m = 0; m < forces.size(); ++m)
+        if (!(mean_force(forces[m]) < 0)) work[m] = 0;
     }
     double total = 0;
     for (double w : work) total += w;

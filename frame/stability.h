@@ -50,6 +50,18 @@ AxialForce axial_force(const Beam& beam, const std::array<double, 3>& end_i);
 std::vector<AxialForce> axial_forces(const Frame& frame,
                                      const std::vector<Six>& printed);
 
+// sum + factor * term, member by member, on the cuts of both (a sum of
+// cases is cut wherever any of them is); an empty sum takes the term's cuts.
+void add_forces(std::vector<AxialForce>& sum,
+                const std::vector<AxialForce>& term, double factor);
+
+// The work of the axial forces in a mode: per member, -N times the integral
+// of v'^2 of the cubic through the mode's end motions (positive where the
+// member is compressed and bends in the mode).
+std::vector<double> mode_work(const Frame& frame,
+                              const std::vector<AxialForce>& forces,
+                              const std::vector<std::array<double, 3>>& mode);
+
 // The stiffness of a prismatic member under a constant axial force n
 // (tension positive), in local axes: the exact stability functions, by
 // their power series where |n| L^2/EI < 2 (they cancel there) and by their
