@@ -292,7 +292,23 @@ std::string combination_block(const Results& r, std::size_t k) {
              unit_lines(c, study, largest);
     }
   }
-  return out + trust_line(r.trust[k]);
+  out += trust_line(r.trust[k]);
+  for (const std::string& line : stability_lines(c, r.stability[k]))
+    out += line + "\n";
+  const std::string near = audit::stability_warning(r.stability[k].critical);
+  if (!near.empty()) out += "WARNING: " + near + "\n";
+  if (!r.second_order.empty()) {
+    const SecondOrderAnswer& s = r.second_order[k];
+    out += "Second order (P-Delta and P-delta), double precision: ";
+    if (!s.why.empty())
+      return out + "refused: " + s.why + "\n";
+    out += std::to_string(s.result.iterations) +
+           " iterations, the last change " + sci(s.result.change) +
+           " of the largest displacement\n";
+    out += displacement_table(s.tables, true) + force_table(s.tables, true) +
+           reaction_table(s.tables, study, true, ", second order");
+  }
+  return out;
 }
 
 }  // namespace

@@ -91,9 +91,11 @@ Results compute(const Study& study, int threads) {
   out.combinations = resolve(study);
   out.tables.resize(out.combinations.size());
   out.trust.resize(out.combinations.size());
+  out.stability.resize(out.combinations.size());
   parallel_for(out.combinations.size(), [&](std::size_t k) {
     out.tables[k] = tables_of(out.combinations[k], study);
     out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
+    out.stability[k] = stability_of(out.combinations[k], study);
   }, threads);
   if (study.plan.envelopes.empty()) {
     std::vector<int> every;
@@ -134,8 +136,25 @@ Results compute(const Study& study, int threads) {
   return out;
 }
 
+void add_second_order(Results& results, int threads) {
+  results.second_order.resize(results.combinations.size());
+  parallel_for(results.combinations.size(), [&](std::size_t k) {
+    results.second_order[k] =
+        second_order_of(results.combinations[k], *results.study);
+  }, threads);
+}
+
 std::vector<FileFinding> result_findings(const Results& results) {
   std::vector<FileFinding> out;
+  for (std::size_t k = 0; k < results.combinations.size(); ++k) {
+    const std::string near = audit::stability_warning(results.stability[k].critical);
+    if (!near.empty())
+      out.push_back({results.study->plan_path,
+                     {&rule("near-buckling"), 0,
+                      results.combinations[k].line->where,
+                      "combination " + results.combinations[k].name + ": " +
+                          near}});
+  }
   for (std::size_t k = 0; k < results.combinations.size(); ++k) {
     const Trust& t = results.trust[k];
     if (!t.known || t.digits >= 3) continue;

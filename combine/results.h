@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combine/envelope.h"
+#include "combine/stability.h"
 #include "combine/superpose.h"
 
 namespace combine {
@@ -29,6 +30,9 @@ struct Results {
   std::vector<Envelope> envelopes;  // as the file names them, else one of all
   std::vector<DataExport> exports;  // one per combination
   std::string data_folder;  // where --data writes them; empty: it does not
+  std::vector<Stability> stability;  // one per combination
+  // With --second-order, one per combination; empty without.
+  std::vector<SecondOrderAnswer> second_order;
 };
 
 // The name of the envelope of every combination, where the file names none.
@@ -37,6 +41,9 @@ inline constexpr const char* kEveryCombination = "ALL";
 // The combinations and the members of each envelope are worked out on up
 // to `threads` threads; the results do not depend on their number.
 Results compute(const Study& study, int threads = 1);
+
+// Each combination's second-order answer, into results.second_order.
+void add_second_order(Results& results, int threads = 1);
 
 // The findings that the results give: a combination that keeps fewer than
 // three significant digits, at its line of the combination file.

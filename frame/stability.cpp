@@ -643,6 +643,20 @@ std::string factor_text(double factor) {
   return text;
 }
 
+const char* status_name(Buckling status) {
+  switch (status) {
+    case Buckling::kFound:
+      return "found";
+    case Buckling::kNoCompression:
+      return "no-compression";
+    case Buckling::kReversed:
+      return "reversed";
+    case Buckling::kNotSolved:
+      return "not-solved";
+  }
+  return "";
+}
+
 std::string describe(const CriticalLoad& critical) {
   switch (critical.status) {
     case Buckling::kFound:

@@ -188,6 +188,10 @@ CriticalLoad critical_load(const Frame& frame);
 CriticalLoad critical_load(const Frame& frame,
                            const std::vector<AxialForce>& forces);
 
+// The status in a word, for JSON and CSV: found, no-compression, reversed,
+// not-solved.
+const char* status_name(Buckling status);
+
 // The factor's words: "alpha_cr = 4.21" and the like, or the status.
 std::string describe(const CriticalLoad& critical);
 
