@@ -1,0 +1,107 @@
+// Each combination's elastic critical load factor and its second-order
+// answer, on a cantilever column of two members (2 m each, EI 100) whose
+// factors and sway have closed forms: pi^2 EI/(4 L^2 P) for a load P on its
+// top, and under P and H across, with k^2 = P/EI, the foot moment
+// H L tan(kL)/(kL) and the top's sway H (tan kL - kL)/(k^3 EI).
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "combine/cli.h"
+#include "combine/tests/support.h"
+
+namespace {
+
+using namespace combine_test;
+
+constexpr double kPi = std::numbers::pi;
+
+const char* const kFrame =
+    "0 0 0  1 1 1  1 1 1\n"
+    "1 2  2 3\n"
+    "0 0  0 2  0 4\n"
+    "1E6 100  1E6 100\n";
+
+// The number after `key` in `text`.
+double after(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return NAN;
+  return std::stod(text.substr(at + key.size()));
+}
+
+class Column : public Folder {
+ protected:
+  void SetUp() override {
+    Folder::SetUp();
+    spill(dir / "gravity.dat", std::string("2 3 0 1 0\n") + kFrame + "3 0 -5 0\n");
+    spill(dir / "wind.dat", std::string("2 3 0 1 0\n") + kFrame + "3 1 0 0\n");
+    // Axial point loads at each member's middle: down on member 1 (its
+    // lower half compressed), up on member 2 (member 1 and the lower half
+    // of member 2 stretched).
+    spill(dir / "axial.dat",
+          std::string("2 3 2 0 2\n") + kFrame + "1 5 1 -10\n2 5 1 10\n");
+    spill(dir / "c.combo",
+          "case G gravity.dat\ncase W wind.dat\ncase A axial.dat pattern\n"
+          "combination C = 1.5 G + W\ncombination P = A\n");
+  }
+};
+
+// C: P = 7.5 on the top of L = 4, alpha_cr = pi^2 100/(4 16 7.5) = 2.056,
+// a second-order analysis needed and a warning at its line; P: with only
+// the unit that compresses (m1) the lower metre buckles as a cantilever of
+// its own, pi^2 100/(4 10) = 24.67, and the stretching unit m2 is left out.
+TEST_F(Column, FactorOfEachCombination) {
+  std::string out, err;
+  const std::string plan = (dir / "c.combo").string();
+  ASSERT_EQ(combine::run({plan}, out, err), 0) << err;
+  const double c = kPi * kPi * 100 / (4 * 16 * 7.5), p = kPi * kPi * 100 / 40;
+  const std::size_t block = out.find("\nCombination C");
+  EXPECT_NEAR(after(out.substr(block), "alpha_cr = ") / c, 1, 1e-3) << out;
+  EXPECT_NE(out.find("a second-order analysis is needed"), std::string::npos);
+  EXPECT_NE(out.find("WARNING: alpha_cr = 2.056 is below 10"), std::string::npos);
+  const std::size_t pattern = out.find("\nCombination P");
+  EXPECT_NEAR(after(out.substr(pattern), "alpha_cr = ") / p, 1, 1e-3);
+  EXPECT_NE(out.find("units present that do work in its mode: A: m1\n", pattern),
+            std::string::npos)
+      << out.substr(pattern);
+  const std::vector<Printed> found = printed_findings(err);
+  ASSERT_EQ(found.size(), 1u) << err;
+  EXPECT_EQ(found[0].code, "near-buckling");
+  EXPECT_EQ(found[0].line, 4);
+
+  out.clear(), err.clear();
+  ASSERT_EQ(combine::run({plan, "--json", "--csv", (dir / "csv").string()}, out, err), 0);
+  EXPECT_NEAR(after(out, "\"stability\": {\"status\": \"found\", \"alpha_cr\": ") / c,
+              1, 1e-3);
+  EXPECT_NE(out.find("\"consequence\": \"second-order\""), std::string::npos);
+  const std::string csv = slurp(dir / "csv" / "stability.csv");
+  EXPECT_NEAR(after(csv, "\nC,found,") / c, 1, 1e-3) << csv;
+  EXPECT_NE(csv.find(",second-order,"), std::string::npos);
+}
+
+// C to second order: P = 7.5, H = 1, L = 4: kL = 1.0954. The patterned
+// combination is refused: second order does not superpose.
+TEST_F(Column, SecondOrderAgainstTheClosedForm) {
+  std::string out, err;
+  const std::string plan = (dir / "c.combo").string();
+  ASSERT_EQ(combine::run({plan, "--second-order", "--json"}, out, err), 0) << err;
+  const double k = std::sqrt(7.5 / 100), kl = 4 * k;
+  const double sway = (std::tan(kl) - kl) / (k * k * k * 100),
+               foot = 4 * std::tan(kl) / kl;
+  const std::size_t second = out.find("\"second_order\": {\"precision\": \"double\"");
+  ASSERT_NE(second, std::string::npos) << out;
+  const std::string s = out.substr(second);
+  EXPECT_NEAR(after(s, "{\"joint\": 3, \"NX\": ") / sway, 1, 1e-5) << s;
+  EXPECT_NEAR(std::fabs(after(s, "\"MI\": ")) / foot, 1, 1e-5);
+  EXPECT_NE(out.find("\"refused\": \"it has a patterned case (A)"), std::string::npos);
+
+  out.clear();
+  ASSERT_EQ(combine::run({plan, "--second-order"}, out, err), 0);
+  EXPECT_NE(out.find("Second order (P-Delta and P-delta), double precision: "),
+            std::string::npos);
+  EXPECT_NE(out.find("Support reactions, global axes (- where the joint is free), "
+                     "second order"),
+            std::string::npos);
+}
+
+}  // namespace
