@@ -643,6 +643,30 @@ std::string factor_text(double factor) {
   return text;
 }
 
+std::vector<ShapePoint> mode_shape(const Frame& frame,
+                                   const CriticalLoad& critical, int m,
+                                   int points) {
+  const Member& mem = frame.member(m);
+  const Axis a = axis(frame, m);
+  const auto& di = critical.mode.at(mem.i - 1);
+  const auto& dj = critical.mode.at(mem.j - 1);
+  const Six d = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+  const double L = a.length;
+  std::vector<ShapePoint> out;
+  for (int k = 0; k <= points; ++k) {
+    const double z = static_cast<double>(k) / points;
+    ShapePoint p{z * L, d[0] + (d[3] - d[0]) * z,
+                 d[1] * (1 - 3 * z * z + 2 * z * z * z) +
+                     d[2] * L * (z - 2 * z * z + z * z * z) +
+                     d[4] * (3 * z * z - 2 * z * z * z) +
+                     d[5] * L * (z * z * z - z * z)};
+    if (critical.within_member == m)
+      p.u = 0, p.v = 0.5 * (1 - std::cos(2 * kPi * z));
+    out.push_back(p);
+  }
+  return out;
+}
+
 const char* status_name(Buckling status) {
   switch (status) {
     case Buckling::kFound:

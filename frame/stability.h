@@ -192,6 +192,14 @@ CriticalLoad critical_load(const Frame& frame,
 // not-solved.
 const char* status_name(Buckling status);
 
+// The mode along member m (1-based) at points + 1 equal steps, in its local
+// axes: the cubic through its end motions across it, the straight line
+// along it; for the member that buckles between still joints, its own bow
+// (1 - cos 2 pi x/L)/2.
+std::vector<ShapePoint> mode_shape(const Frame& frame,
+                                   const CriticalLoad& critical, int m,
+                                   int points = 24);
+
 // The factor's words: "alpha_cr = 4.21" and the like, or the status.
 std::string describe(const CriticalLoad& critical);
 

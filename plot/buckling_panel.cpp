@@ -1,7 +1,6 @@
 // The buckling mode over the frame, and the words beside it.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "plot/buckling.h"
 #include "drawing/values.h"
@@ -11,32 +10,15 @@ namespace plot {
 
 namespace {
 
-// The points of one member's mode along it, in the model's units, the
-// mode's translation scaled by `scale`: the cubic through its end motions
-// across the member, the straight line along it.
+// The points of one member's mode on the page, its translation scaled by
+// `scale`.
 std::vector<Pt> member_mode(const Panel& p, const Context& c,
                             const CriticalLoad& critical, int m, double scale) {
-  const Member& mem = c.frame.member(m);
   const Axis a = axis(c.frame, m);
-  const auto& di = critical.mode.at(mem.i - 1);
-  const auto& dj = critical.mode.at(mem.j - 1);
-  const Six d = to_local(a, {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
-  const double L = a.length;
-  constexpr int kPoints = 24;
   std::vector<Pt> out;
-  for (int k = 0; k <= kPoints; ++k) {
-    const double z = static_cast<double>(k) / kPoints;
-    double u = d[0] + (d[3] - d[0]) * z;
-    double v = d[1] * (1 - 3 * z * z + 2 * z * z * z) +
-               d[2] * L * (z - 2 * z * z + z * z * z) +
-               d[4] * (3 * z * z - 2 * z * z * z) +
-               d[5] * L * (z * z * z - z * z);
-    if (critical.within_member == m)  // the bow of a member clamped at both
-      v = 0.5 * (1 - std::cos(2 * std::numbers::pi * z)), u = 0;
-    const double x = z * L;
-    out.push_back(p.at(a.px(x) + scale * (u * a.c - v * a.s),
-                       a.py(x) + scale * (u * a.s + v * a.c)));
-  }
+  for (const ShapePoint& s : mode_shape(c.frame, critical, m))
+    out.push_back(p.at(a.px(s.x) + scale * (s.u * a.c - s.v * a.s),
+                       a.py(s.x) + scale * (s.u * a.s + s.v * a.c)));
   return out;
 }
 
