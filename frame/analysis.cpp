@@ -172,19 +172,14 @@ int quiet_run(recio::RunBody body, recio::Fault& fault, std::string& report) {
 }  // namespace
 
 void MemberLoad::set_extra(const float* values) {
-  switch (kind) {
-    case pframe::LoadKind::kImposed:
-      for (int k = 0; k < 6; ++k) imposed[static_cast<std::size_t>(k)] = values[k];
+  switch (pframe::load_kind(kind).extra) {
+    case pframe::Extra::kEndDisplacements:
+      for (std::size_t k = 0; k < imposed.size(); ++k) imposed[k] = values[k];
       break;
-    case pframe::LoadKind::kThermal:
+    case pframe::Extra::kTemperatures:
       t1 = values[0], t2 = values[1], t0 = values[2];
       break;
-    case pframe::LoadKind::kPointForce:
-    case pframe::LoadKind::kCouple:
-    case pframe::LoadKind::kUniform:
-    case pframe::LoadKind::kRising:
-    case pframe::LoadKind::kAxialPoint:
-    case pframe::LoadKind::kAxialUniform:
+    case pframe::Extra::kNone:
       break;
   }
 }

@@ -128,7 +128,7 @@ PrecisionCheck precision(const Frame& frame, const Solution& exact,
 }
 
 double thermal_strain(const MemberLoad& load) {
-  if (load.kind != pframe::LoadKind::kThermal) return 0;
+  if (pframe::load_kind(load.kind).extra != pframe::Extra::kTemperatures) return 0;
   return std::fabs(load.a) * std::max({std::fabs(load.t1), std::fabs(load.t2),
                                        std::fabs(load.t0)});
 }

@@ -61,30 +61,13 @@ double clamp_stretch(double x, double a) {
 void thermal_strains(const Beam& beam, double& curvature, double& strain) {
   curvature = strain = 0;
   for (const MemberLoad& l : beam.loads) {
-    if (l.kind != LoadKind::kThermal) continue;
+    if (pframe::load_kind(l.kind).extra != pframe::Extra::kTemperatures) continue;
     if (l.q != 0) curvature += l.a * (l.t1 - l.t2) / l.q;
     strain += l.a * l.t0;
   }
 }
 
 }  // namespace
-
-Reach reach(LoadKind kind) {
-  switch (kind) {
-    case LoadKind::kPointForce:
-    case LoadKind::kCouple:
-    case LoadKind::kAxialPoint:
-      return Reach::kAt;
-    case LoadKind::kUniform:
-    case LoadKind::kRising:
-    case LoadKind::kAxialUniform:
-      return Reach::kOver;
-    case LoadKind::kImposed:
-    case LoadKind::kThermal:
-      return Reach::kNowhere;
-  }
-  return Reach::kNowhere;  // no kind reaches here: the switch names them all
-}
 
 Matrix6 local_stiffness(double L, double ea, double ei) {
   const double b1 = ea / L, b2 = ei / L, b3 = 6 * ei / (L * L),
@@ -217,7 +200,7 @@ std::vector<Station> stations(const Beam& beam, int per_segment) {
   const double L = beam.length;
   std::vector<double> breaks{0, L};
   for (const MemberLoad& l : beam.loads)
-    if (reach(l.kind) != Reach::kNowhere && l.a > 0 && l.a < L)
+    if (pframe::load_kind(l.kind).reach != Reach::kNowhere && l.a > 0 && l.a < L)
       breaks.push_back(l.a);
   std::sort(breaks.begin(), breaks.end());
   breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());

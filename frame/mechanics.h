@@ -32,11 +32,7 @@ struct MemberLoad {
   void set_extra(const float* values);
 };
 
-// Where a load of this kind stands on its member, which says what its a is:
-// the place it acts at (from end i), the length it runs over from end i, or
-// no place at all (its a is a material value, or unused).
-enum class Reach { kAt, kOver, kNowhere };
-Reach reach(LoadKind kind);
+using pframe::Reach;
 
 struct Joint {
   double x = 0, y = 0;

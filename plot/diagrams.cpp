@@ -19,25 +19,17 @@ namespace {
 // then written: the shear either side of a point load is what a beam is
 // checked for, and neither side need be an extreme.
 std::optional<Quantity> jump_in(LoadKind kind) {
-  std::optional<Quantity> jumps;
-  switch (kind) {
-    case LoadKind::kPointForce:
-      jumps = Quantity::kQ;
-      break;
-    case LoadKind::kCouple:
-      jumps = Quantity::kM;
-      break;
-    case LoadKind::kAxialPoint:
-      jumps = Quantity::kN;
-      break;
-    case LoadKind::kUniform:
-    case LoadKind::kRising:
-    case LoadKind::kAxialUniform:
-    case LoadKind::kImposed:
-    case LoadKind::kThermal:
+  switch (pframe::load_kind(kind).jumps) {
+    case pframe::Jump::kN:
+      return Quantity::kN;
+    case pframe::Jump::kQ:
+      return Quantity::kQ;
+    case pframe::Jump::kM:
+      return Quantity::kM;
+    case pframe::Jump::kNone:
       break;
   }
-  return jumps;
+  return std::nullopt;
 }
 
 // Of two extremes close together with nearly the same value (a small rise

@@ -205,7 +205,7 @@ void member_names(Panel& p, const Context& c) {
     // the places nearer it.
     const bool loaded = std::any_of(
         c.frame.member_loads.begin(), c.frame.member_loads.end(), [&](const MemberLoad& l) {
-          return l.member == m && l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal;
+          return l.member == m && pframe::load_kind(l.kind).reach != pframe::Reach::kNowhere;
         });
     for (double t : {0.5, 0.35, 0.65})
       if (loaded)

@@ -89,7 +89,7 @@ std::vector<std::string> drawn_warnings(const Findings& own,
   if (!own.stability.empty()) out.push_back(own.stability);
   for (const Finding& f : checker) {
     if (f.rule->severity == Severity::kNote) continue;
-    if (f.rule->name == "few-digits" && own.resolved && !own.precision.ok()) continue;
+    if (f.is(RuleId::kFewDigits) && own.resolved && !own.precision.ok()) continue;
     std::string place;
     if (f.where.line > 0)
       place = " (line " + std::to_string(f.where.line) +

@@ -88,11 +88,34 @@ void merge_zero_pivot(const Analysis& analysis, std::vector<Finding>& input,
   const auto pivot = std::find_if(input.begin(), input.end(), is_pivot);
   const auto mechanism =
       std::find_if(frame.begin(), frame.end(),
-                   [](const Finding& f) { return f.rule->name == "mechanism"; });
+                   [](const Finding& f) { return f.is(RuleId::kMechanism); });
   if (pivot == input.end() || mechanism == frame.end()) return;
   mechanism->code = pivot->code;
   mechanism->message += "; " + pivot->message;
   input.erase(pivot);
+}
+
+// The frame rules that read the frame as the file draws it give way where
+// the input rules found the file read otherwise than meant: groups 4 and 5
+// swapped make every coordinate and stiffness another, and a section or a
+// temperature load that no real frame has is the cause of the displacements
+// that follow from it.
+void give_way(const std::vector<Finding>& input, std::vector<Finding>& frame) {
+  const auto found = [&](RuleId id) {
+    return std::any_of(input.begin(), input.end(),
+                       [&](const Finding& f) { return f.is(id); });
+  };
+  const bool swapped = found(RuleId::kGroupsSwapped);
+  const bool explained = swapped || found(RuleId::kRadiusOfGyration) ||
+                         found(RuleId::kThermalStrain) ||
+                         found(RuleId::kStiffnessNotPositive);
+  std::erase_if(frame, [&](const Finding& f) {
+    if (f.is(RuleId::kBeyondSmallDisplacements)) return explained;
+    return swapped &&
+           (f.is(RuleId::kMemberThroughJoint) || f.is(RuleId::kMemberTwice) ||
+            f.is(RuleId::kLoadAgainstNeighbours) || f.is(RuleId::kFarTie) ||
+            f.is(RuleId::kMemberCarriesNothing));
+  });
 }
 
 }  // namespace
@@ -105,7 +128,7 @@ FileCheck check_file(const std::string& path) {
   const int fd = open_plain_file(path, why, ask_pframe);
   if (fd < 0) {
     Finding f;
-    f.rule = &rule("cannot-open");
+    f.rule = &rule(RuleId::kCannotOpen);
     f.message = std::string(why == kNotPlain ? "cannot check" : "cannot open") +
                 " the data file: " + why;
     // pframe's own report on it, with its code (1032 no such file, 1051 a
@@ -163,6 +186,7 @@ FileCheck check_file(const std::string& path) {
   input_findings(*read, reading, layout, lines, check.findings);
   std::vector<Finding> frame = frame_findings(*read, check.places);
   merge_zero_pivot(*read, check.findings, frame);
+  give_way(check.findings, frame);
   check.findings.insert(check.findings.end(), frame.begin(), frame.end());
   sort_by_place(check.findings);
   return check;

@@ -1,8 +1,10 @@
 // What the companions say about a data file: each finding is one fault or
 // doubt, placed at the byte of the file that it concerns, and made by one
-// rule of the table below.
+// rule of the checker's table (rules.def).
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +34,47 @@ struct Rule {
   std::string_view checks;
 };
 
-// Every rule, in the order the README lists them.
+// Where a rule of the checker is checked: the file as a whole
+// (check.cpp, input_checks.cpp), a family of the input rules
+// (input_rules.h), or the frame rules (frame_checks.cpp).
+enum class Family { kFile, kReader, kRefusals, kFaults, kDoubts, kLayout, kText, kFrame };
+
+// The checker's rules, one enumerator a row of rules.def: a rule misspelt
+// fails to compile.
+enum class RuleId : int {
+#define RULE(id, name, severity, code, family, checks) id,
+#include "rules/rules.def"
+#undef RULE
+};
+
+// Every rule of the checker, in the order of rules.def, the order of the
+// table of checks.
 const std::vector<Rule>& rules();
-// The rule of that name; a name that is not in the table is a defect.
-const Rule& rule(std::string_view name);
+const Rule& rule(RuleId id);
+Family family(RuleId id);
+
+// A rule of the checker named by its text, looked up when compiled, for the
+// companions that name the checker's rules by their printed names: a name
+// that is not in the table fails to compile as a misspelt RuleId does.
+class RuleName {
+ public:
+  consteval RuleName(const char* text) : id_(find(text)) {}
+  RuleId id() const { return id_; }
+
+ private:
+  static consteval RuleId find(std::string_view text) {
+    constexpr std::string_view kNames[] = {
+#define RULE(id, name, severity, code, family, checks) name,
+#include "rules/rules.def"
+#undef RULE
+    };
+    for (std::size_t k = 0; k < std::size(kNames); ++k)
+      if (kNames[k] == text) return static_cast<RuleId>(k);
+    throw "the checker has no rule of that name";
+  }
+  RuleId id_;
+};
+inline const Rule& rule(RuleName name) { return rule(name.id()); }
 
 struct Finding {
   const Rule* rule = nullptr;
@@ -45,6 +84,9 @@ struct Finding {
   // pframe's solver met a zero pivot: the same error as the mechanism that
   // the frame rules find behind it, which takes this finding in.
   bool zero_pivot = false;
+
+  // Whether the checker's rule `id` made it.
+  bool is(RuleId id) const { return rule == &audit::rule(id); }
 };
 
 // "error", "warning", "note".

@@ -3,17 +3,40 @@
 // at the joint or member it concerns. What they measure is worked out in
 // frame_model.cpp and measures.cpp; this file only decides and words.
 #include "rules/frame_checks.h"
+#include "rules/frame_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "recio/render.h"
 #include "reports/fields.h"
 
 namespace audit {
+
+FrameCase::FrameCase(const Analysis& a, const Places& p, bool solved_and_printed)
+    : analysis(a),
+      frame(a.frame),
+      places(p),
+      printed(solved_and_printed),
+      all_the_same(printed ? "; pframe prints numbers for it all the same, "
+                             "with status 0, and they mean nothing"
+                           : ""),
+      motion(free_motion(frame)) {}
+
+const Solution& FrameCase::exact() const {
+  if (!exact_) exact_ = reference_solution(frame);
+  return *exact_;
+}
+
+Location place(const std::vector<Location>& places, int number) {
+  return number >= 1 && number <= static_cast<int>(places.size())
+             ? places[static_cast<std::size_t>(number - 1)]
+             : Location{};
+}
 
 namespace {
 
@@ -51,9 +74,7 @@ std::string joints_and_directions(const std::vector<JointDirection>& all) {
 }
 
 Location at(const std::vector<Location>& places, int number) {
-  return number >= 1 && number <= static_cast<int>(places.size())
-             ? places[number - 1]
-             : Location{};
+  return place(places, number);
 }
 
 // The checks below need every member between two distinct joints of the
@@ -138,8 +159,8 @@ bool asterisks(double value) {
 // coincident joints, one left with codes of its own. They move apart as
 // freely as two frames (a mechanism, often, which the frame rules name
 // without saying why).
-void coincident_joints(const Frame& frame, const Places& places,
-                       std::vector<Finding>& out) {
+void coincident_joints(const FrameCase& c, std::vector<Finding>& out) {
+  const Frame& frame = c.frame;
   const int n = static_cast<int>(frame.joints.size());
   for (int j = 2; j <= n; ++j)
     for (int i = 1; i < j; ++i) {
@@ -157,7 +178,7 @@ void coincident_joints(const Frame& frame, const Places& places,
       char place[64];
       std::snprintf(place, sizeof place, "(%.7g, %.7g)", a.x, a.y);
       out.push_back(
-          {&rule("coincident-joints"), 0, at(places.joint_codes, j),
+          {&rule(RuleId::kCoincidentJoints), 0, at(c.places.joint_codes, j),
            "joints " + std::to_string(i) + " and " + std::to_string(j) +
                " stand at one place, " + place +
                ", but share no displacement: they move apart as freely as "
@@ -169,77 +190,56 @@ void coincident_joints(const Frame& frame, const Places& places,
     }
 }
 
-}  // namespace
-
-std::vector<Finding> frame_findings(const Analysis& analysis,
-                                    const Places& places) {
-  std::vector<Finding> out;
-  const Frame& frame = analysis.frame;
-  // A run that solved read the whole file, whether it says so or not.
-  const bool read = analysis.complete || analysis.status == 0;
-  if (!read || !well_formed(frame)) return out;
-  const bool printed = analysis.status == 0 &&
-                       analysis.displacement.size() == frame.joints.size() &&
-                       analysis.printed.size() == frame.members.size();
-  const std::string all_the_same =
-      printed ? "; pframe prints numbers for it all the same, with status 0, "
-                "and they mean nothing"
-              : "";
-
-  // Data at the edge of the REAL range can make the stiffness overflow even
-  // in double precision; nothing here can be said of such a frame, and the
-  // analysis program's own fault (or the input rules) says it.
-  {
-    const Equations e = assemble(frame);
-    for (int i = 0; i < e.count; ++i) {
-      if (!std::isfinite(e.p[i])) return out;
-      for (double v : e.k[i])
-        if (!std::isfinite(v)) return out;
-    }
+// The frame can move without straining a member: a free direction that no
+// member reaches, joint by joint, and the free motions besides.
+void mechanism(const FrameCase& c, std::vector<Finding>& out) {
+  const Frame& frame = c.frame;
+  const FreeMotion& motion = c.motion;
+  const Places& places = c.places;
+  const std::string& all_the_same = c.all_the_same;
+  const Rule& rule = audit::rule(RuleId::kMechanism);
+  // A free direction that no member reaches, joint by joint.
+  for (std::size_t k = 0; k < motion.unstiffened.size();) {
+    const int joint = motion.unstiffened[k].joint;
+    std::vector<JointDirection> here;
+    for (; k < motion.unstiffened.size() &&
+           motion.unstiffened[k].joint == joint;
+         ++k)
+      here.push_back(motion.unstiffened[k]);
+    out.push_back(
+        {&rule, 0, at(places.joint_codes, joint),
+         "the frame is a mechanism: " + joints_and_directions(here) +
+             " is free, but no member stiffens it" + all_the_same});
   }
-  coincident_joints(frame, places, out);
-  const FreeMotion motion = free_motion(frame);
-  if (motion.mechanism()) {
-    const Rule& rule = audit::rule("mechanism");
-    // A free direction that no member reaches, joint by joint.
-    for (std::size_t k = 0; k < motion.unstiffened.size();) {
-      const int joint = motion.unstiffened[k].joint;
-      std::vector<JointDirection> here;
-      for (; k < motion.unstiffened.size() &&
-             motion.unstiffened[k].joint == joint;
-           ++k)
-        here.push_back(motion.unstiffened[k]);
-      out.push_back(
-          {&rule, 0, at(places.joint_codes, joint),
-           "the frame is a mechanism: " + joints_and_directions(here) +
-               " is free, but no member stiffens it" + all_the_same});
-    }
-    // Unknowns, not joint directions: joints tied by one unknown share it.
-    const Equations e = assemble(frame);
-    std::vector<int> unknowns;
-    for (const JointDirection& d : motion.unstiffened)
-      unknowns.push_back(e.eq[d.joint - 1][d.direction]);
-    std::sort(unknowns.begin(), unknowns.end());
-    const int others =
-        motion.free -
-        static_cast<int>(std::unique(unknowns.begin(), unknowns.end()) -
-                         unknowns.begin());
-    if (others > 0 && !motion.moving.empty()) {
-      const std::string count =
-          others == 1 ? "one free motion"
-                      : std::to_string(others) + " independent free motions";
-      out.push_back({&rule, 0, at(places.joint_codes, motion.moving[0].joint),
-                     "the frame is a mechanism, free to move without "
-                     "straining any member (" +
-                         count + "): " + joints_and_directions(motion.moving) +
-                         all_the_same});
-    }
-    return out;
+  // Unknowns, not joint directions: joints tied by one unknown share it.
+  const Equations e = assemble(frame);
+  std::vector<int> unknowns;
+  for (const JointDirection& d : motion.unstiffened)
+    unknowns.push_back(e.eq[d.joint - 1][d.direction]);
+  std::sort(unknowns.begin(), unknowns.end());
+  const int others =
+      motion.free -
+      static_cast<int>(std::unique(unknowns.begin(), unknowns.end()) -
+                       unknowns.begin());
+  if (others > 0 && !motion.moving.empty()) {
+    const std::string count =
+        others == 1 ? "one free motion"
+                    : std::to_string(others) + " independent free motions";
+    out.push_back({&rule, 0, at(places.joint_codes, motion.moving[0].joint),
+                   "the frame is a mechanism, free to move without "
+                   "straining any member (" +
+                       count + "): " + joints_and_directions(motion.moving) +
+                       all_the_same});
   }
-  if (!printed) return out;
+}
 
-  // End forces that the end-force table prints as asterisks.
-  const Rule& overflow = rule("field-overflow");
+// End forces that the end-force table prints as asterisks, with the force
+// unit that fits, or the temperature load that no unit mends.
+void end_force_overflows(const FrameCase& fc, std::vector<Finding>& out) {
+  const Frame& frame = fc.frame;
+  const Analysis& analysis = fc.analysis;
+  const Places& places = fc.places;
+  const Rule& overflow = rule(RuleId::kFieldOverflow);
   for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
     const Six& f = analysis.printed[m - 1];
     int worst = -1;
@@ -284,10 +284,16 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
                            : sci(factor, 0)) +
              " times larger fits" + unit});
   }
+}
 
-  // Few trustworthy digits.
-  const Solution exact = reference_solution(frame);
-  if (!exact.solved) return out;
+// Fewer trustworthy digits than a reader takes for granted: the printed
+// results against the double-precision solution, the worst named.
+void few_digits(const FrameCase& c, std::vector<Finding>& out) {
+  const Frame& frame = c.frame;
+  const Analysis& analysis = c.analysis;
+  const Places& places = c.places;
+  const Solution& exact = c.exact();
+  if (!exact.solved) return;
   const PrecisionCheck check =
       precision(frame, exact, analysis.displacement, analysis.printed);
   if (!check.ok()) {
@@ -331,10 +337,71 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
           "; joints that only cut a straight member into pieces cost digits: "
           "to read values along a beam, keep one member and read "
           "pframe-plot's diagrams of N, Q and M";
-    out.push_back({&rule("few-digits"), 0,
+    out.push_back({&rule(RuleId::kFewDigits), 0,
                    at_joint ? at(places.joint_codes, d.where)
                             : at(places.member_ends, d.where),
                    message});
+  }
+}
+
+// When a frame rule has something to say: of any frame read whole; of one
+// that is no mechanism; of one whose results pframe printed as well.
+enum class Needs { kFrame, kStanding, kPrinted };
+
+struct FrameRule {
+  Needs needs;
+  void (*check)(const FrameCase&, std::vector<Finding>&);
+};
+
+// Every frame rule, in the order its findings come at one place. A new one
+// is a function (here or in a file of frame_rules.h) and a row here, and its
+// row in rules.def.
+constexpr FrameRule kFrameRules[] = {
+    {Needs::kFrame, coincident_joints},
+    {Needs::kPrinted, frame_rules::member_through_joint},
+    {Needs::kPrinted, frame_rules::member_twice},
+    {Needs::kFrame, mechanism},
+    {Needs::kPrinted, frame_rules::load_loads_nothing},
+    {Needs::kPrinted, frame_rules::record_twice},
+    {Needs::kPrinted, frame_rules::joint_load_into_support},
+    {Needs::kPrinted, frame_rules::load_against_neighbours},
+    {Needs::kPrinted, frame_rules::far_tie},
+    {Needs::kPrinted, frame_rules::member_hangs},
+    {Needs::kPrinted, end_force_overflows},
+    {Needs::kPrinted, few_digits},
+    {Needs::kPrinted, frame_rules::beyond_small_displacements},
+};
+
+// Data at the edge of the REAL range can make the stiffness overflow even
+// in double precision; nothing can be said of such a frame, and the
+// analysis program's own fault (or the input rules) says it.
+bool finite_stiffness(const Frame& frame) {
+  const Equations e = assemble(frame);
+  for (int i = 0; i < e.count; ++i) {
+    if (!std::isfinite(e.p[i])) return false;
+    for (double v : e.k[i])
+      if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<Finding> frame_findings(const Analysis& analysis,
+                                    const Places& places) {
+  std::vector<Finding> out;
+  const Frame& frame = analysis.frame;
+  // A run that solved read the whole file, whether it says so or not.
+  const bool read = analysis.complete || analysis.status == 0;
+  if (!read || !well_formed(frame) || !finite_stiffness(frame)) return out;
+  const bool printed = analysis.status == 0 &&
+                       analysis.displacement.size() == frame.joints.size() &&
+                       analysis.printed.size() == frame.members.size();
+  const FrameCase c(analysis, places, printed);
+  for (const FrameRule& rule : kFrameRules) {
+    if (rule.needs != Needs::kFrame && c.motion.mechanism()) continue;
+    if (rule.needs == Needs::kPrinted && !c.printed) continue;
+    rule.check(c, out);
   }
   return out;
 }

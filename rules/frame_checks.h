@@ -2,6 +2,9 @@
 // analysis program solved it, from its printed results set against the
 // reference solution in double precision.
 //
+// Each frame rule is one function of frame_checks.cpp and one row of its
+// list, which says what the rule needs; docs/new-rule.md has the rest.
+//
 // The measures these findings rest on (the scales, the precision of the
 // printed results) are measures.h's, and the free motions and the reference
 // solution frame_model.h's: the drawing companion says the same things about
@@ -27,6 +30,10 @@ struct Places {
   std::vector<Location> member_ends;  // per member: its end i, group 3
   std::vector<Location> joint_coordinates;  // per joint: its X, group 4
   std::vector<Location> member_stiffness;   // per member: its EA, group 5
+  std::vector<Location> joint_loads;   // per joint-load record: its joint, group 6
+  std::vector<Location> member_loads;  // per member-load record: its member, group 7
+  // per member-load record: the first value of its group 8, where it has one
+  std::vector<Location> load_extras;
 };
 
 // Reads analysis.frame when analysis.complete, and analysis.displacement and

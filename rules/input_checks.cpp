@@ -16,10 +16,10 @@ namespace audit {
 
 namespace input {
 
-Finding make(const char* rule_name, Location where, std::string message,
+Finding make(RuleId rule_id, Location where, std::string message,
              int code) {
   Finding f;
-  f.rule = &rule(rule_name);
+  f.rule = &rule(rule_id);
   f.code = code != 0 ? code : f.rule->code;
   f.where = where;
   f.message = std::move(message);
@@ -93,7 +93,7 @@ void input_findings(const Analysis& a, const Reading& reading,
            "plain text";
     }
     if (a.status != 0) m += " (pframe: " + own_words(a) + ")";
-    out.push_back(input::make("not-text", where, m, a.status != 0 ? a.code : 0));
+    out.push_back(input::make(RuleId::kNotText, where, m, a.status != 0 ? a.code : 0));
     if (a.status != 0) return;
   }
   if (a.status != 0) {
@@ -110,11 +110,12 @@ void input_findings(const Analysis& a, const Reading& reading,
     input::plausibility(a, layout, out);
   }
   input::slashes(a, reading, layout, out);
-  std::vector<int> explained;
-  std::vector<bool> taken;
-  input::record_layouts(a, reading, layout, lines, out, explained);
-  input::groups_on_one_line(a, reading, layout, explained, out, taken);
-  input::dropped_values(a, reading, layout, lines, explained, taken, out);
+  // A statement's rest is named once, by the first family that explains it.
+  input::Accounted accounted =
+      input::record_layouts(a, reading, layout, lines, out);
+  accounted =
+      input::groups_on_one_line(a, reading, layout, std::move(accounted), out);
+  input::dropped_values(a, reading, layout, lines, accounted, out);
   input::lone_crs(reading, layout, out);
   input::line_ends(lines, out);
 }

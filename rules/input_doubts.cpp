@@ -120,7 +120,7 @@ void asterisks(const Layout& L, int statement, const std::vector<int>& indices,
       break;
     }
   }
-  out.push_back(make("field-overflow", first->where, m));
+  out.push_back(make(RuleId::kFieldOverflow, first->where, m));
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void value_doubts(const Analysis& a, const Layout& L,
       if (k == 1 && it->value == 0 && it->kind == ReadKind::kValue &&
           ea != nullptr && ea->value > 0) {
         out.push_back(make(
-            "bar-without-bending", it->where,
+            RuleId::kBarWithoutBending, it->where,
             "EI of member " + std::to_string(m) +
                 " is 0: it carries axial force only, as a pin-ended bar "
                 "does; sound where each of its joints is held in rotation by "
@@ -148,7 +148,7 @@ void value_doubts(const Analysis& a, const Layout& L,
                 "a mechanism, reported as an error)"));
         continue;
       }
-      out.push_back(make("stiffness-not-positive", it->where,
+      out.push_back(make(RuleId::kStiffnessNotPositive, it->where,
                          std::string(k == 0 ? "EA" : "EI") + " of member " +
                              std::to_string(m) + " is " + number(it->value) +
                              null_note(*it) +
@@ -158,7 +158,7 @@ void value_doubts(const Analysis& a, const Layout& L,
   for (int r = 1; r <= L.PJ; ++r) {
     const Item* it = L.item(6, 4 * (r - 1) + 1);
     if (it == nullptr || std::trunc(it->value) == it->value) continue;
-    out.push_back(make("not-whole", it->where,
+    out.push_back(make(RuleId::kNotWhole, it->where,
                        "joint-load record " + std::to_string(r) + ": joint " +
                            quoted(it->text) +
                            " is not a whole number; it loads joint " +
@@ -172,7 +172,7 @@ void value_doubts(const Analysis& a, const Layout& L,
     if (member == nullptr || type == nullptr || a_value == nullptr) continue;
     const std::string record = "member-load record " + std::to_string(r);
     if (std::trunc(member->value) != member->value)
-      out.push_back(make("not-whole", member->where,
+      out.push_back(make(RuleId::kNotWhole, member->where,
                          record + ": member " + quoted(member->text) +
                              " is not a whole number; it loads member " +
                              number(std::trunc(member->value))));
@@ -180,7 +180,7 @@ void value_doubts(const Analysis& a, const Layout& L,
     if (!t) continue;  // an error of its own
     const LoadKind acts = pframe::acting_kind(*t);
     if (!pframe::known_load_type(*t))
-      out.push_back(make("load-type-unknown", type->where,
+      out.push_back(make(RuleId::kLoadTypeUnknown, type->where,
                          record + ": type " + quoted(type->text) +
                              null_note(*type) + " is not a load type (" +
                              std::to_string(pframe::kFirstLoadType) + " to " +
@@ -189,11 +189,11 @@ void value_doubts(const Analysis& a, const Layout& L,
                              std::to_string(static_cast<int>(acts)) +
                              ", a transverse point force"));
     else if (std::trunc(type->value) != type->value)
-      out.push_back(make("not-whole", type->where,
+      out.push_back(make(RuleId::kNotWhole, type->where,
                          record + ": type " + quoted(type->text) +
                              " is not a whole number; it acts as type " +
                              std::to_string(*t)));
-    const Reach reach = audit::reach(acts);
+    const Reach reach = pframe::load_kind(acts).reach;
     if (reach == Reach::kNowhere || !a.complete) continue;
     const auto m = whole(member->value);
     if (!m || *m < 1 || *m > static_cast<long long>(frame.members.size()))
@@ -216,7 +216,7 @@ void value_doubts(const Analysis& a, const Layout& L,
     if (pa > length && pa - length <= rounding) continue;
     const bool stretch = reach == Reach::kOver;
     out.push_back(
-        make("position-outside-member", a_value->where,
+        make(RuleId::kPositionOutsideMember, a_value->where,
              record + ": " + (stretch ? "the loaded length" : "the position") +
                  " a = " + quoted(a_value->text) + null_note(*a_value) +
                  (pa < 0 ? " is below 0"
@@ -280,7 +280,7 @@ bool swapped_groups(const Analysis& a, const Layout& L,
   if (written_sound || !swapped_sound) return false;
   const Item* first = L.item(4, 1);
   out.push_back(make(
-      "groups-swapped", first != nullptr ? first->where : Location{},
+      RuleId::kGroupsSwapped, first != nullptr ? first->where : Location{},
       "groups 4 and 5 look swapped: read as written, group 4's values are "
       "the joints' X and Y and a member is unsound (EA or EI not above 0, or "
       "a radius of gyration no section has); read the other way round, "
@@ -324,7 +324,7 @@ void plausibility(const Analysis& a, const Layout& L,
       msg += ": no section is so slender (real members stay above 2.5E-04 L); "
              "an exponent's sign may have slipped (3E-4 for 3E4), or EA and EI "
              "are swapped in a file whose lengths are in millimetres";
-    out.push_back(make("radius-of-gyration",
+    out.push_back(make(RuleId::kRadiusOfGyration,
                        ea != nullptr ? ea->where : Location{},
                        msg + printed_all_the_same(a)));
   }
@@ -338,20 +338,22 @@ void plausibility(const Analysis& a, const Layout& L,
       continue;
     if (next >= frame.member_loads.size()) break;
     const MemberLoad& load = frame.member_loads[next++];
-    if (load.kind != LoadKind::kThermal) continue;
+    if (pframe::load_kind(load.kind).extra != pframe::Extra::kTemperatures) continue;
     const double t = std::max({std::fabs(load.t1), std::fabs(load.t2),
                                std::fabs(load.t0)});
     const double strain = thermal_strain(load);
     if (!(strain > kThermalStrainAbove)) continue;
     const Item* alpha = L.item(7, 4 * (r - 1) + 3);
     out.push_back(make(
-        "thermal-strain", alpha != nullptr ? alpha->where : Location{},
+        RuleId::kThermalStrain, alpha != nullptr ? alpha->where : Location{},
         "member-load record " + std::to_string(r) +
             ": the expansion coefficient a = " + number(load.a) +
             " times the largest temperature, " + number(t) +
             ", is a strain of " + number(strain) +
             ", and no material expands by more than 5 % (steel 1.2E-05 a "
-            "kelvin, concrete 1.0E-05, timber 5E-06): a type-8 record gives "
+            "kelvin, concrete 1.0E-05, timber 5E-06): a type-" +
+            std::to_string(pframe::type_number(load.kind)) +
+            " record gives "
             "the coefficient as a, then the depth of the section as q; are "
             "they swapped, or the temperatures not in kelvins or degrees?" +
             printed_all_the_same(a)));
@@ -387,7 +389,7 @@ void plausibility(const Analysis& a, const Layout& L,
               ? p.joint_codes[static_cast<std::size_t>(first - 1)]
               : Location{};
       out.push_back(make(
-          "loads-on-held-directions", at,
+          RuleId::kLoadsOnHeldDirections, at,
           "every load of this file acts on a held direction (" + where +
               ", and its codes, 0, hold them), so nothing moves: every "
               "displacement pframe prints is 0 and no member carries a force; "
@@ -406,10 +408,11 @@ void field_overflows(const Layout& L, std::vector<Finding>& out) {
               "the lengths", out);
   }
   for (std::size_t s = 0; s < L.groups.size(); ++s)
-    if (L.groups[s].number == 8 && L.groups[s].kind == LoadKind::kThermal) {
+    if (const pframe::LoadKindRow& row = pframe::load_kind(L.groups[s].kind);
+        L.groups[s].number == 8 && row.extra == pframe::Extra::kTemperatures) {
       // T1, T2 and T0: every value of the kind's extra group.
       std::vector<int> temperatures;
-      for (int k = 1; k <= pframe::load_kind(LoadKind::kThermal).extra_values; ++k)
+      for (int k = 1; k <= row.extra_values; ++k)
         temperatures.push_back(k);
       asterisks(L, static_cast<int>(s) + 1, temperatures, 7, 2,
                 "the temperature record (F7.2 holds -999.99 to 9999.99)", "",

@@ -33,7 +33,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
     const Joint& j = frame.joint(member.j);
     if (i.x == j.x && i.y == j.y) {
       out.push_back(make(
-          "zero-length-member", place_of(places.member_ends, m),
+          RuleId::kZeroLengthMember, place_of(places.member_ends, m),
           "member " + std::to_string(m) + " has zero length: " +
               (member.i == member.j
                    ? "both its ends are joint " + std::to_string(member.i)
@@ -49,7 +49,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
     const int r = a.fault_index;
     const Item* type = L.item(7, 4 * (r - 1) + 2);
     if (a.code == recio::kIndefinite && type != nullptr && !whole(type->value)) {
-      out.push_back(make("integer-range", type->where,
+      out.push_back(make(RuleId::kIntegerRange, type->where,
                          "member-load record " + std::to_string(r) + ": type " +
                              quoted(type->text) +
                              " is beyond the INTEGER range (pframe: " + words +
@@ -59,11 +59,11 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
     }
     const Item* depth = L.item(7, 4 * (r - 1) + 4);
     const auto t = type != nullptr ? whole(type->value) : std::nullopt;
-    const bool thermal =
-        t && pframe::acting_kind(*t) == pframe::LoadKind::kThermal;
+    const bool thermal = t && pframe::load_kind(pframe::acting_kind(*t)).extra ==
+                                  pframe::Extra::kTemperatures;
     if ((a.code == recio::kDivideByZero || a.code == recio::kIndefinite) &&
         thermal && depth != nullptr && depth->value == 0) {
-      out.push_back(make("run-fault", depth->where,
+      out.push_back(make(RuleId::kRunFault, depth->where,
                          "member-load record " + std::to_string(r) +
                              ": a temperature load needs the depth of the "
                              "section, q, above 0 (pframe: " +
@@ -80,7 +80,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
         if (eq[j][d] == a.zero_pivot) {
           const int joint = static_cast<int>(j) + 1;
           Finding f =
-              make("run-fault", place_of(places.joint_codes, joint),
+              make(RuleId::kRunFault, place_of(places.joint_codes, joint),
                    "pframe stops solving: the pivot of equation " +
                        std::to_string(a.zero_pivot) + ", joint " +
                        std::to_string(joint) + " in " + kDirectionName[d] +
@@ -98,7 +98,7 @@ void later_fault(const Analysis& a, const Layout& L, const Places& places,
   if (a.code == recio::kCodeFileName)
     m += ": pframe takes no name with a blank, a control character or any of "
          "\" * + , ; = ?; rename the file";
-  out.push_back(make("run-fault", {}, m, a.code));
+  out.push_back(make(RuleId::kRunFault, {}, m, a.code));
 }
 
 }  // namespace audit::input

@@ -123,9 +123,11 @@ const Item* comma_on(const Statement& st, int line, const FileText& text) {
 
 }  // namespace
 
-void record_layouts(const Analysis& a, const Reading& reading,
-                    const Layout& L, const FileText& text,
-                    std::vector<Finding>& out, std::vector<int>& explained) {
+Accounted record_layouts(const Analysis& a, const Reading& reading,
+                         const Layout& L, const FileText& text,
+                         std::vector<Finding>& out) {
+  Accounted found;
+  std::vector<int>& explained = found.moved_by_line;
   explained.assign(reading.statements.size(), 0);
   const std::string all_the_same = printed_all_the_same(a);
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
@@ -208,9 +210,9 @@ void record_layouts(const Analysis& a, const Reading& reading,
     const int shift = too_many ? more : r - more;
     std::string m;
     Location where = {at->number, st.items[static_cast<std::size_t>(at->first - 1)].where.column};
-    const char* rule_name = "record-layout";
+    RuleId rule_id = RuleId::kRecordLayout;
     if (comma != nullptr) {
-      rule_name = "decimal-comma";
+      rule_id = RuleId::kDecimalComma;
       where = comma->where;
       const Item& next = st.items[static_cast<std::size_t>(comma->index)];
       m = quoted(comma->text + "," + next.text) + " reads as two values, " +
@@ -253,14 +255,16 @@ void record_layouts(const Analysis& a, const Reading& reading,
                           std::string(shift == 1 ? "value" : "values") +
                           " missing from this line";
     m += all_the_same;
-    out.push_back(make(rule_name, where, m));
+    out.push_back(make(rule_id, where, m));
   }
+  return found;
 }
 
-void groups_on_one_line(const Analysis& a, const Reading& reading,
-                        const Layout& L,
-                        const std::vector<int>& explained,
-                        std::vector<Finding>& out, std::vector<bool>& taken) {
+Accounted groups_on_one_line(const Analysis& a, const Reading& reading,
+                             const Layout& L, Accounted found,
+                             std::vector<Finding>& out) {
+  const std::vector<int>& explained = found.moved_by_line;
+  std::vector<bool>& taken = found.next_group_in_rest;
   taken.assign(reading.statements.size(), false);
   for (std::size_t s = 0; s + 1 < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
@@ -294,7 +298,7 @@ void groups_on_one_line(const Analysis& a, const Reading& reading,
                                               : after.items.front().where.line;
     taken[s] = true;
     out.push_back(make(
-        "groups-on-one-line", where,
+        RuleId::kGroupsOnOneLine, where,
         quoted(st.skipped.substr(first, 40)) + " after the last value of group " +
             std::to_string(group) + " looks like group " +
             std::to_string(next) + " (" + plural(dropped, "value", "values") +
@@ -304,6 +308,7 @@ void groups_on_one_line(const Analysis& a, const Reading& reading,
             " instead; put group " + std::to_string(next) +
             " on a new line" + printed_all_the_same(a)));
   }
+  return found;
 }
 
 }  // namespace audit::input

@@ -166,7 +166,7 @@ bool count_advice(const Layout& layout, const Reading& reading,
   const char* kind = group == 6 ? "joint-load" : "member-load";
   const int from = st.items.front().where.line, to = st.items.back().where.line;
   out.push_back(make(
-      "count-advice", count->where,
+      RuleId::kCountAdvice, count->where,
       std::string(name) + " = " + std::to_string(static_cast<long long>(count->value)) +
           " asks for that many " + kind + " records, and group " +
           std::to_string(group) + " holds " + std::to_string(records) + " (" +
@@ -219,7 +219,7 @@ void reader_failure(const Analysis& a, const Reading& reading,
                     const Layout& layout, const FileText& lines,
                     std::vector<Finding>& out) {
   if (!reading.failure || reading.failure->code != a.code) {
-    out.push_back(make("unreadable-value", {}, own_words(a), a.code));
+    out.push_back(make(RuleId::kUnreadableValue, {}, own_words(a), a.code));
     return;
   }
   const ReadFailure& f = *reading.failure;
@@ -261,15 +261,15 @@ void reader_failure(const Analysis& a, const Reading& reading,
            ", and each group starts on a new line, so the next group finds "
            "nothing left; save the file with LF or CR LF line ends";
     }
-    out.push_back(make("end-of-file", at, m, a.code));
+    out.push_back(make(RuleId::kEndOfFile, at, m, a.code));
     return;
   }
   const std::string& text = f.item.text;
   std::string m;
-  const char* rule_name = "unreadable-value";
+  RuleId rule_id = RuleId::kUnreadableValue;
   if (starts_with_word(text) &&
       invisible_causes(text, f.item.integer).empty()) {
-    rule_name = "comment-inside-group";
+    rule_id = RuleId::kCommentInsideGroup;
     m = "text " + quoted(text) + " stands where pframe reads " + where +
         ": text may only follow the last value of a group";
     m += swapped_groups(layout, f, g.number);
@@ -315,7 +315,7 @@ void reader_failure(const Analysis& a, const Reading& reading,
     }
     m += invisible_causes(text, f.item.integer);
   }
-  out.push_back(make(rule_name, f.item.where, m, a.code));
+  out.push_back(make(rule_id, f.item.where, m, a.code));
 }
 
 }  // namespace audit::input

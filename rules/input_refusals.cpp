@@ -119,7 +119,7 @@ void refusal(const Analysis& a, const Layout& L, const FileText& text,
   if (a.code == pframe::kSkylineTooLarge)
     m += ": number the joints so that every member joins joints with close "
          "numbers";
-  out.push_back(make("outside-model", where, m, a.code));
+  out.push_back(make(RuleId::kOutsideModel, where, m, a.code));
   if (a.code == pframe::kRowsDiffer) {
     // One row for each run of consecutive records of one member.
     std::string members;
@@ -157,7 +157,7 @@ void refusal(const Analysis& a, const Layout& L, const FileText& text,
         const int written = L.PN + static_cast<int>(more.size());
         const int first = last - static_cast<int>(more.size()) + 1;
         out.push_back(make(
-            "count-advice", pn->where,
+            RuleId::kCountAdvice, pn->where,
             "the file holds " + std::to_string(written) +
                 " member-load records, but PN = " + std::to_string(L.PN) +
                 " reads " + std::to_string(L.PN) + " of them: " +
@@ -171,7 +171,7 @@ void refusal(const Analysis& a, const Layout& L, const FileText& text,
         return;
       }
     }
-    out.push_back(make("fixed-end-rows", where,
+    out.push_back(make(RuleId::kFixedEndRows, where,
                        "the member loads need PI = " + std::to_string(rows) +
                            ", one row for each run of records of one member "
                            "(" +

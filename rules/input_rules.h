@@ -30,8 +30,8 @@
 
 namespace audit::input {
 
-// A finding of the rule of that name; `code` 0 takes the rule's own.
-Finding make(const char* rule_name, Location where, std::string message,
+// A finding of the rule; `code` 0 takes the rule's own.
+Finding make(RuleId rule_id, Location where, std::string message,
              int code = 0);
 // A value as a message shows it: %.7g.
 std::string number(double value);
@@ -62,19 +62,27 @@ void field_overflows(const Layout& layout, std::vector<Finding>& out);
 void plausibility(const Analysis& analysis, const Layout& layout,
                   std::vector<Finding>& out);
 
-// `explained`: per statement, the line whose layout moves its values (0
-// where none does); `taken`: the statements whose rest holds the next group.
-void record_layouts(const Analysis& analysis, const Reading& reading,
-                    const Layout& layout, const FileText& lines,
-                    std::vector<Finding>& out, std::vector<int>& explained);
-void groups_on_one_line(const Analysis& analysis, const Reading& reading,
-                        const Layout& layout,
-                        const std::vector<int>& explained,
-                        std::vector<Finding>& out, std::vector<bool>& taken);
+// What the families of a statement's rest tell the later ones: which rest
+// an earlier family has already explained, so that one cause is named once.
+// Each family takes what the earlier ones found and returns it with its own
+// added; the order of the calls is the order the values pass.
+struct Accounted {
+  // Per statement: the line whose layout moves its values (0 where none
+  // does), from record_layouts.
+  std::vector<int> moved_by_line;
+  // Per statement: its rest holds the next group, from groups_on_one_line.
+  std::vector<bool> next_group_in_rest;
+};
+
+Accounted record_layouts(const Analysis& analysis, const Reading& reading,
+                         const Layout& layout, const FileText& lines,
+                         std::vector<Finding>& out);
+Accounted groups_on_one_line(const Analysis& analysis, const Reading& reading,
+                             const Layout& layout, Accounted so_far,
+                             std::vector<Finding>& out);
 void dropped_values(const Analysis& analysis, const Reading& reading,
                     const Layout& layout, const FileText& lines,
-                    const std::vector<int>& explained,
-                    const std::vector<bool>& taken, std::vector<Finding>& out);
+                    const Accounted& so_far, std::vector<Finding>& out);
 void slashes(const Analysis& analysis, const Reading& reading,
              const Layout& layout,
              std::vector<Finding>& out);

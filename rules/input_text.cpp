@@ -172,14 +172,16 @@ void slashes(const Analysis& a, const Reading& reading, const Layout& L,
         m += "; " + quoted(st.skipped.substr(at, 40)) +
              " after it is never read";
     }
-    out.push_back(make("slash-ends-group", first->where,
+    out.push_back(make(RuleId::kSlashEndsGroup, first->where,
                        m + printed_all_the_same(a)));
   }
 }
 
 void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
-                    const FileText& lines, const std::vector<int>& explained,
-                    const std::vector<bool>& taken, std::vector<Finding>& out) {
+                    const FileText& lines, const Accounted& so_far,
+                    std::vector<Finding>& out) {
+  const std::vector<int>& explained = so_far.moved_by_line;
+  const std::vector<bool>& taken = so_far.next_group_in_rest;
   bool hinted = false;
   for (std::size_t s = 0; s < reading.statements.size(); ++s) {
     const Statement& st = reading.statements[s];
@@ -229,7 +231,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
       }
     }
     hinted = true;
-    out.push_back(make("dropped-value", where, m));
+    out.push_back(make(RuleId::kDroppedValue, where, m));
   }
   // The lines after the last group, which nothing reads.
   if (!a.complete || lines.unread.empty()) return;
@@ -244,7 +246,7 @@ void dropped_values(const Analysis& a, const Reading& reading, const Layout& L,
   m += "; do the counts of group 1 (PJ = " + std::to_string(L.PJ) +
        ", PN = " + std::to_string(L.PN) + ") count every record?";
   out.push_back(
-      make("dropped-value", {first, static_cast<int>(column) + 1}, m));
+      make(RuleId::kDroppedValue, {first, static_cast<int>(column) + 1}, m));
 }
 
 // A CR alone is a byte of its line: a REAL drops it and reads the digits
@@ -257,7 +259,7 @@ void lone_crs(const Reading& reading, const Layout& L,
           it.text.find('\r') == std::string::npos)
         continue;
       out.push_back(
-          make("lone-cr", it.where,
+          make(RuleId::kLoneCr, it.where,
                quoted(it.text) + " for " +
                    L.describe(L.groups[s].number, it.index,
                               static_cast<int>(s) + 1) +
@@ -273,7 +275,7 @@ void line_ends(const FileText& lines, std::vector<Finding>& out) {
   if (crlf == 0 || lf == 0 || lines.other_end_line == 0) return;
   const LineEnd first = lines.first_end;
   out.push_back(make(
-      "mixed-line-ends", {lines.other_end_line, lines.other_end_column},
+      RuleId::kMixedLineEnds, {lines.other_end_line, lines.other_end_column},
       "this line ends with " +
           std::string(first == LineEnd::kCrLf ? "LF alone" : "CR LF") +
           ", line 1 with " + (first == LineEnd::kCrLf ? "CR LF" : "LF alone") +

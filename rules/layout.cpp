@@ -160,17 +160,12 @@ std::string Layout::describe(int group, int index, int statement) const {
       const std::string record =
           g + " of member-load record " + std::to_string(of->load_record);
       static const char* const temperatures[] = {"T1", "T2", "T0"};
-      switch (of->kind) {
-        case pframe::LoadKind::kImposed:
+      switch (pframe::load_kind(of->kind).extra) {
+        case pframe::Extra::kEndDisplacements:
           return record + ", imposed end displacement " + std::to_string(index);
-        case pframe::LoadKind::kThermal:
+        case pframe::Extra::kTemperatures:
           return record + ", " + (k >= 0 && k < 3 ? temperatures[k] : "a temperature");
-        case pframe::LoadKind::kPointForce:
-        case pframe::LoadKind::kCouple:
-        case pframe::LoadKind::kUniform:
-        case pframe::LoadKind::kRising:
-        case pframe::LoadKind::kAxialPoint:
-        case pframe::LoadKind::kAxialUniform:
+        case pframe::Extra::kNone:
           break;  // no extra group: lay_out makes no group 8 of these
       }
       return record;
@@ -198,6 +193,17 @@ Places places_of(const Layout& L) {
   fill(p.member_ends, 3, members, 2);
   fill(p.joint_coordinates, 4, joints, 2);
   fill(p.member_stiffness, 5, members, 2);
+  fill(p.joint_loads, 6, std::clamp(L.PJ, 0, pframe::MAXP1), 4);
+  const int records = std::clamp(L.PN, 0, pframe::MAXP2);
+  fill(p.member_loads, 7, records, 4);
+  p.load_extras.assign(static_cast<std::size_t>(records), Location{});
+  if (L.reading != nullptr)
+    for (std::size_t s = 0; s < L.groups.size() && s < L.reading->statements.size(); ++s) {
+      const Layout::Group& g = L.groups[s];
+      const Statement& st = L.reading->statements[s];
+      if (g.number == 8 && g.load_record >= 1 && g.load_record <= records && !st.items.empty())
+        p.load_extras[static_cast<std::size_t>(g.load_record - 1)] = st.items.front().where;
+    }
   return p;
 }
 

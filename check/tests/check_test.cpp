@@ -158,7 +158,11 @@ const Fixture kFixtures[] = {
   // so single precision keeps little of joint 1's y, whose double-precision
   // value is .7605E-01 (tests/largest/check_frame.py, an independent
   // solution, gives the same).
-  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}}}},
+  // Its star of members from joint 1 lies along three lines, so members
+  // pass through joints they do not join, and joints 2 to 39 hang free.
+  {"skyline-beyond-4000.dat", {{"warning", 2, 1, "few-digits", {"joint 1's NY", ".7605E-01"}},
+                               {"note", 2, 15, "member-carries-nothing", {"member 2 (1 3)", "joint 3", "hangs from joint 1", "32 more"}},
+                               {"warning", 3, 6, "member-through-joint", {"member 2 (1 3)", "through joint 2", "lies over member 1 (1 2)"}}}},
   // Faults of the later phases, at the value or member behind them.
   {"type-beyond-integer.dat", {{"error", 6, 3, "2136", {"member-load record 1", "'3E9'", "INTEGER range"}}}},
   {"zero-length.dat", {{"error", 3, 1, "2136", {"member 1 has zero length", "joints 1 and 2", "(0, 0)"}}}},
@@ -282,6 +286,35 @@ const Fixture kFixtures[] = {
                                 {"warning", 7, 1, "field-overflow", {"T1", "'12000'", "F7.2"}}}},
   // Line 3 ends with LF alone, the others with CR LF.
   {"mixed-line-ends.dat", {{"note", 3, 4, "mixed-line-ends", {"LF alone", "5 lines end with CR LF, 1 with LF"}}}},
+  // The frame as the file draws it: slips that read, solve and print with
+  // status 0. Places by hand as above; the geometry by hand from the
+  // coordinates.
+  // Joint 3 at (10, 0) is halfway along member 3 from (5, 0) to (15, 0);
+  // member 3's end i is byte 11 of '1 2  2 3  2 4'.
+  {"member-through-joint.dat", {{"warning", 3, 11, "member-through-joint", {"member 3 (2 4)", "through joint 3", "lies over member 2 (2 3)", "written 2 3"}}}},
+  // Member 5's end i is byte 21 of its line; the coordinates in mm overflow
+  // the echo's F7.3 as their own warning says.
+  {"member-twice.dat", {{"warning", 3, 21, "member-twice", {"members 4 and 5", "joints 1 and 3", "copied"}},
+                        {"warning", 4, 8, "field-overflow", {"'4000'", "the lengths / 1000"}}}},
+  {"loaded-length-zero.dat", {{"warning", 7, 1, "load-loads-nothing", {"member-load record 2", "loaded length a is 0", "6 for the whole member"}}}},
+  // At the record's group 8, line 7.
+  {"temperature-changes-nothing.dat", {{"warning", 7, 1, "load-loads-nothing", {"T1 = T2 = 20 and T0 = 0", "changes nothing", "20 0 0"}}}},
+  {"record-twice.dat", {{"note", 7, 1, "record-twice", {"member-load record 2 repeats record 1", "acts twice"}}}},
+  // Joint 1 is fixed and joined to joint 2 alone, which carries no load.
+  {"joint-load-on-support.dat", {{"note", 6, 1, "joint-load-on-support", {"joint-load record 1", "joint 1 in x", "codes 0 0 0", "(joint 2?)"}}}},
+  // Member 2 runs from (10, 0) to (5, 0): local y is global -y, so q = -8
+  // acts along +y.
+  {"load-against-neighbours.dat", {{"note", 7, 1, "load-against-neighbours", {"q = -8 on member 2 (3 2)", "upward", "member 1", "write q = 8", "2 3"}}}},
+  // Joint 4 at (6, 0), joint 2 at (0, 4): sqrt(36 + 16) = 7.2111 apart;
+  // joint 4's first code is byte 22 of line 2.
+  {"far-tie.dat", {{"note", 2, 22, "far-tie", {"joint 4's code 2 in rotation", "joint 2, 7.211103 away"}}}},
+  {"foot-left-free.dat", {{"note", 2, 22, "member-carries-nothing", {"member 3 (4 3)", "joint 4", "hangs from joint 3", "0 0 0 fixed"}}}},
+  // A propped cantilever whose prop settles d turns there by 3d / 2L:
+  // 3 x 15 / 8 = 5.625 rad.
+  {"settlement-in-mm.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -5.62 rad", "member-load record 1", "settlement in mm"}}}},
+  // A fixed portal under q on its beam turns each knee by (qL^2/12) /
+  // (2EI/L + 4EI/h) = 75000 / 23333 = 3.21 rad (axial strain aside).
+  {"loads-in-newtons.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -3.22 rad", "member-load record 1", "loads in N with EA and EI in kN"}}}},
 };
 // clang-format on
 
@@ -335,7 +368,9 @@ TEST(Fixtures, EveryFileAndEveryRuleHasARow) {
   EXPECT_EQ(files, rows);
   for (const audit::Rule& r : audit::rules()) {
     // The frame as a whole is checked, and has its fixtures, elsewhere.
-    if (r.name == "mechanism" || r.name == "few-digits") continue;
+    if (&r == &audit::rule(audit::RuleId::kMechanism) ||
+        &r == &audit::rule(audit::RuleId::kFewDigits))
+      continue;
     EXPECT_EQ(rules_met.count(std::string(r.name)), 1u) << r.name;
   }
 }
@@ -432,7 +467,7 @@ TEST(Clean, SoundFramesGiveNoFinding) {
     EXPECT_EQ(c.analysis.status, 0) << p;
     EXPECT_TRUE(c.analysis.complete) << p;
     for (const audit::Finding& f : c.findings) {
-      if (f.rule->name == "mechanism" || f.rule->name == "few-digits") continue;
+      if (f.is(audit::RuleId::kMechanism) || f.is(audit::RuleId::kFewDigits)) continue;
       ADD_FAILURE() << p << ": " << shown(f);
     }
   }
@@ -777,27 +812,38 @@ TEST(Readme, ExampleRunAsShown) {
 }
 
 // The README's table of checks is the table of rules: one row per rule, in
-// order, with its name, severity, pframe's code and what it checks.
+// order, with its name, severity, pframe's code and what it checks. The
+// table may be continued in a document of docs/ (the README first, then the
+// documents by name), and it is read wherever it stands.
 TEST(Readme, TableOfChecksIsTheTableOfRules) {
-  const std::string readme = slurp(kRoot / "README.md");
-  const std::size_t start =
-      readme.find("| check | severity | code | what it finds |");
-  ASSERT_NE(start, std::string::npos);
-  std::istringstream rows(readme.substr(start));
-  std::string line;
-  std::getline(rows, line);  // header
-  std::getline(rows, line);  // rule
+  const std::string header = "| check | severity | code | what it finds |";
+  std::vector<fs::path> documents = {kRoot / "README.md"};
+  std::vector<fs::path> docs;
+  if (fs::is_directory(kRoot / "docs"))
+    for (const auto& e : fs::directory_iterator(kRoot / "docs"))
+      if (e.path().extension() == ".md") docs.push_back(e.path());
+  std::sort(docs.begin(), docs.end());
+  documents.insert(documents.end(), docs.begin(), docs.end());
+  std::vector<std::string> rows;
+  for (const fs::path& p : documents) {
+    std::istringstream lines(slurp(p));
+    for (std::string line; std::getline(lines, line);) {
+      if (line != header) continue;
+      std::getline(lines, line);  // rule
+      while (std::getline(lines, line) && line.rfind("| ", 0) == 0) rows.push_back(line);
+    }
+  }
+  ASSERT_FALSE(rows.empty()) << "no table of checks";
+  std::size_t k = 0;
   for (const audit::Rule& r : audit::rules()) {
-    ASSERT_TRUE(std::getline(rows, line)) << r.name;
+    ASSERT_LT(k, rows.size()) << "no row for " << r.name;
     const std::string expected = "| `" + std::string(r.name) + "` | " +
                                  severity_name(r.severity) + " | " +
                                  (r.code != 0 ? std::to_string(r.code) : "") +
                                  " | " + std::string(r.checks) + " |";
-    EXPECT_EQ(line, expected);
+    EXPECT_EQ(rows[k++], expected);
   }
-  ASSERT_TRUE(std::getline(rows, line));
-  EXPECT_EQ(line.rfind("| ", 0), std::string::npos)
-      << "a row with no rule: " << line;
+  EXPECT_EQ(k, rows.size()) << "a row with no rule: " << rows[std::min(k, rows.size() - 1)];
 }
 
 }  // namespace
