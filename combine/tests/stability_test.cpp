@@ -64,10 +64,15 @@ TEST_F(Column, FactorOfEachCombination) {
   EXPECT_NE(out.find("units present that do work in its mode: A: m1\n", pattern),
             std::string::npos)
       << out.substr(pattern);
+  // The checker's warning of case G alone (P = 5: pi^2 100/(4 16 5) =
+  // 3.084), then the combination's at its line.
   const std::vector<Printed> found = printed_findings(err);
-  ASSERT_EQ(found.size(), 1u) << err;
+  ASSERT_EQ(found.size(), 2u) << err;
   EXPECT_EQ(found[0].code, "near-buckling");
-  EXPECT_EQ(found[0].line, 4);
+  EXPECT_NE(found[0].message.find("case G: alpha_cr = 3.084"), std::string::npos);
+  EXPECT_EQ(found[1].code, "near-buckling");
+  EXPECT_EQ(found[1].line, 4);
+  EXPECT_NE(found[1].message.find("combination C: alpha_cr = 2.056"), std::string::npos);
 
   out.clear(), err.clear();
   ASSERT_EQ(combine::run({plan, "--json", "--csv", (dir / "csv").string()}, out, err), 0);
