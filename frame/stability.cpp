@@ -465,22 +465,36 @@ Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
   return b;
 }
 
-// The lowest factor at which some piece reaches its own clamped buckling
-// load, which bounds the frame's; 0 where nothing is compressed beyond
-// `noise`.
+// The lowest factor at which some piece that bends reaches its own clamped
+// buckling load, which bounds the frame's; 0 where no such piece is
+// compressed beyond `noise`. `compressed`: whether any piece is, one without
+// bending stiffness too.
 double clamped_bound(const Frame& frame, const std::vector<AxialForce>& forces,
-                     double noise) {
+                     double noise, bool& compressed) {
   double bound = 0;
+  compressed = false;
   for (std::size_t m = 0; m < forces.size(); ++m)
     for (const AxialPiece& p : forces[m]) {
       if (!(-p.n > noise)) continue;
+      compressed = true;
       const double ei = frame.members[m].ei;
-      const double at = ei > 0 ? 4 * kPi * kPi * ei / (-p.n * p.length * p.length)
-                               : 0;
+      if (!(ei > 0)) continue;
+      const double at = 4 * kPi * kPi * ei / (-p.n * p.length * p.length);
       if (at > 0 && (bound == 0 || at < bound)) bound = at;
-      if (ei <= 0) bound = bound == 0 ? 1e-300 : bound;
     }
   return bound;
+}
+
+// Where only bars without bending stiffness are compressed nothing bounds
+// the factor: it is sought by steps of 4 from 1 until the frame has a
+// buckling load below, up to the largest double; 0 where it never has.
+double bound_by_steps(TangentSystem& system,
+                      const std::vector<AxialForce>& forces, int& steps) {
+  for (double lambda = 1; lambda < 1e300; lambda *= 4) {
+    ++steps;
+    if (system.factorise(forces, lambda) > 0) return lambda;
+  }
+  return 0;
 }
 
 std::vector<AxialForce> reversed(std::vector<AxialForce> forces) {
@@ -507,22 +521,28 @@ CriticalLoad critical_load(const Frame& frame,
       for (const AxialPiece& p : f) largest = std::max(largest, std::fabs(p.n));
     // Forces within this share of the largest are the rounding of zero.
     const double noise = 1e-9 * largest;
-    double upper = largest > 0 ? clamped_bound(frame, forces, noise) : 0;
+    bool compressed = false;
+    double upper = clamped_bound(frame, forces, noise, compressed);
     double sign = 1;
-    if (upper == 0 && largest > 0) {
+    if (!compressed && largest > 0) {
       forces = reversed(forces);
-      upper = clamped_bound(frame, forces, noise);
+      upper = clamped_bound(frame, forces, noise, compressed);
       sign = -1;
     }
-    if (upper == 0) {
+    if (!compressed) {
       out.status = Buckling::kNoCompression;
       return out;
     }
+    int steps = 0;
     // Just past the bound, the piece that reaches it counts.
-    upper *= 1.001;
-    if (upper < 1e-300) upper = 1e-300;
+    upper = upper > 0 ? upper * 1.001 : bound_by_steps(system, forces, steps);
+    if (upper == 0) {
+      out.status = Buckling::kNoBuckling;
+      out.factorisations = steps + 1;
+      return out;
+    }
     const Bracket b = bisect(system, forces, upper);
-    out.factorisations = b.factorisations + 1;
+    out.factorisations = b.factorisations + steps + 1;
     out.factor = sign * 0.5 * (b.below + b.above);
     out.status = sign > 0 ? Buckling::kFound : Buckling::kReversed;
 
@@ -556,12 +576,15 @@ CriticalLoad critical_load(const Frame& frame,
         seed = seed * 1103515245u + 12345u;
         v = 0.5 + static_cast<double>(seed >> 8) / 16777216.0;
       }
+      // A step that leaves a value that is not a number keeps the one
+      // before: the mode is never NaN.
       for (int it = 0; it < 3; ++it) {
-        x = system.solve(x);
+        std::vector<double> y = system.solve(x);
         double size = 0;
-        for (double v : x) size = std::max(size, std::fabs(v));
+        for (double v : y) size = std::max(size, std::fabs(v));
         if (!(size > 0) || !std::isfinite(size)) break;
-        for (double& v : x) v /= size;
+        for (double& v : y) v /= size;
+        x = std::move(y);
       }
       out.mode = system.displacements(x);
       const double reach = frame_size(frame);
@@ -675,6 +698,8 @@ const char* status_name(Buckling status) {
       return "no-compression";
     case Buckling::kReversed:
       return "reversed";
+    case Buckling::kNoBuckling:
+      return "no-buckling";
     case Buckling::kNotSolved:
       return "not-solved";
   }
@@ -690,6 +715,9 @@ std::string describe(const CriticalLoad& critical) {
     case Buckling::kReversed:
       return "no member is compressed: only the loads reversed, " +
              factor_text(-critical.factor) + " times, make it buckle";
+    case Buckling::kNoBuckling:
+      return "no critical load: the compressed members do not bend, and no "
+             "factor of the loads makes the frame buckle";
     case Buckling::kNotSolved:
       return "no critical load: the frame moves freely";
   }

@@ -149,6 +149,7 @@ enum class Buckling {
   kFound,          // factor > 0
   kNoCompression,  // no member is compressed: the loads cannot buckle it
   kReversed,       // only the loads reversed buckle it: factor < 0
+  kNoBuckling,     // compressed bars that do not bend, and no factor buckles it
   kNotSolved,      // the frame moves freely, or a member has no length
 };
 
@@ -189,7 +190,7 @@ CriticalLoad critical_load(const Frame& frame,
                            const std::vector<AxialForce>& forces);
 
 // The status in a word, for JSON and CSV: found, no-compression, reversed,
-// not-solved.
+// no-buckling, not-solved.
 const char* status_name(Buckling status);
 
 // The mode along member m (1-based) at points + 1 equal steps, in its local

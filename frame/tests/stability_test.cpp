@@ -295,3 +295,23 @@ TEST(CriticalLoad, StoreysAgainstHornesEstimate) {
 
 }  // namespace
 }  // namespace audit
+
+namespace audit {
+namespace {
+
+// Two bars without bending stiffness (EI 0, EA 1000) from (-3, 0) and (3, 0)
+// to an apex at (0, 4) under P = 10 down, the apex's rotation held: no
+// clamped mode bounds the factor, which is sought by steps. Each bar
+// carries P/(2 sin t) in compression (sin t = 0.8, cos t = 0.6, L = 5); the
+// apex's stiffness across, 2 (EA cos^2 - lambda N sin^2)/L, is lost first,
+// at lambda = 2 EA cos^2/(P sin) = 90 (along, 2 EA sin^3/(P cos^2) = 284).
+TEST(CriticalLoad, BarsThatDoNotBend) {
+  Frame f;
+  f.joints = {{-3, 0, {0, 0, 0}}, {3, 0, {0, 0, 0}}, {0, 4, {1, 1, 0}}};
+  f.members = {{1, 3, 1000, 0}, {2, 3, 1000, 0}};
+  f.joint_loads = {{3, 0, -10, 0}};
+  expect_factor(critical_load(f), 2 * 1000 * 0.36 / (10 * 0.8));
+}
+
+}  // namespace
+}  // namespace audit
