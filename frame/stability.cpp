@@ -353,6 +353,7 @@ int TangentSystem::factorise(const std::vector<AxialForce>& forces,
   // g(i,j) L(j,i). Column i holds L(i,k) once reduced, column j g(k,j).
   smallest_ = HUGE_VAL;
   negative_ = 0;
+  log_determinant_ = 0;
   for (int j = 0; j < n_; ++j) {
     double* cj = &value_[column_[j]];
     const int fj = first_[j];
@@ -374,8 +375,10 @@ int TangentSystem::factorise(const std::vector<AxialForce>& forces,
     smallest_ = std::min(smallest_, size > 0 ? std::fabs(d) / size : 0.0);
     if (d == 0) d = 1e-300 * (size > 0 ? size : 1);  // on a buckling load
     if (d < 0) ++count, ++negative_;
+    log_determinant_ += std::log(std::fabs(d));
     pivot_[j] = cj[j - fj] = d;
   }
+  clamped_ = count - negative_;
   return count;
 }
 
@@ -451,13 +454,59 @@ struct Bracket {
   double below = 0, above = 0;
   int factorisations = 0;
 };
+// Bisection on the count until the bracket is within kCloseIn of its top;
+// then, where the count there comes from one pivot of the frame's (no
+// member's clamped load in between, which would be a pole of the
+// determinant, and no second buckling load beside it, which would keep its
+// sign), regula falsi with the Illinois step on the determinant, which
+// crosses zero there linearly: some 12 bisections and 5 steps in place of
+// 34 bisections. Every step still narrows the bracket by the count alone.
+constexpr double kCloseIn = 1e-3;
 Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
                double upper) {
   Bracket b{0, upper, 0};
+  const auto at = [&](double lambda) {
+    ++b.factorisations;
+    return system.factorise(forces, lambda);
+  };
+  // What the last factors at each end said: the determinant's size, and
+  // whether the top's count is one pivot of the frame's.
+  double log_below = NAN, log_above = NAN;
+  bool one = false;
+  while (b.above - b.below > kCloseIn * b.above) {
+    const double mid = 0.5 * (b.below + b.above);
+    if (at(mid) > 0) {
+      b.above = mid, log_above = system.log_determinant();
+      one = system.negative_pivots() == 1 && system.clamped_below() == 0;
+    } else {
+      b.below = mid, log_below = system.log_determinant();
+    }
+  }
+  if (!(b.below > 0) || std::isnan(log_below) || std::isnan(log_above)) one = false;
+  // The determinant against the lower end's size.
+  const double ref = log_below;
+  double g_below = 1, g_above = one ? -std::exp(log_above - ref) : 0;
+  int side = 0;  // the end kept twice in a row: +1 below, -1 above
+  while (one && b.above - b.below > kFactorTolerance * b.above &&
+         std::isfinite(g_above) && g_below - g_above > 0) {
+    double lambda = b.below + (b.above - b.below) * g_below / (g_below - g_above);
+    if (!(lambda > b.below && lambda < b.above)) lambda = 0.5 * (b.below + b.above);
+    const int count = at(lambda);
+    const double g = (system.negative_pivots() % 2 ? -1.0 : 1.0) *
+                     std::exp(system.log_determinant() - ref);
+    if (count > 0) {
+      b.above = lambda, g_above = g;
+      if (side == -1) g_below /= 2;
+      side = -1;
+    } else {
+      b.below = lambda, g_below = g;
+      if (side == 1) g_above /= 2;
+      side = 1;
+    }
+  }
   while (b.above - b.below > kFactorTolerance * b.above) {
     const double mid = 0.5 * (b.below + b.above);
-    ++b.factorisations;
-    if (system.factorise(forces, mid) > 0)
+    if (at(mid) > 0)
       b.above = mid;
     else
       b.below = mid;

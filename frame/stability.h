@@ -121,6 +121,8 @@ class TangentSystem {
   // pivot relative to the diagonal entry it came from (a frame that moves
   // freely leaves one at the rounding of zero).
   int negative_pivots() const { return negative_; }
+  int clamped_below() const { return clamped_; }  // the members' counts
+  double log_determinant() const { return log_determinant_; }  // log |det|
   double smallest_relative_pivot() const { return smallest_; }
 
   // Skyline entries, for the benchmark's account.
@@ -137,8 +139,8 @@ class TangentSystem {
   std::vector<int> first_;                    // first row of each column
   std::vector<double> value_;                 // columns, top to diagonal
   std::vector<double> pivot_;                 // D
-  int negative_ = 0;
-  double smallest_ = 0;
+  int negative_ = 0, clamped_ = 0;
+  double smallest_ = 0, log_determinant_ = 0;
   double at(int r, int c) const;  // r <= c, both 0-based and in the profile
 };
 
