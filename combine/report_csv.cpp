@@ -3,6 +3,7 @@
 // envelopes' sections, extremes, reactions and displacements. Every table
 // starts with its mark, so the program knows a table it may replace.
 #include <algorithm>
+#include <utility>
 
 #include "combine/marks.h"
 #include "combine/report.h"
@@ -145,9 +146,16 @@ std::vector<CsvTable> report_csv(const Results& r) {
     *t += csv_row({"envelope", "joint", "direction", "largest",
                    "largest_combination", "largest_units", "smallest",
                    "smallest_combination", "smallest_units"});
-  for (const Envelope& e : r.envelopes) {
+  // The first-order envelopes, then those of the second-order answers
+  // (named so), in the same tables.
+  std::vector<std::pair<const Results*, const Envelope*>> all;
+  for (const Envelope& e : r.envelopes) all.push_back({&r, &e});
+  if (r.second)
+    for (const Envelope& e : r.second->envelopes) all.push_back({r.second.get(), &e});
+  for (const auto& [owner, of] : all) {
+    const Envelope& e = *of;
     const auto by = [&](const Pick& p) -> const Combination& {
-      return r.combinations[static_cast<std::size_t>(
+      return owner->combinations[static_cast<std::size_t>(
           e.combinations[static_cast<std::size_t>(p.combination)])];
     };
     for (const MemberEnvelope& me : e.members) {

@@ -279,6 +279,14 @@ std::string report_json(const Results& r,
   for (std::size_t k = 0; k < r.envelopes.size(); ++k)
     out += std::string(k ? ",\n  " : "\n  ") + json_envelope(r, r.envelopes[k]);
   out += "]";
+  if (r.second) {
+    // In equilibrium along each member with its second-order end forces.
+    out += ",\n \"second_order_envelopes\": [";
+    for (std::size_t k = 0; k < r.second->envelopes.size(); ++k)
+      out += std::string(k ? ",\n  " : "\n  ") +
+             json_envelope(*r.second, r.second->envelopes[k]);
+    out += "]";
+  }
   if (!r.data_folder.empty()) {
     out += ",\n \"data_files\": [";
     for (std::size_t k = 0; k < r.exports.size(); ++k) {

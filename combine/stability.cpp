@@ -97,7 +97,8 @@ SecondOrderAnswer second_order_of(const Combination& c, const Study& study) {
               "one set of loads";
     return out;
   }
-  audit::Frame loaded = study.frame;
+  audit::Frame& loaded = out.loaded;
+  loaded = study.frame;
   loaded.joint_loads.clear();
   loaded.member_loads.clear();
   for (const FixedTerm& t : c.fixed)

@@ -25,6 +25,7 @@ Stability stability_of(const Combination& c, const Study& study);
 // The second-order answer of a combination without a patterned case, in
 // pframe's tables (largest and smallest the same), or why there is none.
 struct SecondOrderAnswer {
+  audit::Frame loaded;  // the frame under the combination's factored loads
   audit::SecondOrder result;
   std::string why;  // empty where the tables hold the answer
   Tables tables;

@@ -5,7 +5,10 @@
 // H L tan(kL)/(kL) and the top's sway H (tan kL - kL)/(k^3 EI).
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "combine/cli.h"
 #include "combine/tests/support.h"
@@ -104,6 +107,24 @@ TEST_F(Column, SecondOrderAgainstTheClosedForm) {
   ASSERT_EQ(combine::run({plan, "--second-order"}, out, err), 0);
   EXPECT_NE(out.find("Second order (P-Delta and P-delta), double precision: "),
             std::string::npos);
+  // The envelope of C alone to second order, along the column: M at s from
+  // the top is H sin(ks)/(k cos kL), 5.843 at s = 3 (member 1 at x = 1)
+  // and 2.158 at s = 1 (member 2 at x = 1); the axial force's moment on
+  // the cubic through the ends' motions gives 5.841 and 2.157.
+  const std::size_t envelope = out.find("\nEnvelope ALL second order");
+  ASSERT_NE(envelope, std::string::npos) << out;
+  for (const auto& [member, s] : {std::pair{1, 3.0}, std::pair{2, 1.0}}) {
+    const std::size_t table =
+        out.find("Member " + std::to_string(member) + ",", envelope);
+    const std::size_t row = out.find("\n    1.000 ", table);
+    ASSERT_NE(row, std::string::npos);
+    std::istringstream words(out.substr(row + 1, out.find('\n', row + 1) - row - 1));
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    ASSERT_GE(w.size(), 10u);
+    const double exact = std::sin(k * s) / (k * std::cos(kl));
+    EXPECT_NEAR(std::fabs(std::stod(w[9])) / exact, 1, 0.002) << member << ": " << w[9];
+  }
   EXPECT_NE(out.find("Support reactions, global axes (- where the joint is free), "
                      "second order"),
             std::string::npos);
