@@ -27,6 +27,7 @@ SecondOrder second_order(const Frame& frame) {
     const std::vector<double> p = system.load_vector();
     const double size = frame_size(frame) > 0 ? frame_size(frame) : 1;
     std::vector<std::array<double, 3>> before;
+    double last_change = HUGE_VAL;
     for (int it = 1; it <= kMostIterations; ++it) {
       out.iterations = it;
       // The forces of a round may pass the critical load of the first
@@ -51,10 +52,17 @@ SecondOrder second_order(const Frame& frame) {
       out.solution = Solution{true, d, printed};
       out.forces = forces;
       forces = axial_forces(frame, printed);
-      if (it > 1 && out.change <= kSettled) {
+      // Settled, or at the rounding of the solution: small, and no longer
+      // falling as an iteration that converges does (a frame of stiff
+      // members against slender ones stalls at some 1E-9, where each round
+      // only swaps its rounding).
+      const bool floor = it > 2 && out.change < kRoundingFloor &&
+                         out.change > 0.5 * last_change;
+      if (it > 1 && (out.change <= kSettled || floor)) {
         out.status = SecondOrderStatus::kConverged;
         return out;
       }
+      last_change = out.change;
       before = d;
     }
     out.status = SecondOrderStatus::kNotConverged;

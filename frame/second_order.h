@@ -37,8 +37,11 @@ struct SecondOrder {
   std::vector<AxialForce> forces;  // the converged axial forces
 };
 
+// Settled where the change falls to kSettled, or stops falling below
+// kRoundingFloor (the rounding of the solution itself).
 inline constexpr int kMostIterations = 50;
 inline constexpr double kSettled = 1e-10;
+inline constexpr double kRoundingFloor = 1e-6;
 
 SecondOrder second_order(const Frame& frame);
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "frame/analysis.h"
 #include "frame/frame_model.h"
 
 namespace audit {
@@ -73,6 +74,23 @@ TEST(SecondOrder, PortalSwayMomentsAreAmplified) {
         EXPECT_LE(ratio, 1.005) << m << " " << end;
         EXPECT_GE(ratio, end == 5 ? 0.99 : 0.93) << m << " " << end;
       }
+  }
+}
+
+// The models of the benchmarks under their own loads: their axial forces
+// come from differences of large axial stiffness terms, and the rounds
+// stop falling at some 1E-7 (FRAME40) and 3E-9 (FRAME99) of the largest
+// displacement, where each round only swaps the rounding: settled there,
+// in a few rounds, not at the most.
+TEST(SecondOrder, SettlesAtTheRoundingOfLargeModels) {
+  for (const char* model : {"/FRAME40.DAT", "/FRAME99.DAT"}) {
+    SCOPED_TRACE(model);
+    const Analysis a = analyse(std::string(PFRAME_BENCH_MODELS) + model, -1);
+    ASSERT_EQ(a.status, 0);
+    const SecondOrder s = second_order(a.frame);
+    ASSERT_EQ(s.status, SecondOrderStatus::kConverged) << refusal(s);
+    EXPECT_LT(s.change, kRoundingFloor);
+    EXPECT_LE(s.iterations, 10);
   }
 }
 
