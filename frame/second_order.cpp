@@ -24,7 +24,7 @@ SecondOrder second_order(const Frame& frame) {
       return out;
     }
     TangentSystem system(frame);
-    const std::vector<double> p = system.load_vector();
+
     const double size = frame_size(frame) > 0 ? frame_size(frame) : 1;
     std::vector<std::array<double, 3>> before;
     double last_change = HUGE_VAL;
@@ -36,7 +36,8 @@ SecondOrder second_order(const Frame& frame) {
         out.status = SecondOrderStatus::kBeyondCritical;
         return out;
       }
-      const auto d = system.displacements(system.solve(p));
+      const auto d =
+          system.displacements(system.solve(system.load_vector(forces, 1)));
       std::vector<Six> printed;
       for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
         printed.push_back(system.end_forces(m, forces[m - 1], 1, d));

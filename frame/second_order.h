@@ -4,9 +4,9 @@
 // stability functions carry both; their axial forces, unknown until the
 // frame is solved, are iterated to convergence from the first-order ones.
 //
-// The loads' own fixed-end forces stay those of first order: a transverse
-// load on a compressed member is not amplified between its ends, only
-// through the member's end motions.
+// A member's loads bow it between its ends, and its axial force amplifies
+// the bow too: their fixed-end forces are the members' under their axial
+// forces (tangent_fixed_end_forces).
 #pragma once
 
 #include <string>

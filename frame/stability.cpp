@@ -286,6 +286,155 @@ Matrix6 tangent_stiffness(const AxialForce& pieces, double length, double ea,
   return k;
 }
 
+namespace {
+
+// The force of `pieces` (lengths as shares of `length`) at x.
+double force_at(const AxialForce& pieces, double length, double x) {
+  double sum = 0;
+  for (const AxialPiece& p : pieces) sum += p.length;
+  double s = 0;
+  for (const AxialPiece& p : pieces) {
+    s += p.length * length / sum;
+    if (x < s) return p.n;
+  }
+  return pieces.back().n;
+}
+
+// The part of load `l` on the stretch x0..x1 of its member, in the
+// stretch's own coordinates, where it has one there. The stretches are cut
+// at every place a load acts, starts or stops, so a distributed load covers
+// a stretch whole or not at all.
+bool load_on(const MemberLoad& l, double x0, double x1, MemberLoad& part) {
+  part = l;
+  const double h = x1 - x0;
+  switch (l.kind) {
+    case LoadKind::kPointForce:
+    case LoadKind::kCouple:
+    case LoadKind::kAxialPoint:
+      // A place on a cut belongs to the stretch it ends, the first one
+      // taking a place at 0.
+      if (!((l.a > x0 || (x0 == 0 && l.a == 0)) && l.a <= x1)) return false;
+      part.a = l.a - x0;
+      return true;
+    case LoadKind::kUniform:
+    case LoadKind::kAxialUniform:
+      if (!(l.a >= x1)) return false;
+      part.a = h;
+      return true;
+    case LoadKind::kRising:
+      if (!(l.a >= x1) || !(l.a > 0)) return false;
+      part.a = h;
+      part.q = l.q * h / l.a;  // the rise over the stretch
+      return true;
+    case LoadKind::kImposed:
+    case LoadKind::kThermal:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Six tangent_fixed_end_forces(const Beam& beam, const AxialForce& force,
+                             double scale) {
+  const double L = beam.length;
+  Six whole{};  // what the member takes whole: temperatures, imposed motions
+  std::vector<MemberLoad> along;
+  Beam first{L, beam.ea, beam.ei, {}};
+  // A load that stands or reaches beyond the member (the reader lets a
+  // place or a length exceed it) keeps its first-order fixed-end forces.
+  for (const MemberLoad& l : beam.loads)
+    if (l.kind == LoadKind::kThermal || (pframe::load_kind(l.kind).reach != Reach::kNowhere &&
+                                         (l.a < 0 || l.a > L)))
+      first.loads.push_back(l);
+    else if (l.kind != LoadKind::kImposed)
+      along.push_back(l);
+  whole = fixed_end_forces(first);
+  int clamped = 0;
+  const Matrix6 kt = tangent_stiffness(force, L, beam.ea, beam.ei, scale, clamped);
+  for (const MemberLoad& l : beam.loads)
+    if (l.kind == LoadKind::kImposed)
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) whole[r] += kt[r][c] * l.imposed[c];
+  if (along.empty()) return whole;
+  if (scale == 0) {
+    Beam rest{L, beam.ea, beam.ei, along};
+    const Six f = fixed_end_forces(rest);
+    for (int r = 0; r < 6; ++r) whole[r] += f[r];
+    return whole;
+  }
+  // The cuts: the loads' places and the force's changes.
+  std::vector<double> cuts{0, L};
+  for (const MemberLoad& l : along)
+    if (l.a > 0 && l.a < L) cuts.push_back(l.a);
+  double sum = 0;
+  for (const AxialPiece& p : force) sum += p.length;
+  double s = 0;
+  for (const AxialPiece& p : force) {
+    s += p.length * L / sum;
+    if (s > 0 && s < L) cuts.push_back(s);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<double> at;
+  for (double c : cuts)
+    if (at.empty() || c - at.back() > 1e-12 * L) at.push_back(c);
+  at.back() = L;
+  std::vector<double> x{0};
+  for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+    const int n = std::max(1, static_cast<int>(std::ceil(kBowPieces * (at[k + 1] - at[k]) / L)));
+    for (int p = 1; p <= n; ++p) x.push_back(at[k] + (at[k + 1] - at[k]) * p / n);
+  }
+  x.back() = L;
+  // The chain of pieces from end i, each next one joined at the far end
+  // and the joint condensed out, its loads' column with it.
+  Matrix6 k{};
+  Six f{};
+  for (std::size_t p = 0; p + 1 < x.size(); ++p) {
+    const double x0 = x[p], x1 = x[p + 1], h = x1 - x0;
+    Beam piece{h, beam.ea, beam.ei, {}};
+    for (const MemberLoad& l : along) {
+      MemberLoad part;
+      if (load_on(l, x0, x1, part)) piece.loads.push_back(part);
+    }
+    int count = 0;
+    const Matrix6 q = tangent_stiffness(h, beam.ea, beam.ei,
+                                        scale * force_at(force, L, 0.5 * (x0 + x1)), count);
+    const Six g = fixed_end_forces(piece);
+    if (p == 0) {
+      k = q, f = g;
+      continue;
+    }
+    double m[9][10] = {};
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 6; ++c) m[r][c] = k[r][c];
+      m[r][9] = f[r];
+    }
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 6; ++c) m[3 + r][3 + c] += q[r][c];
+      m[3 + r][9] += g[r];
+    }
+    bool gone[9] = {};
+    for (int sh = 3; sh < 6; ++sh) {
+      const double pivot = m[sh][sh];
+      gone[sh] = true;
+      if (pivot == 0) continue;  // a motion nothing stiffens (EI = 0)
+      for (int r = 0; r < 9; ++r) {
+        if (gone[r] || m[r][sh] == 0) continue;
+        const double factor = m[r][sh] / pivot;
+        for (int c = 0; c < 10; ++c)
+          if (c == 9 || !gone[c]) m[r][c] -= factor * m[sh][c];
+      }
+    }
+    const int keep[6] = {0, 1, 2, 6, 7, 8};
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c < 6; ++c) k[r][c] = m[keep[r]][keep[c]];
+      f[r] = m[keep[r]][9];
+    }
+  }
+  for (int r = 0; r < 6; ++r) whole[r] += f[r];
+  return whole;
+}
+
 // ---------------------------------------------------------------------------
 
 TangentSystem::TangentSystem(const Frame& frame) : frame_(&frame) {
@@ -306,7 +455,8 @@ TangentSystem::TangentSystem(const Frame& frame) : frame_(&frame) {
       if (q) first_[q - 1] = std::min(first_[q - 1], lowest);
     location_.push_back(lv);
     axis_.push_back(axis(frame, m));
-    fef_.push_back(fixed_end_forces(beam(frame, m)));
+    beam_.push_back(beam(frame, m));
+    fef_.push_back(fixed_end_forces(beam_.back()));
   }
   column_.resize(n_ + 1);
   column_[0] = 0;
@@ -401,6 +551,28 @@ std::vector<double> TangentSystem::load_vector() const {
   return p;
 }
 
+std::vector<double> TangentSystem::load_vector(
+    const std::vector<AxialForce>& forces, double scale) const {
+  if (scale == 0) return load_vector();
+  std::vector<double> p(n_, 0.0);
+  for (const JointLoad& l : frame_->joint_loads) {
+    const double load[3] = {l.fx, l.fy, l.m};
+    for (int d = 0; d < 3; ++d)
+      if (int q = eq_.at(l.joint - 1)[d]) p[q - 1] += load[d];
+  }
+  for (std::size_t m = 0; m < location_.size(); ++m) {
+    const Six fef = tangent_fixed_end_forces(beam_[m], forces.at(m), scale);
+    const Matrix6 t = rotation(axis_[m]);
+    for (int r = 0; r < 6; ++r) {
+      if (!location_[m][r]) continue;
+      double g = 0;
+      for (int q = 0; q < 6; ++q) g += t[q][r] * fef[q];
+      p[location_[m][r] - 1] -= g;
+    }
+  }
+  return p;
+}
+
 std::vector<double> TangentSystem::solve(std::vector<double> b) const {
   for (int j = 0; j < n_; ++j) {
     const double* cj = &value_[column_[j]];
@@ -438,7 +610,8 @@ Six TangentSystem::end_forces(
   const auto& dj = d.at(mem.j - 1);
   const Six dl =
       to_local(axis_[m - 1], {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
-  Six f = fef_[m - 1];
+  Six f = scale == 0 ? fef_[m - 1]
+                     : tangent_fixed_end_forces(beam_[m - 1], force, scale);
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 6; ++c) f[r] += k[r][c] * dl[c];
   return printed_from_local(f);

@@ -84,6 +84,19 @@ Matrix6 tangent_stiffness(const AxialForce& pieces, double length, double ea,
 std::vector<AxialForce> no_axial_forces(const Frame& frame);
 std::vector<AxialForce> first_order_forces(const Frame& frame);
 
+// The fixed-end forces (local, both ends held) of a beam's loads with the
+// member under its axial force times `scale`: the member cut where its
+// loads act and where its force changes, each stretch into equal pieces, at
+// least kBowPieces in all, each piece with its own stability functions and
+// its own loads' first-order fixed-end forces, the inner joints condensed
+// out; so a transverse load's bow between the ends is amplified by the
+// axial force (P-delta). A temperature's fixed-end forces are those of
+// first order (they bow nothing), an imposed displacement's the tangent
+// stiffness times it. At scale 0 the first-order ones, exactly.
+inline constexpr int kBowPieces = 16;
+Six tangent_fixed_end_forces(const Beam& beam, const AxialForce& force,
+                             double scale);
+
 // ---------------------------------------------------------------------------
 // The frame's tangent stiffness on a skyline.
 
@@ -101,8 +114,11 @@ class TangentSystem {
   int factorise(const std::vector<AxialForce>& forces, double scale);
 
   // The joint loads less the fixed-end forces of the member loads, by
-  // equation.
+  // equation: of first order, or with the members under their axial
+  // forces times `scale` (tangent_fixed_end_forces).
   std::vector<double> load_vector() const;
+  std::vector<double> load_vector(const std::vector<AxialForce>& forces,
+                                  double scale) const;
 
   // x with K x = b by the last factors.
   std::vector<double> solve(std::vector<double> b) const;
@@ -112,8 +128,8 @@ class TangentSystem {
       const std::vector<double>& x) const;
 
   // Member m's end forces (printed convention) under joint displacements d,
-  // with its stiffness under axial force `force` times `scale` and its
-  // first-order fixed-end forces.
+  // with its stiffness and its fixed-end forces under axial force `force`
+  // times `scale`.
   Six end_forces(int m, const AxialForce& force, double scale,
                  const std::vector<std::array<double, 3>>& d) const;
 
@@ -134,7 +150,8 @@ class TangentSystem {
   std::vector<std::array<int, 3>> eq_;
   std::vector<std::array<int, 6>> location_;  // per member, 0 = held
   std::vector<Axis> axis_;
-  std::vector<Six> fef_;                      // local fixed-end forces
+  std::vector<Six> fef_;                      // local, first order
+  std::vector<Beam> beam_;
   std::vector<std::size_t> column_;           // start of each column
   std::vector<int> first_;                    // first row of each column
   std::vector<double> value_;                 // columns, top to diagonal

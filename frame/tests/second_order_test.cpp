@@ -108,3 +108,41 @@ TEST(SecondOrder, BeyondTheCriticalLoadIsRefused) {
 
 }  // namespace
 }  // namespace audit
+
+namespace audit {
+namespace {
+
+// P-delta of a member's own load: a beam of L = 5, EI = 1000, pinned at
+// both ends and pressed by P along it, under a uniform load w across. Each
+// end turns by w L^3/(24 EI) times 3 (tan u - u)/u^3, u = (L/2) sqrt(P/EI),
+// and the middle sags by 5 w L^4/(384 EI) times 12 (2 sec u - 2 - u^2)/
+// (5 u^4); the beam is one member, so only the fixed-end forces under the
+// axial force carry the bow's amplification. At P = 0 both factors are 1.
+TEST(SecondOrder, MemberLoadsBowIsAmplified) {
+  const double L = 5, EI = 1000, w = 2;
+  // Measured: with the loads' first-order fixed-end forces the turn came
+  // out 4 % short at P = 300.
+  for (const double P : {0.0, 100.0, 300.0}) {  // Euler's load is 394.8
+    SCOPED_TRACE(P);
+    Frame f;
+    f.joints = {{0, 0, {0, 0, 1}}, {L, 0, {1, 0, 1}}};
+    f.members = {{1, 2, 1e9, EI}};
+    f.joint_loads = {{2, -P, 0, 0}};
+    MemberLoad l;
+    l.member = 1, l.kind = LoadKind::kUniform, l.a = L, l.q = -w;
+    f.member_loads = {l};
+    const SecondOrder s = second_order(f);
+    ASSERT_EQ(s.status, SecondOrderStatus::kConverged) << refusal(s);
+    const double u = 0.5 * L * std::sqrt(P / EI);
+    const double amplified = P > 0 ? 3 * (std::tan(u) - u) / (u * u * u) : 1;
+    const double turn = w * L * L * L / (24 * EI) * amplified;
+    EXPECT_NEAR(std::fabs(s.solution.displacement[0][2]) / turn, 1, 1e-3);
+    EXPECT_NEAR(std::fabs(s.solution.displacement[1][2]) / turn, 1, 1e-3);
+    // The pins carry no moment; the load's half goes to each.
+    EXPECT_NEAR(s.solution.printed[0][2], 0, 1e-6 * w * L * L);
+    EXPECT_NEAR(std::fabs(s.solution.printed[0][1]), w * L / 2, 1e-6 * w * L);
+  }
+}
+
+}  // namespace
+}  // namespace audit
