@@ -114,10 +114,9 @@ namespace {
 
 // P-delta of a member's own load: a beam of L = 5, EI = 1000, pinned at
 // both ends and pressed by P along it, under a uniform load w across. Each
-// end turns by w L^3/(24 EI) times 3 (tan u - u)/u^3, u = (L/2) sqrt(P/EI),
-// and the middle sags by 5 w L^4/(384 EI) times 12 (2 sec u - 2 - u^2)/
-// (5 u^4); the beam is one member, so only the fixed-end forces under the
-// axial force carry the bow's amplification. At P = 0 both factors are 1.
+// end turns by w L^3/(24 EI) times 3 (tan u - u)/u^3, u = (L/2) sqrt(P/EI);
+// the beam is one member, so only the fixed-end forces under the axial
+// force carry the bow's amplification. At P = 0 the factor is 1.
 TEST(SecondOrder, MemberLoadsBowIsAmplified) {
   const double L = 5, EI = 1000, w = 2;
   // Measured: with the loads' first-order fixed-end forces the turn came
