@@ -90,6 +90,7 @@ std::vector<std::string> drawn_warnings(const Findings& own,
   for (const Finding& f : checker) {
     if (f.rule->severity == Severity::kNote) continue;
     if (f.is(RuleId::kFewDigits) && own.resolved && !own.precision.ok()) continue;
+    if (f.is(RuleId::kNearBuckling) && !own.stability.empty()) continue;
     std::string place;
     if (f.where.line > 0)
       place = " (line " + std::to_string(f.where.line) +

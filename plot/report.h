@@ -61,8 +61,8 @@ std::string checker_text(const std::string& path, const std::vector<Finding>& ch
 
 // The lines the drawing shows in red at its top: the companion's own
 // warnings, then the checker's errors and warnings, each with its place in
-// the file. The checker's precision warning is left to the companion's own,
-// which measures the same where both are given.
+// the file. The checker's precision and buckling warnings are left to the
+// companion's own, which measure the same where both are given.
 std::vector<std::string> drawn_warnings(const Findings& own,
                                         const std::vector<Finding>& checker);
 

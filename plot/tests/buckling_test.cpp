@@ -9,6 +9,7 @@
 #include "plot/buckling.h"
 #include "plot/drawing.h"
 #include "plot/report.h"
+#include "rules/check.h"
 
 namespace plot {
 namespace {
@@ -59,6 +60,11 @@ TEST(Buckling, WarningWhereTheFactorIsBelowTen) {
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0], f.stability);
     EXPECT_TRUE(has(text, f.stability)) << text;
+    // The checker's own warning of it is not drawn twice.
+    const std::vector<Finding> checker = check_file(row.file).findings;
+    ASSERT_EQ(checker.size(), 1u);
+    EXPECT_TRUE(checker[0].is(RuleId::kNearBuckling));
+    EXPECT_EQ(drawn_warnings(f, checker), drawn);
   }
 }
 
