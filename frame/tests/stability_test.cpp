@@ -315,3 +315,38 @@ TEST(CriticalLoad, BarsThatDoNotBend) {
 
 }  // namespace
 }  // namespace audit
+
+namespace audit {
+namespace {
+
+// A combination's axial forces are its cases' summed on the cuts of both: a
+// cantilever with an axial point load at a third of its height in one case
+// and at two thirds in another, added with factors 1.5 and 0.5, buckles as
+// the cantilever under both loads so factored, whose forces are cut at both
+// places. The cantilever under 1.5 P at L/3 and 0.5 P at 2L/3, both
+// downward, against that frame's own factor.
+TEST(CriticalLoad, ForcesOfCasesAddOnTheCutsOfBoth) {
+  const auto loaded = [](std::vector<std::pair<double, double>> at) {
+    Frame f = column({0, 0, 0}, {1, 1, 1});
+    f.joint_loads.clear();
+    for (const auto& [a, q] : at) {
+      MemberLoad l;
+      l.member = 1, l.kind = LoadKind::kAxialPoint, l.a = a, l.q = q;
+      f.member_loads.push_back(l);
+    }
+    return f;
+  };
+  const Frame low = loaded({{kL / 3, -kP}}), high = loaded({{2 * kL / 3, -kP}});
+  const Frame both = loaded({{kL / 3, -1.5 * kP}, {2 * kL / 3, -0.5 * kP}});
+  std::vector<AxialForce> sum;
+  add_forces(sum, first_order_forces(low), 1.5);
+  add_forces(sum, first_order_forces(high), 0.5);
+  ASSERT_EQ(sum[0].size(), 3u);  // cut at both places
+  const CriticalLoad combined = critical_load(both, sum);
+  const CriticalLoad own = critical_load(both);
+  ASSERT_EQ(own.status, Buckling::kFound);
+  EXPECT_NEAR(combined.factor / own.factor, 1, 1e-8);
+}
+
+}  // namespace
+}  // namespace audit
