@@ -146,7 +146,10 @@ void draw_panel(Document& svg, Panel& p, const Results& r, const Envelope& e,
         .name;
   };
 
-  svg.open_group("envelope-" + e.name + "-" + name);
+  // A second-order envelope's name has blanks, which an id may not.
+  std::string id = "envelope-" + e.name + "-" + name;
+  std::replace(id.begin(), id.end(), ' ', '-');
+  svg.open_group(id);
   svg.rect(p.x, p.y, p.w, p.h, "panel");
   std::string over;
   for (const int c : e.combinations) {
@@ -294,7 +297,9 @@ std::string render_svg(const Results& results) {
   const Extent ext = extent_of(frame);
   const double k = model_scale(ext);
   const double ph = kTop + k * (ext.ymax - ext.ymin) + kBottom;
-  const std::size_t panels = 3 * results.envelopes.size();
+  const std::size_t panels =
+      3 * (results.envelopes.size() +
+           (results.second ? results.second->envelopes.size() : 0));
   // The buckling modes two by two under the envelopes, on a scale of
   // their own that fits half the page's width.
   const double mw = (kWidth - 3 * kGap) / 2;
@@ -326,6 +331,16 @@ std::string render_svg(const Results& results) {
       draw_panel(svg, p, results, e, q);
       y += ph + kGap;
     }
+  // With --second-order, the envelopes of the second-order answers next.
+  if (results.second)
+    for (const Envelope& e : results.second->envelopes)
+      for (const Quantity q : kQuantities) {
+        Panel p{kGap, y, kWidth - 2 * kGap, ph};
+        p.k = k;
+        fit(p, ext);
+        draw_panel(svg, p, *results.second, e, q);
+        y += ph + kGap;
+      }
   for (std::size_t c = 0; c < results.combinations.size() && c < results.stability.size(); ++c) {
     Panel p{kGap + static_cast<double>(c % 2) * (mw + kGap),
             y + static_cast<double>(c / 2) * (mh + kGap), mw, mh};

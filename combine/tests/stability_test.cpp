@@ -125,6 +125,17 @@ TEST_F(Column, SecondOrderAgainstTheClosedForm) {
     const double exact = std::sin(k * s) / (k * std::cos(kl));
     EXPECT_NEAR(std::fabs(std::stod(w[9])) / exact, 1, 0.002) << member << ": " << w[9];
   }
+  // Drawn after the first-order envelope, under its own title, and each
+  // combination's mode after them.
+  out.clear();
+  const std::string svg = (dir / "c.svg").string();
+  ASSERT_EQ(combine::run({plan, "--second-order", "--svg", svg}, out, err), 0) << err;
+  const std::string drawing = slurp(svg);
+  for (const char* part : {"id=\"envelope-ALL-M\"", "id=\"envelope-ALL-second-order-M\"",
+                           ">Envelope ALL second order: bending moment M",
+                           "id=\"mode-C\"", "id=\"mode-P\""})
+    EXPECT_NE(drawing.find(part), std::string::npos) << part;
+  EXPECT_LT(drawing.find("envelope-ALL-M"), drawing.find("envelope-ALL-second-order-M"));
   EXPECT_NE(out.find("Support reactions, global axes (- where the joint is free), "
                      "second order"),
             std::string::npos);
