@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
-    "[--svg FILE] [--data DIR] [--jobs N]\n";
+    "[--svg FILE] [--data DIR] [--jobs N] [--second-order]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
@@ -60,6 +60,7 @@ struct Options {
   std::string plan;
   std::string report = "-";
   bool json = false;
+  bool second_order = false;
   std::string csv, svg, data;
   int jobs = 0;  // 0: default_workers()
 };
@@ -85,7 +86,10 @@ std::string help_text() {
       "reactions and displacements. A case marked pattern has units (each\n"
       "member's loads, the members a unit line names, each joint load) that\n"
       "may be present or absent: its values are the largest and smallest over\n"
-      "every choice of them, and the report names the units.\n"
+      "every choice of them, and the report names the units. Each\n"
+      "combination's elastic critical load factor alpha_cr comes with what it\n"
+      "means: 10 or more, first order suffices; 3 to 10, amplify the sway\n"
+      "effects by 1/(1 - 1/alpha_cr); below 3, second order is needed.\n"
       "\n"
       "The combination file, one statement a line, # starts a comment:\n"
       "  case NAME FILE [pattern]     a data file, relative to this file\n"
@@ -103,6 +107,9 @@ std::string help_text() {
       "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
       "               side (the results are the same; the default is the number\n"
       "               of processors, at most 8)\n"
+      "  --second-order  each combination without a patterned case solved to\n"
+      "               second order as well (P-Delta and P-delta, double\n"
+      "               precision), in the same tables\n"
       "  --help       this text\n"
       "  --version    the version\n"
       "\n"
@@ -151,6 +158,8 @@ int run(const std::vector<std::string>& words, std::string& out,
       return 0;
     } else if (options && w == "--json") {
       o.json = true;
+    } else if (options && w == "--second-order") {
+      o.second_order = true;
     } else if (options && w == "-o") {
       status = value(o.report, report_given);
     } else if (options && w == "--csv") {
@@ -277,6 +286,7 @@ int run(const std::vector<std::string>& words, std::string& out,
 
   Results results = compute(loading.study, workers);
   results.data_folder = o.data;
+  if (o.second_order) add_second_order(results, workers);
   const std::vector<FileFinding> more = result_findings(results);
   print(more, err);
   findings.insert(findings.end(), more.begin(), more.end());

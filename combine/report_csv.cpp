@@ -3,6 +3,7 @@
 // envelopes' sections, extremes, reactions and displacements. Every table
 // starts with its mark, so the program knows a table it may replace.
 #include <algorithm>
+#include <utility>
 
 #include "combine/marks.h"
 #include "combine/report.h"
@@ -38,7 +39,8 @@ const std::vector<std::string>& csv_files() {
       "combinations.csv",         "displacements.csv",
       "end_forces.csv",           "reactions.csv",
       "envelope_sections.csv",    "envelope_extremes.csv",
-      "envelope_reactions.csv",   "envelope_displacements.csv"};
+      "envelope_reactions.csv",   "envelope_displacements.csv",
+      "stability.csv"};
   return names;
 }
 
@@ -58,6 +60,34 @@ std::vector<CsvTable> report_csv(const Results& r) {
   auto& extremes = out[5].text;
   auto& joint_reactions = out[6].text;
   auto& joint_displacements = out[7].text;
+  auto& stability = out[8].text;
+
+  stability += csv_row({"combination", "status", "alpha_cr", "consequence",
+                        "amplification", "within_member", "members",
+                        "second_order", "iterations", "change"});
+  for (std::size_t k = 0; k < r.combinations.size(); ++k) {
+    const audit::CriticalLoad& s = r.stability[k].critical;
+    const bool found = s.status == audit::Buckling::kFound;
+    std::string members;
+    for (const audit::BuckledMember& b : s.members)
+      members += (members.empty() ? "" : " ") + std::to_string(b.member);
+    std::vector<std::string> row{
+        r.combinations[k].name, audit::status_name(s.status),
+        found || s.status == audit::Buckling::kReversed ? double_number(s.factor)
+                                                        : "",
+        found ? audit::consequence(s).name : "",
+        found && s.factor > 1 ? double_number(audit::amplification(s.factor)) : "",
+        s.within_member > 0 ? std::to_string(s.within_member) : "", members};
+    if (r.second_order.empty()) {
+      row.insert(row.end(), {"", "", ""});
+    } else {
+      const SecondOrderAnswer& so = r.second_order[k];
+      row.push_back(so.why.empty() ? "converged" : "refused: " + so.why);
+      row.push_back(so.why.empty() ? std::to_string(so.result.iterations) : "");
+      row.push_back(so.why.empty() ? double_number(so.result.change) : "");
+    }
+    stability += csv_row(row);
+  }
 
   combinations += csv_row({"combination", "terms", "patterned", "trusted_digits"});
   displacements += csv_row({"combination", "bound", "joint", "NX", "NY", "NF"});
@@ -67,14 +97,20 @@ std::vector<CsvTable> report_csv(const Results& r) {
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t k = 0; k < r.combinations.size(); ++k) {
     const Combination& c = r.combinations[k];
-    const Tables& t = r.tables[k];
     combinations += csv_row(
         {c.name, terms_text(study.plan, *c.line), c.patterned() ? "yes" : "no",
          r.trust[k].known ? std::to_string(r.trust[k].digits) : ""});
-    for (const bool largest : {true, false}) {
-      if (!c.patterned() && !largest) continue;
+    // The second-order values, where asked for and found, follow as a
+    // bound of their own.
+    const bool second = !r.second_order.empty() && r.second_order[k].why.empty();
+    for (const int pass : {0, 1, 2}) {
+      const bool largest = pass != 1;
+      if (pass == 1 && !c.patterned()) continue;
+      if (pass == 2 && !second) continue;
+      const Tables& t = pass == 2 ? r.second_order[k].tables : r.tables[k];
       const std::string bound =
-          !c.patterned() ? "value" : (largest ? "largest" : "smallest");
+          pass == 2 ? "second-order"
+                    : !c.patterned() ? "value" : (largest ? "largest" : "smallest");
       for (std::size_t j = 0; j < t.displacement.size(); ++j)
         displacements += csv_row(
             {c.name, bound, std::to_string(j + 1),
@@ -110,9 +146,16 @@ std::vector<CsvTable> report_csv(const Results& r) {
     *t += csv_row({"envelope", "joint", "direction", "largest",
                    "largest_combination", "largest_units", "smallest",
                    "smallest_combination", "smallest_units"});
-  for (const Envelope& e : r.envelopes) {
+  // The first-order envelopes, then those of the second-order answers
+  // (named so), in the same tables.
+  std::vector<std::pair<const Results*, const Envelope*>> all;
+  for (const Envelope& e : r.envelopes) all.push_back({&r, &e});
+  if (r.second)
+    for (const Envelope& e : r.second->envelopes) all.push_back({r.second.get(), &e});
+  for (const auto& [owner, of] : all) {
+    const Envelope& e = *of;
     const auto by = [&](const Pick& p) -> const Combination& {
-      return r.combinations[static_cast<std::size_t>(
+      return owner->combinations[static_cast<std::size_t>(
           e.combinations[static_cast<std::size_t>(p.combination)])];
     };
     for (const MemberEnvelope& me : e.members) {

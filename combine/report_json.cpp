@@ -175,6 +175,52 @@ std::string json_envelope(const Results& r, const Envelope& e) {
   return out + "]}";
 }
 
+// A combination's elastic critical load factor, its mode and the members
+// that buckle most.
+std::string json_stability(const Combination& c, const Stability& s) {
+  const audit::CriticalLoad& k = s.critical;
+  const bool found = k.status == audit::Buckling::kFound;
+  const bool factor = found || k.status == audit::Buckling::kReversed;
+  std::string out = "{\"status\": \"" + std::string(audit::status_name(k.status)) +
+                    "\", \"alpha_cr\": " +
+                    (factor ? double_number(k.factor) : std::string("null")) +
+                    ", \"consequence\": " +
+                    (found ? "\"" + std::string(audit::consequence(k).name) + "\""
+                           : std::string("null")) +
+                    ", \"amplification\": " +
+                    (found && k.factor > 1 ? double_number(audit::amplification(k.factor))
+                                           : std::string("null")) +
+                    ", \"within_member\": " +
+                    (k.within_member > 0 ? std::to_string(k.within_member)
+                                         : std::string("null")) +
+                    ", \"members\": [";
+  for (std::size_t i = 0; i < k.members.size(); ++i) {
+    const audit::BuckledMember& b = k.members[i];
+    out += std::string(i ? ", " : "") + "{\"member\": " + std::to_string(b.member) +
+           ", \"share\": " + double_number(b.share) +
+           ", \"force\": " + double_number(b.force) +
+           ", \"effective_length\": " +
+           (b.effective > 0 ? double_number(b.effective) : std::string("null")) + "}";
+  }
+  out += "]";
+  if (c.patterned()) out += ", \"units\": " + json_units(c, s.units);
+  out += ", \"mode\": [";
+  for (std::size_t j = 0; j < k.mode.size(); ++j)
+    out += std::string(j ? ", " : "") + "[" + double_number(k.mode[j][0]) + ", " +
+           double_number(k.mode[j][1]) + ", " + double_number(k.mode[j][2]) + "]";
+  return out + "]}";
+}
+
+std::string json_second_order(const Results& r, const Combination& c,
+                              const SecondOrderAnswer& s) {
+  if (!s.why.empty())
+    return "{\"precision\": \"double\", \"refused\": " + json_string(s.why) + "}";
+  return "{\"precision\": \"double\", \"iterations\": " +
+         std::to_string(s.result.iterations) +
+         ", \"change\": " + double_number(s.result.change) +
+         ", \"values\": " + json_tables(r, c, s.tables, true) + "}";
+}
+
 }  // namespace
 
 std::string report_json(const Results& r,
@@ -224,12 +270,23 @@ std::string report_json(const Results& r,
              ",\n   \"smallest\": " + json_tables(r, c, r.tables[k], false);
     else
       out += "\"values\": " + json_tables(r, c, r.tables[k], true);
+    out += ",\n   \"stability\": " + json_stability(c, r.stability[k]);
+    if (!r.second_order.empty())
+      out += ",\n   \"second_order\": " + json_second_order(r, c, r.second_order[k]);
     out += "}";
   }
   out += "],\n \"envelopes\": [";
   for (std::size_t k = 0; k < r.envelopes.size(); ++k)
     out += std::string(k ? ",\n  " : "\n  ") + json_envelope(r, r.envelopes[k]);
   out += "]";
+  if (r.second) {
+    // In equilibrium along each member with its second-order end forces.
+    out += ",\n \"second_order_envelopes\": [";
+    for (std::size_t k = 0; k < r.second->envelopes.size(); ++k)
+      out += std::string(k ? ",\n  " : "\n  ") +
+             json_envelope(*r.second, r.second->envelopes[k]);
+    out += "]";
+  }
   if (!r.data_folder.empty()) {
     out += ",\n \"data_files\": [";
     for (std::size_t k = 0; k < r.exports.size(); ++k) {

@@ -292,7 +292,48 @@ std::string combination_block(const Results& r, std::size_t k) {
              unit_lines(c, study, largest);
     }
   }
-  return out + trust_line(r.trust[k]);
+  out += trust_line(r.trust[k]);
+  for (const std::string& line : stability_lines(c, r.stability[k]))
+    out += line + "\n";
+  const std::string near = audit::stability_warning(r.stability[k].critical);
+  if (!near.empty()) out += "WARNING: " + near + "\n";
+  if (!r.second_order.empty()) {
+    const SecondOrderAnswer& s = r.second_order[k];
+    out += "Second order (P-Delta and P-delta), double precision: ";
+    if (!s.why.empty())
+      return out + "refused: " + s.why + "\n";
+    out += std::to_string(s.result.iterations) +
+           " iterations, the last change " + sci(s.result.change) +
+           " of the largest displacement\n";
+    out += displacement_table(s.tables, true) + force_table(s.tables, true) +
+           reaction_table(s.tables, study, true, ", second order");
+  }
+  return out;
+}
+
+// One envelope: its members' tables, its reactions and displacements.
+std::string envelope_block(const Results& r, const Envelope& e, int threads,
+                           const std::string& kind) {
+  std::string out = "\nEnvelope " + e.name + kind + " of";
+  for (int c : e.combinations)
+    out += " " + r.combinations[static_cast<std::size_t>(c)].name;
+  out += ": at each section of each member the largest and the smallest N, "
+         "Q and M, each with the combination that governs (x- and x+: just "
+         "before and just after a place where a value jumps)\n";
+  std::vector<std::string> tables(e.members.size());
+  parallel_for(tables.size(),
+               [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
+               threads);
+  for (const std::string& t : tables) out += "\n" + t;
+  out += "\nReactions of envelope " + e.name +
+         ", global axes: the largest and the smallest at each held "
+         "direction\n";
+  out += e.reactions.empty() ? "  (no joint is held)\n"
+                             : joint_table(r, e, e.reactions, false);
+  out += "\nDisplacements of envelope " + e.name +
+         ": the largest and the smallest of each\n";
+  out += joint_table(r, e, e.displacements, true);
+  return out;
 }
 
 }  // namespace
@@ -335,27 +376,12 @@ std::string report_text(const Results& r, int threads) {
                [&](std::size_t k) { blocks[k] = combination_block(r, k); },
                threads);
   for (const std::string& b : blocks) out += b;
-  for (const Envelope& e : r.envelopes) {
-    out += "\nEnvelope " + e.name + " of";
-    for (int c : e.combinations)
-      out += " " + r.combinations[static_cast<std::size_t>(c)].name;
-    out += ": at each section of each member the largest and the smallest N, "
-           "Q and M, each with the combination that governs (x- and x+: just "
-           "before and just after a place where a value jumps)\n";
-    std::vector<std::string> tables(e.members.size());
-    parallel_for(tables.size(),
-                 [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
-                 threads);
-    for (const std::string& t : tables) out += "\n" + t;
-    out += "\nReactions of envelope " + e.name +
-           ", global axes: the largest and the smallest at each held "
-           "direction\n";
-    out += e.reactions.empty() ? "  (no joint is held)\n"
-                               : joint_table(r, e, e.reactions, false);
-    out += "\nDisplacements of envelope " + e.name +
-           ": the largest and the smallest of each\n";
-    out += joint_table(r, e, e.displacements, true);
-  }
+  for (const Envelope& e : r.envelopes) out += envelope_block(r, e, threads, "");
+  if (r.second)
+    for (const Envelope& e : r.second->envelopes)
+      out += envelope_block(*r.second, e, threads,
+                            " (double precision; along a member "
+                            "in equilibrium with its second-order end forces)");
   if (!r.data_folder.empty()) {
     out += "\nData files in " + r.data_folder +
            " for pframe, one for each combination without a patterned case\n";

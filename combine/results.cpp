@@ -91,9 +91,11 @@ Results compute(const Study& study, int threads) {
   out.combinations = resolve(study);
   out.tables.resize(out.combinations.size());
   out.trust.resize(out.combinations.size());
+  out.stability.resize(out.combinations.size());
   parallel_for(out.combinations.size(), [&](std::size_t k) {
     out.tables[k] = tables_of(out.combinations[k], study);
     out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
+    out.stability[k] = stability_of(out.combinations[k], study);
   }, threads);
   if (study.plan.envelopes.empty()) {
     std::vector<int> every;
@@ -142,8 +144,102 @@ Results compute(const Study& study, int threads) {
   return out;
 }
 
+void add_second_order(Results& results, int threads) {
+  results.second_order.resize(results.combinations.size());
+  parallel_for(results.combinations.size(), [&](std::size_t k) {
+    results.second_order[k] =
+        second_order_of(results.combinations[k], *results.study);
+  }, threads);
+  // A case for each combination answered: its loads, its second-order
+  // displacements and end forces, the reactions and forces along its
+  // members from them.
+  const Study& first = *results.study;
+  auto study = std::make_shared<Study>();
+  study->plan = first.plan;
+  study->plan_path = first.plan_path;
+  study->frame = first.frame;
+  study->breaks = first.breaks;
+  std::vector<int> answered;  // into results.combinations
+  for (std::size_t k = 0; k < results.combinations.size(); ++k) {
+    const SecondOrderAnswer& a = results.second_order[k];
+    if (!a.why.empty()) continue;
+    Case c;
+    c.name = results.combinations[k].name;
+    Response& r = c.whole;
+    r.frame = a.loaded;
+    r.displacement = a.result.solution.displacement;
+    r.printed = a.result.solution.printed;
+    r.reactions = audit::reactions(r.frame, r.printed);
+    r.exact = a.result.solution;
+    r.displacement_error.assign(r.displacement.size(), {0, 0, 0});
+    r.printed_error.assign(r.printed.size(), audit::Six{});
+    for (int m = 1; m <= static_cast<int>(r.printed.size()); ++m) {
+      audit::Beam beam = audit::beam(r.frame, m);
+      const double L = beam.length;
+      r.members.emplace_back(L, r.printed[static_cast<std::size_t>(m - 1)],
+                             std::move(beam.loads));
+      // N (v(x) - v(0)), v the cubic through the member's end motions and
+      // N its mean axial force: M of the part from end i about a section
+      // of the deflected member.
+      const audit::Member& mem = r.frame.member(m);
+      const auto& di = r.displacement.at(static_cast<std::size_t>(mem.i - 1));
+      const auto& dj = r.displacement.at(static_cast<std::size_t>(mem.j - 1));
+      const audit::Six d = audit::to_local(
+          audit::axis(r.frame, m), {di[0], di[1], di[2], dj[0], dj[1], dj[2]});
+      double n = 0, along = 0;
+      for (const audit::AxialPiece& p :
+           a.result.forces.at(static_cast<std::size_t>(m - 1)))
+        n += p.n * p.length, along += p.length;
+      n = along > 0 ? n / along : 0;
+      const double t1 = d[2], t2 = d[5], rise = d[4] - d[1];
+      Poly bow;
+      bow.c[1] = n * t1;
+      bow.c[2] = n * (-2 * t1 / L + 3 * rise / (L * L) - t2 / L);
+      bow.c[3] = n * (t1 / (L * L) - 2 * rise / (L * L * L) + t2 / (L * L));
+      r.members.back().add_to_moment(bow);
+    }
+    study->cases.push_back(std::move(c));
+    answered.push_back(static_cast<int>(k));
+  }
+  if (answered.empty()) return;
+  auto second = std::make_shared<Results>();
+  second->study = study.get();
+  for (std::size_t i = 0; i < answered.size(); ++i) {
+    const std::size_t k = static_cast<std::size_t>(answered[i]);
+    Combination c;
+    c.name = results.combinations[k].name;
+    c.line = results.combinations[k].line;
+    c.fixed.push_back({1.0, &study->cases[i].whole});
+    second->combinations.push_back(std::move(c));
+    second->tables.push_back(results.second_order[k].tables);
+    second->trust.push_back(Trust{});
+    second->stability.push_back(results.stability[k]);
+  }
+  for (const Envelope& e : results.envelopes) {
+    std::vector<int> chosen;
+    for (int c : e.combinations)
+      for (std::size_t i = 0; i < answered.size(); ++i)
+        if (answered[i] == c) chosen.push_back(static_cast<int>(i));
+    if (chosen.empty()) continue;
+    second->envelopes.push_back(envelope_of(e.name + " second order", chosen,
+                                            second->combinations, *study,
+                                            threads));
+  }
+  results.second_study = study;
+  results.second = second;
+}
+
 std::vector<FileFinding> result_findings(const Results& results) {
   std::vector<FileFinding> out;
+  for (std::size_t k = 0; k < results.combinations.size(); ++k) {
+    const std::string near = audit::stability_warning(results.stability[k].critical);
+    if (!near.empty())
+      out.push_back({results.study->plan_path,
+                     {&rule("near-buckling"), 0,
+                      results.combinations[k].line->where,
+                      "combination " + results.combinations[k].name + ": " +
+                          near}});
+  }
   for (std::size_t k = 0; k < results.combinations.size(); ++k) {
     const Trust& t = results.trust[k];
     if (!t.known || t.digits >= 3) continue;

@@ -3,10 +3,12 @@
 // --data may write.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "combine/envelope.h"
+#include "combine/stability.h"
 #include "combine/superpose.h"
 
 namespace combine {
@@ -29,6 +31,15 @@ struct Results {
   std::vector<Envelope> envelopes;  // as the file names them, else one of all
   std::vector<DataExport> exports;  // one per combination
   std::string data_folder;  // where --data writes them; empty: it does not
+  std::vector<Stability> stability;  // one per combination
+  // With --second-order, one per combination; empty without.
+  std::vector<SecondOrderAnswer> second_order;
+  // With --second-order, the envelopes of the combinations answered to
+  // second order, each named as its first-order envelope with " second
+  // order": results of a study whose cases are those answers, one a
+  // combination, each taken once. Null without, or where none is answered.
+  std::shared_ptr<const Study> second_study;
+  std::shared_ptr<const struct Results> second;
 };
 
 // The name of the envelope of every combination, where the file names none.
@@ -37,6 +48,13 @@ inline constexpr const char* kEveryCombination = "ALL";
 // The combinations and the members of each envelope are worked out on up
 // to `threads` threads; the results do not depend on their number.
 Results compute(const Study& study, int threads = 1);
+
+// Each combination's second-order answer, into results.second_order, and
+// the envelopes of those answered, into results.second. Along a member the
+// envelopes' values stand in equilibrium with the second-order end forces
+// and the member's loads, on the member's axis: the moments of the axial
+// force on the member's own bow between its ends are left out there.
+void add_second_order(Results& results, int threads = 1);
 
 // The findings that the results give: a combination that keeps fewer than
 // three significant digits, at its line of the combination file.

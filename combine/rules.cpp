@@ -53,6 +53,11 @@ const std::vector<audit::Rule> kRules = {
      "trust: its cases' errors in single precision times the factors, "
      "against the combination's own values (cases that cancel lose "
      "digits)"},
+    {"near-buckling", W, 0,
+     "a combination whose elastic critical load factor is below 10: a "
+     "first-order analysis understates its sway moments by about "
+     "1/(1 - 1/alpha_cr), and at 1 or below its loads are past the load "
+     "that buckles the frame"},
 };
 
 }  // namespace

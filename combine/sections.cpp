@@ -174,6 +174,7 @@ Poly MemberForces::piece(Quantity quantity, double x, Side side) const {
     case Quantity::kQ:
       return q;
     case Quantity::kM:
+      m.add(moment_, 1);
       return m;
   }
   return {};

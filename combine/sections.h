@@ -69,10 +69,16 @@ class MemberForces {
   double length() const { return length_; }
   const std::vector<audit::MemberLoad>& loads() const { return loads_; }
 
+  // A second-order answer's moment of the axial force on the member's
+  // deflection from end i, added to M along it (the ends keep their printed
+  // values, which hold it already).
+  void add_to_moment(const Poly& p) { moment_.add(p, 1); }
+
  private:
   double length_;
   audit::Six printed_;
   std::vector<audit::MemberLoad> loads_;
+  Poly moment_;
 };
 
 // Adds to `breaks` the places inside (0, L) where one of `loads` acts,

@@ -40,6 +40,9 @@ const StyleSheet& style_sheet() {
       {".smallest", "fill: none; stroke: #1565c0; stroke-width: 1.2;"},
       {".peak", "fill: #222;"},
       {".value", "font-size: 10.5px;"},
+      {".ghost", "stroke: #999; stroke-width: 1.5; stroke-linecap: round;"},
+      {".mode", "fill: none; stroke: #2e7d32; stroke-width: 1.6;"},
+      {".mode-most", "fill: none; stroke: #2e7d32; stroke-width: 3.2;"},
   });
   return sheet;
 }
@@ -143,7 +146,10 @@ void draw_panel(Document& svg, Panel& p, const Results& r, const Envelope& e,
         .name;
   };
 
-  svg.open_group("envelope-" + e.name + "-" + name);
+  // A second-order envelope's name has blanks, which an id may not.
+  std::string id = "envelope-" + e.name + "-" + name;
+  std::replace(id.begin(), id.end(), ' ', '-');
+  svg.open_group(id);
   svg.rect(p.x, p.y, p.w, p.h, "panel");
   std::string over;
   for (const int c : e.combinations) {
@@ -235,6 +241,55 @@ void draw_panel(Document& svg, Panel& p, const Results& r, const Envelope& e,
   svg.close_group();
 }
 
+// Room round the frame in a panel of a buckling mode: its title and the
+// factor's words above, the members that buckle most below.
+constexpr double kModeSide = 50, kModeTop = 70, kModeBottom = 45;
+
+// One combination's buckling mode over its frame, its largest translation
+// a tenth of the frame's larger side, the members that buckle most thick.
+void draw_mode(Document& svg, const Panel& p, const Results& r, std::size_t k,
+               const Extent& ext) {
+  const Combination& c = r.combinations[k];
+  const Stability& s = r.stability[k];
+  const audit::Frame& frame = r.study->frame;
+  svg.open_group("mode-" + c.name);
+  svg.rect(p.x, p.y, p.w, p.h, "panel");
+  const std::vector<std::string> lines = stability_lines(c, s);
+  svg.text({p.x + 12, p.y + 20},
+           fitting("Buckling mode of combination " + c.name, "title", p.w - 24),
+           "title", "start");
+  svg.text({p.x + 12, p.y + 38},
+           fitting(lines[0].substr(lines[0].find(": ") + 2), "note", p.w - 24),
+           "note", "start");
+  const bool found = s.critical.status == audit::Buckling::kFound &&
+                     !s.critical.mode.empty();
+  for (const audit::Member& m : frame.members) {
+    const audit::Joint& a = frame.joint(m.i);
+    const audit::Joint& b = frame.joint(m.j);
+    svg.line(p.at(a.x, a.y), p.at(b.x, b.y), found ? "ghost" : "member");
+  }
+  if (found) {
+    const double scale =
+        0.1 * std::max(ext.xmax - ext.xmin, ext.ymax - ext.ymin);
+    for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m) {
+      const audit::Axis a = audit::axis(frame, m);
+      std::vector<Pt> pts;
+      for (const audit::ShapePoint& q : audit::mode_shape(frame, s.critical, m))
+        pts.push_back(p.at(a.px(q.x) + scale * (q.u * a.c - q.v * a.s),
+                           a.py(q.x) + scale * (q.u * a.s + q.v * a.c)));
+      const bool most = std::any_of(
+          s.critical.members.begin(), s.critical.members.end(),
+          [m](const audit::BuckledMember& b) { return b.member == m; });
+      svg.polyline(pts, most ? "mode-most" : "mode");
+    }
+  }
+  double y = p.y + p.h - 27;
+  for (std::size_t i = 1; i < lines.size() && i < 3; ++i, y += 15)
+    svg.text({p.x + 12, y}, fitting(lines[i].substr(2), "note", p.w - 24), "note",
+             "start");
+  svg.close_group();
+}
+
 }  // namespace
 
 std::string render_svg(const Results& results) {
@@ -242,9 +297,21 @@ std::string render_svg(const Results& results) {
   const Extent ext = extent_of(frame);
   const double k = model_scale(ext);
   const double ph = kTop + k * (ext.ymax - ext.ymin) + kBottom;
-  const std::size_t panels = 3 * results.envelopes.size();
-  const double height =
-      kHeadingHeight + static_cast<double>(panels) * (ph + kGap);
+  const std::size_t panels =
+      3 * (results.envelopes.size() +
+           (results.second ? results.second->envelopes.size() : 0));
+  // The buckling modes two by two under the envelopes, on a scale of
+  // their own that fits half the page's width.
+  const double mw = (kWidth - 3 * kGap) / 2;
+  const double bw = ext.xmax - ext.xmin, bh = ext.ymax - ext.ymin;
+  double mk = std::min({k, bw > 0 ? (mw - 2 * kModeSide) / bw : 1e300,
+                        bh > 0 ? 0.6 * kMostModelHeight / bh : 1e300});
+  if (mk > 1e299) mk = 1;
+  const double mh = kModeTop + mk * bh + kModeBottom;
+  const std::size_t rows = (results.combinations.size() + 1) / 2;
+  const double height = kHeadingHeight +
+                        static_cast<double>(panels) * (ph + kGap) +
+                        static_cast<double>(rows) * (mh + kGap);
   const std::string head =
       std::string(kSvgMark) + ", which replaces this file when it draws again. -->\n";
   Document svg(head, kSvgWidth, static_cast<int>(std::ceil(height)), style_sheet(), "#222");
@@ -264,6 +331,24 @@ std::string render_svg(const Results& results) {
       draw_panel(svg, p, results, e, q);
       y += ph + kGap;
     }
+  // With --second-order, the envelopes of the second-order answers next.
+  if (results.second)
+    for (const Envelope& e : results.second->envelopes)
+      for (const Quantity q : kQuantities) {
+        Panel p{kGap, y, kWidth - 2 * kGap, ph};
+        p.k = k;
+        fit(p, ext);
+        draw_panel(svg, p, *results.second, e, q);
+        y += ph + kGap;
+      }
+  for (std::size_t c = 0; c < results.combinations.size() && c < results.stability.size(); ++c) {
+    Panel p{kGap + static_cast<double>(c % 2) * (mw + kGap),
+            y + static_cast<double>(c / 2) * (mh + kGap), mw, mh};
+    p.k = mk;
+    p.ox = p.x + (p.w - mk * bw) / 2 - mk * ext.xmin;
+    p.oy = p.y + kModeTop + mk * bh + mk * ext.ymin;
+    draw_mode(svg, p, results, c, ext);
+  }
   return svg.finish();
 }
 

@@ -186,8 +186,11 @@ int check_before_writing(const std::vector<Pending>& files, std::size_t cases, c
       err += audit::finding_line(files[k].path, f);
       const std::string names = names_in(f.message, built);
       if (!names.empty()) err += files[k].path + ": note: in the model, " + names + "\n";
+      // A frame near buckling is written as it is: the warning is about the
+      // structure the engineer designed, not a slip of the file, and the
+      // files are what is needed to study it.
+      if (!f.is(audit::RuleId::kNearBuckling)) ++found;
     }
-    found += static_cast<int>(c.findings.size());
   }
   ::rmdir(folder.c_str());
   return found;

@@ -16,6 +16,7 @@ std::string drawing_of(const std::string& data, const Analysis& analysis,
   picture.printed = &analysis.printed;
   if (findings.resolved) picture.exact = &findings.exact;
   picture.warnings = drawn_warnings(findings, checker);
+  if (findings.resolved) picture.critical = &findings.critical;
   return render_svg(picture);
 }
 

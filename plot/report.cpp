@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "drawing/values.h"
+#include "plot/buckling.h"
 
 namespace plot {
 
@@ -69,6 +70,9 @@ Findings examine(const Analysis& a) {
       f.warnings.push_back("WARNING: single precision leaves only " +
                            digits_words(f.precision.digits()) +
                            " of the printed results to trust");
+    f.critical = critical_load(a.frame);
+    const std::string stability = stability_warning(f.critical);
+    if (!stability.empty()) f.stability = "WARNING: " + stability;
   }
   return f;
 }
@@ -82,9 +86,11 @@ std::string checker_text(const std::string& path, const std::vector<Finding>& ch
 std::vector<std::string> drawn_warnings(const Findings& own,
                                         const std::vector<Finding>& checker) {
   std::vector<std::string> out = own.warnings;
+  if (!own.stability.empty()) out.push_back(own.stability);
   for (const Finding& f : checker) {
     if (f.rule->severity == Severity::kNote) continue;
     if (f.is(RuleId::kFewDigits) && own.resolved && !own.precision.ok()) continue;
+    if (f.is(RuleId::kNearBuckling) && !own.stability.empty()) continue;
     std::string place;
     if (f.where.line > 0)
       place = " (line " + std::to_string(f.where.line) +
@@ -145,6 +151,7 @@ std::string report_text(const Findings& f) {
   else
     out += "  at least " + std::to_string(PrecisionCheck::kTrustedDigits) +
            " significant digits of every printed value to trust\n";
+  out += buckling_text(f.critical);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "rules/findings.h"
 #include "rules/frame_checks.h"
 #include "frame/mechanics.h"
+#include "frame/stability.h"
 
 namespace plot {
 
@@ -38,6 +39,11 @@ struct Findings {
   bool resolved = false;  // the double-precision solution exists
   Solution exact;         // that solution, where it exists
   PrecisionCheck precision;
+  // The elastic critical load factor, where the frame was solved, and its
+  // warning ("" for none). Apart from `warnings`, which are about the
+  // numbers: this one is about the frame under its loads.
+  CriticalLoad critical;
+  std::string stability;
   std::vector<std::string> warnings;
 };
 
@@ -55,8 +61,8 @@ std::string checker_text(const std::string& path, const std::vector<Finding>& ch
 
 // The lines the drawing shows in red at its top: the companion's own
 // warnings, then the checker's errors and warnings, each with its place in
-// the file. The checker's precision warning is left to the companion's own,
-// which measures the same where both are given.
+// the file. The checker's precision and buckling warnings are left to the
+// companion's own, which measure the same where both are given.
 std::vector<std::string> drawn_warnings(const Findings& own,
                                         const std::vector<Finding>& checker);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "plot/buckling.h"
 #include "plot/panel.h"
 #include "plot/rounding.h"
 
@@ -27,6 +28,8 @@ const page::StyleSheet& style_sheet() {
       {".member", "stroke: #222; stroke-width: 3; stroke-linecap: round;"},
       {".ghost", "stroke: #999; stroke-width: 2; stroke-linecap: round;"},
       {".deformed", "fill: none; stroke: #1565c0; stroke-width: 2;"},
+      {".mode", "fill: none; stroke: #2e7d32; stroke-width: 1.6;"},
+      {".mode-most", "fill: none; stroke: #2e7d32; stroke-width: 3.2;"},
       {".hinge", "fill: white; stroke: #222; stroke-width: 1.5;"},
       {".rigidjoint", "fill: #222;"},
       {".jointno", "font-weight: bold;"},
@@ -87,8 +90,12 @@ std::string render_svg(const Picture& picture) {
   }
   const int band_height = 15 * static_cast<int>(band.size());
 
-  Document svg(drawing_head(), kSvgWidth, kSvgHeight + band_height, style_sheet(),
-               kLoadColour);
+  // The buckling mode's row under the four panels.
+  const double mode_row =
+      picture.critical != nullptr ? (kSvgHeight - 40 - 20) / 2.0 + 10 : 0;
+  Document svg(drawing_head(), kSvgWidth,
+               kSvgHeight + band_height + static_cast<int>(mode_row),
+               style_sheet(), kLoadColour);
   const double width = kSvgWidth - 28;
   svg.text({14, 24}, style_sheet().fitted(picture.title, "heading", width), "heading",
            "start");
@@ -119,6 +126,18 @@ std::string render_svg(const Picture& picture) {
     svg.open_group(ids[k]);
     panel_frame(svg, panels[k + 1], titles[k]);
     diagram(svg, panels[k + 1], c, kinds[k]);
+    svg.close_group();
+  }
+  if (picture.critical != nullptr) {
+    // The row's whole width is the panel's; the mode takes its left half,
+    // the words the right.
+    const double y = top + 2 * (gap + ph);
+    Panel whole(gap, y, kSvgWidth - 2 * gap, ph);
+    Panel mode(gap, y, pw, ph);
+    fit(mode, c);
+    svg.open_group("buckling");
+    panel_frame(svg, whole, "Buckling mode and elastic critical load factor");
+    buckling_panel(svg, mode, c, *picture.critical, gap + whole.w);
     svg.close_group();
   }
   return svg.finish();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/mechanics.h"
+#include "frame/stability.h"
 
 namespace plot {
 
@@ -30,6 +31,9 @@ struct Picture {
   // where there are more than kWarningLines, the first ones and a count of
   // the others. The document grows by their band; the panels keep their size.
   std::vector<std::string> warnings;
+  // The elastic critical load factor and its mode, where the frame was
+  // solved: a fifth panel under the four.
+  const CriticalLoad* critical = nullptr;
 };
 inline constexpr int kWarningLines = 5;
 

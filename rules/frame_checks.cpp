@@ -395,6 +395,7 @@ constexpr FrameRule kFrameRules[] = {
     {Needs::kPrinted, end_force_overflows},
     {Needs::kPrinted, few_digits},
     {Needs::kPrinted, frame_rules::beyond_small_displacements},
+    {Needs::kPrinted, frame_rules::near_buckling},
 };
 
 // Data at the edge of the REAL range can make the stiffness overflow even

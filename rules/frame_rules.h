@@ -9,6 +9,7 @@
 //                     stand twice, loads into supports and against their
 //                     neighbours, far ties, members that hang unloaded
 //   frame_results.cpp results that linear analysis cannot mean
+//   frame_buckling.cpp a load case near the load that buckles the frame
 #pragma once
 
 #include <optional>
@@ -56,6 +57,7 @@ inline constexpr double kTranslationAbove = 1.0;
 namespace frame_rules {
 
 void member_through_joint(const FrameCase& c, std::vector<Finding>& out);
+void near_buckling(const FrameCase& c, std::vector<Finding>& out);
 void member_twice(const FrameCase& c, std::vector<Finding>& out);
 void load_loads_nothing(const FrameCase& c, std::vector<Finding>& out);
 void record_twice(const FrameCase& c, std::vector<Finding>& out);

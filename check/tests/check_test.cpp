@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -277,7 +278,10 @@ const Fixture kFixtures[] = {
   // The same swap with both ends held: MI = -(T1 - T2) EI a / q = -40 x
   // 4.2E4 x 0.6 / 1.2E-5 = -8.4E10, too wide for its field, and no force
   // unit is advised for it.
+  // Its held expansion, N = -EA a T0 = -2.1E6 x 0.6 x 10 = -1.26E7, is
+  // 0.008225 of the member's clamped buckling load 4 pi^2 EI/L^2 = 1.036E5.
   {"thermal-swapped-clamped.dat", {{"warning", 3, 1, "field-overflow", {"MI = -8.400E+10", "strain no material has", "not the force unit"}},
+                                   {"warning", 3, 1, "near-buckling", {"alpha_cr = 0.008225", "beyond the frame's elastic critical load", "member 1 buckles between its joints"}},
                                    {"warning", 6, 5, "thermal-strain", {"strain of 18"}}}},
   // Read with PJ = 2 the line after the last group is joint-load record 2:
   // the count is the cause, and the dropped line's warning gives way to it.
@@ -346,6 +350,10 @@ const Fixture kFixtures[] = {
   // (line 7), not at a force unit.
   {"thermal-coefficient-overflow.dat", {{"warning", 3, 1, "field-overflow", {"member 1", "temperature load of member-load record 1 (line 7)", "not the force unit"}},
                                         {"warning", 3, 6, "field-overflow", {"member 2", "its temperature load"}},
+                                        // The beam's thrust, the columns' shear of 2.948E+07, against the
+                                        // beam's buckling load between pin-ended (pi^2 EI/L^2 = 4.1E+04) and
+                                        // clamped (1.6E+05): alpha_cr between 0.0014 and 0.0056, far below 1.
+                                        {"warning", 3, 6, "near-buckling", {"alpha_cr = 0.00", "beyond the frame's elastic critical load", "member 2 buckles most"}},
                                         {"warning", 3, 11, "field-overflow", {"member 3", "member-load record 1 (line 7)"}},
                                         {"warning", 7, 5, "thermal-strain", {"a = 12", "strain of 240"}}}},
   // The count or the group order by trial: each file reads every line as
@@ -373,7 +381,11 @@ const Fixture kFixtures[] = {
   // three joints: group 4 reads 6 values from both lines.
   {"trial-groups-4-5.dat", {{"error", 4, 0, "count-or-order", {"groups 4 and 5 stand the other way round"}},
                             {"error", 7, 1, "1298", {"ends inside group 6"}}}},
-  {"loads-in-newtons.dat", {{"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -3.22 rad", "member-load record 1", "loads in N with EA and EI in kN"}}}},
+  // 75000 on each column of the clamped portal (h 4, beam 6, EI 1.75E4, k =
+  // 2/3): the sway equation tan phi = -phi/6k gives phi = 2.575 and 0.0967
+  // of it with no force in the beam; the beam's thrust takes it to 0.09414.
+  {"loads-in-newtons.dat", {{"warning", 3, 11, "near-buckling", {"alpha_cr = 0.09414", "beyond the frame's elastic critical load", "buckles most"}},
+                            {"warning", 6, 1, "beyond-small-displacements", {"joint 2's NF is -3.22 rad", "member-load record 1", "loads in N with EA and EI in kN"}}}},
 };
 // clang-format on
 
@@ -521,14 +533,30 @@ TEST(Clean, SoundFramesGiveNoFinding) {
         "plot/tests/data/slender.dat", "bench/models/FRAME40.DAT"})
     files.push_back(kRoot / bundled);
   EXPECT_GE(files.size(), 30u);
+  // Sound frames near their buckling load, which the checker warns of
+  // alone: the golden column, 50 on a cantilever of 2 m with EI 100, at
+  // pi^2 EI/(4 L^2 P) = 1.234; the beam in a fire, its held expansion
+  // EA a T0 = 1.1298E6 x 1.2E-5 x 500 against 4 pi^2 EI/L^2 (EI 1.75476E4,
+  // L 6) at 2.839.
+  const std::map<std::string, std::string> near = {
+      {"COLUMN.DAT", "alpha_cr = 1.234 is below 10"},
+      {"temperature_fire.dat", "alpha_cr = 2.839 is below 10"}};
   for (const fs::path& p : files) {
     const audit::FileCheck c = audit::check_file(p.string());
     EXPECT_EQ(c.analysis.status, 0) << p;
     EXPECT_TRUE(c.analysis.complete) << p;
+    const auto warned = near.find(p.filename().string());
+    bool buckling = false;
     for (const audit::Finding& f : c.findings) {
       if (f.is(audit::RuleId::kMechanism) || f.is(audit::RuleId::kFewDigits)) continue;
+      if (f.is(audit::RuleId::kNearBuckling) && warned != near.end() &&
+          f.message.find(warned->second) != std::string::npos) {
+        buckling = true;
+        continue;
+      }
       ADD_FAILURE() << p << ": " << shown(f);
     }
+    EXPECT_EQ(buckling, warned != near.end()) << p;
   }
 }
 

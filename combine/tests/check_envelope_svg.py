@@ -7,7 +7,9 @@ check_envelope_svg.py [--browser] PFRAME_COMBINE COMBINATIONS WORKDIR
 Without --browser: the run succeeds, the SVG is well-formed XML that starts
 with pframe-combine's mark, with three panels (N, Q, M) for each envelope the
 report names, each with its frame, its members and either a band with its two
-lines or the note that the quantity is zero. With --browser: headless
+lines or the note that the quantity is zero; then a panel of each
+combination's buckling mode, with its frame, the members and either the mode
+or the frame alone (no mode under its loads). With --browser: headless
 Chromium renders it to a PNG of the document's size, and lays it out in a page
 where a script reads every text element's box: no two may overlap by more
 than a touch, and each stays inside its panel (the layout and its tolerances
@@ -40,13 +42,15 @@ def draw(binary, plan, workdir):
     if run.returncode != 0:
         drawing.fail("pframe-combine exited %d:\n%s%s" % (run.returncode, run.stdout, run.stderr))
     with open(report, encoding="utf-8") as f:
-        envelopes = re.findall(r"^Envelope (\S+) of ", f.read(), re.M)
+        text = f.read()
+    envelopes = re.findall(r"^Envelope (\S+) of ", text, re.M)
+    combinations = re.findall(r"^Combination (\S+) = ", text, re.M)
     if not envelopes:
         drawing.fail("no envelope in the report")
-    return svg, envelopes
+    return svg, envelopes, combinations
 
 
-def check_xml(svg, envelopes):
+def check_xml(svg, envelopes, combinations):
     with open(svg, encoding="utf-8") as f:
         if not f.read().startswith(MARK):
             drawing.fail("the drawing does not start with pframe-combine's mark")
@@ -55,8 +59,21 @@ def check_xml(svg, envelopes):
         drawing.fail("root element is " + root.tag)
     width, height = int(root.get("width")), int(root.get("height"))
     panels = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
-    if len(panels) != 3 * len(envelopes):
-        drawing.fail("%d panels for %d envelopes" % (len(panels), len(envelopes)))
+    if len(panels) != 3 * len(envelopes) + len(combinations):
+        drawing.fail("%d panels for %d envelopes and %d combinations"
+                     % (len(panels), len(envelopes), len(combinations)))
+    for name in combinations:
+        panel = panels.get("mode-" + name)
+        if panel is None or panel.find(f"{SVG}rect[@class='panel']") is None:
+            drawing.fail("no panel of the buckling mode of " + name)
+        members = panel.findall(f"{SVG}line[@class='ghost']") or panel.findall(
+            f"{SVG}line[@class='member']")
+        if not members:
+            drawing.fail("the mode of %s has no member" % name)
+        if panel.findall(f"{SVG}line[@class='ghost']") and not (
+                panel.findall(f"{SVG}polyline[@class='mode']")
+                or panel.findall(f"{SVG}polyline[@class='mode-most']")):
+            drawing.fail("the panel of %s has no mode" % name)
     for name in envelopes:
         for quantity in ("N", "Q", "M"):
             panel = panels.get("envelope-%s-%s" % (name, quantity))
@@ -92,8 +109,8 @@ def main(argv):
     if use_browser and not chromium:
         print("SKIP: no chromium installed")
         return drawing.SKIP
-    svg, envelopes = draw(binary, plan, workdir)
-    width, height = check_xml(svg, envelopes)
+    svg, envelopes, combinations = draw(binary, plan, workdir)
+    width, height = check_xml(svg, envelopes, combinations)
     if use_browser:
         png = os.path.join(workdir, "envelopes.png")
         drawing.render(chromium, svg, width, height, png)

@@ -274,10 +274,30 @@ std::vector<std::string> clean_files() {
 TEST(CleanFrames, NoFindingAtAll) {
   const std::vector<std::string> files = clean_files();
   EXPECT_GE(files.size(), 25u);  // the table here, the examples, the goldens
+  // Two sound frames near their buckling load, whose warning is the only
+  // finding: the golden column at pi^2 EI/(4 L^2 P) = pi^2 100/(4 4 50) =
+  // 1.234, the heated clamped beam at 4 pi^2 EI/L^2 over EA a T0 =
+  // 4 pi^2 1.75476E4/36 / (1.1298E6 1.2E-5 500) = 2.839.
+  const struct {
+    const char* file;
+    const char* words;
+  } near[] = {{"/COLUMN.DAT", "alpha_cr = 1.234 is below 10"},
+              {"/temperature_fire.dat", "alpha_cr = 2.839 is below 10"}};
   for (const std::string& file : files) {
     const Analysis a = quiet(file);
     if (a.status != 0) continue;  // the goldens of a missing file
-    const auto findings = frame_findings(a, numbered_places(a.frame));
+    auto findings = frame_findings(a, numbered_places(a.frame));
+    for (const auto& n : near) {
+      const std::string end = n.file;
+      if (file.size() < end.size() ||
+          file.compare(file.size() - end.size(), end.size(), end) != 0)
+        continue;
+      ASSERT_EQ(findings.size(), 1u) << file << "\n" << describe(findings);
+      EXPECT_TRUE(findings[0].is(RuleId::kNearBuckling));
+      EXPECT_NE(findings[0].message.find(n.words), std::string::npos)
+          << findings[0].message;
+      findings.clear();
+    }
     EXPECT_TRUE(findings.empty()) << file << "\n" << describe(findings);
     // Far from the rank tolerance: a clean frame is never near a mechanism.
     EXPECT_GT(free_motion(a.frame).smallest_pivot, 1e4 * kRankTolerance)

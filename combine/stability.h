@@ -1,0 +1,40 @@
+// Each combination's elastic critical load factor, its buckling mode and,
+// on request, its second-order answer, all in double precision. A
+// combination's axial forces are the factored sums of its cases' (each
+// case's double-precision solution); a patterned case's units are taken
+// present where their axial forces do work in the mode that the others
+// give, which is the choice of units that brings the frame nearest to
+// buckling, to first order in the mode.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "combine/superpose.h"
+#include "frame/second_order.h"
+#include "frame/stability.h"
+
+namespace combine {
+
+struct Stability {
+  audit::CriticalLoad critical;
+  UnitChoice units;  // a patterned combination's units present in it
+};
+Stability stability_of(const Combination& c, const Study& study);
+
+// The second-order answer of a combination without a patterned case, in
+// pframe's tables (largest and smallest the same), or why there is none.
+struct SecondOrderAnswer {
+  audit::Frame loaded;  // the frame under the combination's factored loads
+  audit::SecondOrder result;
+  std::string why;  // empty where the tables hold the answer
+  Tables tables;
+};
+SecondOrderAnswer second_order_of(const Combination& c, const Study& study);
+
+// The factor's line of a combination's text block, and its further lines
+// (the amplification, the members that buckle most, the units present).
+std::vector<std::string> stability_lines(const Combination& c,
+                                         const Stability& s);
+
+}  // namespace combine
