@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "plot/joints.h"
+#include "frame/joints.h"
 #include "plot/panel.h"
 #include "plot/rounding.h"
 #include "drawing/values.h"

@@ -19,158 +19,16 @@ using page::length;
 using page::turned;
 using page::unit;
 
-// The page directions of the members that meet at a joint.
-std::vector<Pt> member_directions(const Panel& p, const Context& c, int joint) {
-  std::vector<Pt> out;
-  const Joint& j = c.frame.joint(joint);
-  for (const Member& m : c.frame.members) {
-    if (m.i != joint && m.j != joint) continue;
-    const Joint& o = c.frame.joint(m.i == joint ? m.j : m.i);
-    out.push_back(p.dir(o.x - j.x, o.y - j.y));
-  }
-  return out;
-}
-
-// The page direction pointing away from the members that meet at a joint.
-Pt away_from(const std::vector<Pt>& directions) {
-  Pt sum{0, 0};
-  for (const Pt& d : directions) sum = sum + d;
-  return length(sum) > 1e-9 ? -1.0 * unit(sum) : Pt{0, 1};
-}
-
-// The ground side of a support (a page direction along an axis): of the
-// sides the held directions allow, the one clearest of the members, the
-// ground below wherever every member leaves the joint at least `upright`
-// (radians) away from straight down, which keeps it clear of the symbol
-// drawn upright. So a pin at the end of a beam stands upright, one under a
-// column's foot too, and so does a support at either end of a member
-// inclined at 3 to 4.
-Pt ground_side(const std::vector<Pt>& directions, bool vertical,
-               bool horizontal, double upright) {
-  const Pt options[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-  auto clearance = [&](Pt o) {
-    double least = kPi;
-    for (const Pt& d : directions)
-      least = std::min(least, std::acos(std::clamp(o.x * d.x + o.y * d.y,
-                                                   -1.0, 1.0)));
-    return least;
-  };
-  Pt best{0, 1};
-  double score = -1;
-  for (int k = 0; k < 4; ++k) {
-    if ((k < 2 && !vertical) || (k >= 2 && !horizontal)) continue;
-    const double s = clearance(options[k]);
-    if (k == 0 && s >= upright - 1e-9) return options[0];
-    if (s > score + 1e-9) score = s, best = options[k];
-  }
-  return best;
-}
-
-// The rotation (degrees) that turns the page's down onto `ground`.
-double rotation(Pt ground) {
-  if (ground.y > 0.5) return 0;
-  if (ground.y < -0.5) return 180;
-  return ground.x > 0 ? -90 : 90;
-}
-
-// A support symbol at page point q, drawn with "down" as the ground side.
-// Returns the box it covers.
-Box support(Document& svg, Pt q, const std::array<bool, 3>& held,
-            const std::vector<Pt>& directions) {
-  using page::num;
-  const bool hx = held[0], hy = held[1], hr = held[2];
-  std::string body;
-  auto hatch = [&](double y0) {
-    std::string s = "<line x1=\"-16\" y1=\"" + num(y0) + "\" x2=\"16\" y2=\"" +
-                    num(y0) + "\" class=\"ground\"/>";
-    for (double x = -12; x <= 16; x += 6)
-      s += "<line x1=\"" + num(x) + "\" y1=\"" + num(y0) + "\" x2=\"" +
-           num(x - 6) + "\" y2=\"" + num(y0 + 7) + "\" class=\"hatch\"/>";
-    return s;
-  };
-  Pt ground{0, 1};
-  double depth = 0;  // how far below the joint the symbol reaches
-  if (hx && hy && hr) {  // fixed: a wall on the side away from its members
-    const Pt away = away_from(directions);
-    ground = std::fabs(away.y) >= std::fabs(away.x)
-                 ? Pt{0, away.y < 0 ? -1.0 : 1.0}
-                 : Pt{away.x < 0 ? -1.0 : 1.0, 0};
-    body = hatch(0), depth = 7;
-  } else if (hx && hy) {  // pinned
-    // The ends of its hatch line (16 across, 16 down) stand 45 degrees off
-    // the vertical, 22.6 from the joint; 7 more keep a member 3 clear.
-    ground = ground_side(directions, true, true, 52 * kPi / 180);
-    body =
-        "<polygon points=\"0,0 -10,16 10,16\" class=\"support\"/>" + hatch(16);
-    depth = 23;
-  } else if (hr && (hx || hy)) {  // clamped, sliding on rollers
-    // Its hatch line (16 across, 11 down) stands 55 degrees off.
-    ground = ground_side(directions, hy, hx, kPi / 3);
-    body =
-        "<rect x=\"-12\" y=\"-3\" width=\"24\" height=\"7\" class=\"support\"/>"
-        "<circle cx=\"-6\" cy=\"7.5\" r=\"3\" class=\"support\"/>"
-        "<circle cx=\"6\" cy=\"7.5\" r=\"3\" class=\"support\"/>" +
-        hatch(11);
-    depth = 18;
-  } else if (hx || hy) {  // roller: held across, free along the ground
-    // Its hatch line (16 across, 20 down) stands 39 degrees off.
-    ground = ground_side(directions, hy, hx, 46 * kPi / 180);
-    body =
-        "<polygon points=\"0,0 -10,13 10,13\" class=\"support\"/>"
-        "<circle cx=\"-5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>"
-        "<circle cx=\"5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>" +
-        hatch(20);
-    depth = 27;
-  } else {  // rotation held only
-    svg.raw("<rect x=\"" + num(q.x - 7) + "\" y=\"" + num(q.y - 7) +
-            "\" width=\"14\" height=\"14\" class=\"support symbol\"/>\n");
-    return {q.x - 8, q.y - 8, q.x + 8, q.y + 8};
-  }
-  svg.placed(q, rotation(ground), body, "symbol");
-  // The symbol spans 17 either side across the ground and `depth` into it.
-  const Pt far = q + depth * ground, across = turned(ground);
-  const Pt a = q + 17.0 * across, b = far - 17.0 * across;
-  return {std::min(a.x, b.x) - 3, std::min(a.y, b.y) - 3,
-          std::max(a.x, b.x) + 3, std::max(a.y, b.y) + 3};
-}
-
-void supports(Document& svg, Panel& p, const Context& c) {
-  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
-    const Joint& joint = c.frame.joint(j);
-    const Pt q = p.at(joint.x, joint.y);
-    const auto directions = member_directions(p, c, j);
-    if (c.support(j))
-      p.labels.avoid(support(
-          svg, q, {c.held(j, 0), c.held(j, 1), c.held(j, 2)}, directions));
-  }
-}
-
-// The members' first stretch from each joint, kept clear so that a number
-// stands between the members rather than on one.
-void keep_members_clear(Panel& p, const Context& c) {
-  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
-    const Joint& joint = c.frame.joint(j);
-    const Pt q = p.at(joint.x, joint.y);
-    for (const Pt& d : member_directions(p, c, j))
-      for (double t = 4; t <= 20; t += 4) {
-        const Pt r = q + t * d;
-        p.labels.avoid({r.x - 2, r.y - 2, r.x + 2, r.y + 2});
-      }
-  }
-}
-
 // Each joint's number, beside it and first between the members and the
 // ground; and its ties, the directions that share another joint's unknown,
 // drawn as a line to that joint and said in words.
-void numbers_and_ties(Document& svg, Panel& p, const Context& c) {
+void numbers_and_ties(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
+  page::want_joint_numbers(p.labels, o, kJointNumber);
   for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
     const Joint& joint = c.frame.joint(j);
     const Pt q = p.at(joint.x, joint.y);
-    const Pt away = away_from(member_directions(p, c, j));
+    const Pt away = page::away_from(page::member_directions(o, j));
     const Pt side = turned(away);
-    Label number = p.labels.make(kJointNumber, 0, std::to_string(j), "jointno");
-    page::spots_all_round(number, q, away);
-    p.labels.want(number);
 
     std::map<int, std::string> ties;
     const char* names[3] = {"x", "y", "r"};
@@ -194,25 +52,14 @@ void numbers_and_ties(Document& svg, Panel& p, const Context& c) {
   }
 }
 
-void member_names(Panel& p, const Context& c) {
-  for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
-    const Axis a = axis(c.frame, m);
-    const Pt below = -1.0 * p.dir(-a.s, a.c);
-    Label name = p.labels.make(kMemberName, 0, "m" + std::to_string(m), "memberno");
-    const auto at = [&](double t) { return p.at(a.px(t * a.length), a.py(t * a.length)); };
-    page::spots_beside(name, at, below);
-    // Clear of the arrowheads of loads along the member, where those take
-    // the places nearer it.
+void member_names(Panel& p, const Context& c, const page::Outline& o) {
+  page::want_member_names(p.labels, o, kMemberName, [&](int m) {
     const bool loaded = std::any_of(
         c.frame.member_loads.begin(), c.frame.member_loads.end(), [&](const MemberLoad& l) {
           return l.member == m && l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal;
         });
-    for (double t : {0.5, 0.35, 0.65})
-      if (loaded)
-      for (double sense : {1.0, -1.0})
-        name.spots.push_back(page::beside(name, at(t), sense * below, 19));
-    p.labels.want(name);
-  }
+    return loaded;
+  });
 }
 
 // The loads, each drawn where it acts with its value beside it. What is
@@ -484,14 +331,15 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
 }  // namespace
 
 void frame_panel(Document& svg, Panel& p, const Context& c) {
-  members(svg, p, c, "member");
+  const page::Outline o = outline_of(p, c);
+  page::draw_members(svg, o, "member");
   const std::string shape = deformed(svg, p, c);
   loads(svg, p, c);
-  supports(svg, p, c);
-  joint_marks(svg, p, c, true);
-  keep_members_clear(p, c);
-  numbers_and_ties(svg, p, c);
-  member_names(p, c);
+  page::draw_supports(svg, p.labels, o);
+  page::draw_joint_marks(svg, p.labels, o, true);
+  page::keep_members_clear(p.labels, o);
+  numbers_and_ties(svg, p, c, o);
+  member_names(p, c, o);
   p.labels.place(svg);
   panel_notes(svg, p, shape);
 }

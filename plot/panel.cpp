@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "plot/joints.h"
+#include "frame/joints.h"
 
 namespace plot {
 
@@ -33,42 +33,25 @@ void panel_notes(Document& svg, const Panel& p, const std::string& note) {
     svg.text({p.x + 12, p.y + p.h - 27}, p.labels.left_out_note(), "note", "start");
 }
 
-void members(Document& svg, const Panel& p, const Context& c,
-             const std::string& cls) {
-  for (const Member& m : c.frame.members) {
-    const Joint& a = c.frame.joint(m.i);
-    const Joint& b = c.frame.joint(m.j);
-    svg.line(p.at(a.x, a.y), p.at(b.x, b.y), cls);
+page::Outline outline_of(const Panel& p, const Context& c) {
+  page::Outline o;
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
+    o.joints.push_back({p.at(joint.x, joint.y), {c.held(j, 0), c.held(j, 1), c.held(j, 2)}});
   }
+  for (const Member& m : c.frame.members) o.members.push_back({m.i, m.j});
+  const JointMarks marks = read_joints(c.frame, c.eq, c.size);
+  o.rigid = marks.rigid;
+  for (const JointMarks::Hinge& h : marks.hinges) o.hinges.push_back({h.joint, h.member});
+  return o;
+}
+
+void members(Document& svg, const Panel& p, const Context& c, const std::string& cls) {
+  page::draw_members(svg, outline_of(p, c), cls);
 }
 
 void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel) {
-  const JointMarks marks = read_joints(c.frame, c.eq, c.size);
-  const double dot = 2.5, circle = 3.5;  // radii
-  if (frame_panel) {
-    for (const int j : marks.rigid) {
-      const Joint& joint = c.frame.joint(j);
-      svg.circle(p.at(joint.x, joint.y), dot, "rigidjoint");
-    }
-    for (const Joint& joint : c.frame.joints) {
-      const Pt q = p.at(joint.x, joint.y);
-      p.labels.avoid({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
-    }
-  }
-  // A circle on one member's end stands on the member just off the joint,
-  // touching the dot of the rigid joint the other ends make.
-  for (const JointMarks::Hinge& h : marks.hinges) {
-    const Joint& joint = c.frame.joint(h.joint);
-    Pt q = p.at(joint.x, joint.y);
-    if (h.member > 0) {
-      const Member& m = c.frame.member(h.member);
-      const Joint& other = c.frame.joint(m.i == h.joint ? m.j : m.i);
-      q = q + (dot + circle + 0.5) * p.dir(other.x - joint.x, other.y - joint.y);
-    }
-    svg.circle(q, circle, "hinge");
-    const double r = circle + 1;
-    p.labels.avoid({q.x - r, q.y - r, q.x + r, q.y + r});
-  }
+  page::draw_joint_marks(svg, p.labels, outline_of(p, c), frame_panel);
 }
 
 std::array<double, 3> end_i(const Six& printed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/labels.h"
+#include "drawing/outline.h"
 #include "frame/mechanics.h"
 #include "drawing/svg_writer.h"
 
@@ -73,11 +74,14 @@ void panel_frame(Document& svg, const Panel& p, const std::string& title);
 // The notes under a panel: its own, and how many labels found no room.
 void panel_notes(Document& svg, const Panel& p, const std::string& note);
 
+// The frame's outline on the panel's page.
+page::Outline outline_of(const Panel& p, const Context& c);
+
 // Every member as a straight line of class `cls`.
 void members(Document& svg, const Panel& p, const Context& c,
              const std::string& cls);
 
-// The joints by what they are (plot/joints.h): in the frame panel a dot
+// The joints by what they are (frame/joints.h): in the frame panel a dot
 // where members meet rigidly and a box no label may cover at every joint;
 // in every panel an open circle at each hinge, which no label covers.
 void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel);

@@ -18,22 +18,15 @@ const std::string kLoadColour = "#c62828";
 
 const page::StyleSheet& style_sheet() {
   // Font sizes and weights set here are the ones the labels are placed by.
-  static const page::StyleSheet sheet({
+  static const page::StyleSheet sheet([] {
+    std::vector<page::CssRule> rules = page::outline_rules();
+    rules.insert(rules.end(), {
       {".heading", "font-size: 16px; font-weight: bold;"},
       {".title", "font-size: 13px; font-weight: bold;"},
       {".warning", "fill: #c00; font-weight: bold; font-size: 12px;"},
       {".note", "fill: #555;"},
       {".panel", "fill: #fcfcfc; stroke: #bbb; stroke-width: 1;"},
-      {".member", "stroke: #222; stroke-width: 3; stroke-linecap: round;"},
-      {".ghost", "stroke: #999; stroke-width: 2; stroke-linecap: round;"},
       {".deformed", "fill: none; stroke: #1565c0; stroke-width: 2;"},
-      {".hinge", "fill: white; stroke: #222; stroke-width: 1.5;"},
-      {".rigidjoint", "fill: #222;"},
-      {".jointno", "font-weight: bold;"},
-      {".memberno", "font-style: italic; fill: #555;"},
-      {".support", "fill: #eee; stroke: #333; stroke-width: 1.3;"},
-      {".ground", "stroke: #333; stroke-width: 2;"},
-      {".hatch", "stroke: #666; stroke-width: 1;"},
       {".tie", "stroke: #7b1fa2; stroke-width: 1.2; stroke-dasharray: 4 3;"},
       {".tielabel", "fill: #7b1fa2;"},
       {".load", "fill: none; stroke: " + kLoadColour + "; stroke-width: 1.6;"},
@@ -50,7 +43,9 @@ const page::StyleSheet& style_sheet() {
       {".line-m", "fill: none; stroke: #e65100; stroke-width: 1.2;"},
       {".peak", "fill: #222;"},
       {".value", "font-size: 10.5px;"},
-  });
+    });
+    return rules;
+  }());
   return sheet;
 }
 
