@@ -20,6 +20,7 @@ const page::StyleSheet& style_sheet() {
   // Font sizes and weights set here are the ones the labels are placed by.
   static const page::StyleSheet sheet([] {
     std::vector<page::CssRule> rules = page::outline_rules();
+    rules.push_back(page::leader_rule());
     rules.insert(rules.end(), {
       {".heading", "font-size: 16px; font-weight: bold;"},
       {".title", "font-size: 13px; font-weight: bold;"},
