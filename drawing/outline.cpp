@@ -203,4 +203,24 @@ void want_member_names(LabelPlacer& labels, const Outline& o, int rank,
   }
 }
 
+double readable_scale(double fit, const std::vector<double>& xs, const std::vector<double>& ys,
+                      const std::vector<double>& lengths, double readable, double most_px) {
+  if (xs.empty()) return fit;
+  const auto [x0, x1] = std::minmax_element(xs.begin(), xs.end());
+  const auto [y0, y1] = std::minmax_element(ys.begin(), ys.end());
+  const double extent = std::max(*x1 - *x0, *y1 - *y0);
+  if (!(extent > 0)) return fit;
+  const double close = 1e-6 * extent;  // joints this close stand at one level
+  double shortest = HUGE_VAL;
+  for (double l : lengths)
+    if (l > close) shortest = std::min(shortest, l);
+  std::vector<double> levels = ys;
+  std::sort(levels.begin(), levels.end());
+  for (std::size_t k = 1; k < levels.size(); ++k)
+    if (levels[k] - levels[k - 1] > close) shortest = std::min(shortest, levels[k] - levels[k - 1]);
+  double k = fit;
+  if (std::isfinite(shortest)) k = std::max(k, readable / shortest);
+  return std::min(k, std::max(fit, most_px / extent));
+}
+
 }  // namespace audit::page

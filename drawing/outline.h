@@ -72,4 +72,14 @@ void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank);
 void want_member_names(LabelPlacer& labels, const Outline& o, int rank,
                        const std::function<bool(int)>& loaded);
 
+// The page grows with the frame: the scale (px per unit of the model's
+// length) that keeps the shortest member and the smallest storey (the least
+// height between two levels of joints) at least `readable` px long, and
+// never smaller than `fit`, the scale that fits the frame to the page's
+// least size; at most `most_px` / the frame's largest extent, so that a
+// page stays of a size a browser opens. `xs` and `ys` are the joints'
+// coordinates, `lengths` the members'.
+double readable_scale(double fit, const std::vector<double>& xs, const std::vector<double>& ys,
+                      const std::vector<double>& lengths, double readable, double most_px);
+
 }  // namespace audit::page
