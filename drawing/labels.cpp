@@ -127,7 +127,7 @@ Pt beside(const Label& l, Pt p, Pt push, double gap) {
 
 void spots_around(Label& l, Pt p, Pt push) {
   const Pt across = turned(push);
-  for (double gap : {2.0, 10.0, 20.0})
+  for (double gap : {4.0, 10.0, 20.0})
     for (double shift : {0.0, 12.0, -12.0, 24.0, -24.0})
       l.spots.push_back(beside(l, p + shift * across, push, gap));
 }
@@ -159,7 +159,7 @@ void spots_led(Label& l, Pt anchor, Pt push) {
 void spot_across(Label& l, Pt base, Pt out) { l.spots.push_back(beside(l, base, -1.0 * out, 3)); }
 
 void spots_along(Label& l, const Curve& curve) {
-  for (double gap : {3.0, 15.0})
+  for (double gap : {5.0, 15.0})
     for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
       const CurvePoint c = curve.at(t * curve.length);
       l.spots.push_back(beside(l, c.drawn, c.out, gap));
@@ -181,7 +181,7 @@ void spots_near_end(Label& l, const Curve& curve, int end) {
     offsets.push_back(o);
   if (offsets.front() + extent > span) offsets = {0.5 * span};  // a span too short
   auto at = [&](double o) { return curve.at((end ? span - o : o) / curve.scale); };
-  for (double gap : {3.0, 15.0, 27.0})
+  for (double gap : {5.0, 15.0, 27.0})
     for (double o : offsets) {
       const CurvePoint c = at(o);
       l.spots.push_back(beside(l, c.drawn, c.out, gap));

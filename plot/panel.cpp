@@ -12,12 +12,17 @@ Panel::Panel(double x, double y, double w, double h)
     : x(x), y(y), w(w), h(h),
       labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 40}) {}
 
-void fit(Panel& p, const Context& c) {
-  const double left = 95, right = 95, top = 100, bottom = 85;
-  const double cw = p.w - left - right, ch = p.h - top - bottom;
+double fitted_scale(double w, double h, double bw, double bh) {
+  const double cw = w - kFrameRoomX, ch = h - kFrameRoomY;
+  const double k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? ch / bh : 1e300);
+  return k > 1e299 ? 1 : k;
+}
+
+void place(Panel& p, const Context& c, double k) {
+  const double left = 0.5 * kFrameRoomX, top = 100;
+  const double cw = p.w - kFrameRoomX, ch = p.h - kFrameRoomY;
   const double bw = c.xmax - c.xmin, bh = c.ymax - c.ymin;
-  p.k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? ch / bh : 1e300);
-  if (p.k > 1e299) p.k = 1;
+  p.k = k;
   p.ox = p.x + left + (cw - p.k * bw) / 2 - p.k * c.xmin;
   p.oy = p.y + top + (ch + p.k * bh) / 2 + p.k * c.ymin;
 }

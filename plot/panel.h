@@ -64,9 +64,17 @@ struct Panel {
   Pt dir(double vx, double vy) const { return page::unit({vx, -vy}); }
 };
 
-// Scales and centres the frame in the panel, with room round it for the
-// supports, loads and labels.
-void fit(Panel& p, const Context& c);
+// The room round the frame in a panel, px: across (95 either side) and
+// down (100 above for the title and the loads, 85 below for the supports
+// and the notes).
+inline constexpr double kFrameRoomX = 190, kFrameRoomY = 185;
+
+// The scale at which a frame bw by bh fits a panel w by h with that room.
+double fitted_scale(double w, double h, double bw, double bh);
+
+// Centres the frame in the panel at scale k.
+void place(Panel& p, const Context& c, double k);
+
 
 // The panel's rectangle and title.
 void panel_frame(Document& svg, const Panel& p, const std::string& title);

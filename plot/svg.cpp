@@ -14,6 +14,52 @@ namespace {
 // The loads' arrows, their heads and their values share one colour.
 const std::string kLoadColour = "#c62828";
 
+// The shortest member and the smallest storey stand at least kReadable px
+// long on the page: room for a member's name, a value at either end and
+// one at its middle. A panel is at most kMostPanel px across.
+constexpr double kReadable = 120, kMostPanel = 24000;
+// The room under the panels for the legend.
+constexpr double kLegendRoom = 24;
+
+// The legend: what each colour and line style of the drawing says.
+void legend(Document& svg, double y) {
+  double x = 14;
+  const auto item = [&](const std::string& text) {
+    svg.text({x, y + 4}, text, "note", "start");
+    x += style_sheet().text_width(text, "note") + 16;
+  };
+  svg.line({x, y}, {x + 22, y}, "member");
+  x += 28;
+  item("member");
+  svg.line({x, y}, {x + 22, y}, "deformed");
+  x += 28;
+  item("deformed shape");
+  svg.arrow({x, y}, {x + 22, y}, "load");
+  x += 28;
+  item("load");
+  svg.rect(x, y - 5, 22, 10, "fill-pos");
+  x += 28;
+  item("N, Q positive");
+  svg.rect(x, y - 5, 22, 10, "fill-neg");
+  x += 28;
+  item("N, Q negative");
+  svg.rect(x, y - 5, 22, 10, "fill-m");
+  x += 28;
+  item("M, tension side");
+  svg.circle({x + 4, y}, 2.5, "rigidjoint");
+  x += 12;
+  item("rigid joint");
+  svg.circle({x + 4, y}, 3.5, "hinge");
+  x += 14;
+  item("hinge");
+  svg.line({x, y}, {x + 22, y}, "tie");
+  x += 28;
+  item("tie");
+  svg.line({x, y}, {x + 18, y}, "leader");
+  x += 24;
+  item("leader to a value");
+}
+
 }  // namespace
 
 const page::StyleSheet& style_sheet() {
@@ -83,24 +129,43 @@ std::string render_svg(const Picture& picture) {
   }
   const int band_height = 15 * static_cast<int>(band.size());
 
-  Document svg(drawing_head(), kSvgWidth, kSvgHeight + band_height, style_sheet(),
-               kLoadColour);
-  const double width = kSvgWidth - 28;
+  // The panels' size: the frame fitted to a quarter of the least page, and
+  // grown where its shortest member or its smallest storey would be shorter
+  // than kReadable; then side by side, two by two, or one under the other
+  // where the frame is much wider than high.
+  const double gap = 10;
+  const double least_w = (kSvgWidth - 3 * gap) / 2, least_h = (kSvgHeight - 40 - 2 * gap) / 2;
+  const double bw = c.xmax - c.xmin, bh = c.ymax - c.ymin;
+  const double fit_k = fitted_scale(least_w, least_h, bw, bh);
+  std::vector<double> xs, ys, lengths;
+  for (const Joint& j : frame.joints) xs.push_back(j.x), ys.push_back(j.y);
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
+    lengths.push_back(axis(frame, m).length);
+  const double k = page::readable_scale(fit_k, xs, ys, lengths, kReadable, kMostPanel);
+  const double pw = std::max(least_w, k * bw + kFrameRoomX),
+               ph = std::max(least_h, k * bh + kFrameRoomY);
+  const bool stacked = pw > 2.5 * ph && pw > least_w;
+  const int across = stacked ? 1 : 2;
+  const double page_w = std::max<double>(kSvgWidth, across * pw + (across + 1) * gap);
+  const double page_h = 40 + band_height + (4 / across) * (ph + gap) + gap + kLegendRoom;
+
+  Document svg(drawing_head(), static_cast<int>(std::ceil(page_w)),
+               static_cast<int>(std::ceil(page_h)), style_sheet(), kLoadColour);
+  const double width = page_w - 28;
   svg.text({14, 24}, style_sheet().fitted(picture.title, "heading", width), "heading",
            "start");
   for (std::size_t k = 0; k < band.size(); ++k)
     svg.text({14, 42 + 15.0 * k}, style_sheet().fitted(band[k], "warning", width),
              "warning", "start");
 
-  // Two by two under the title and the warnings.
-  const double top = 40 + band_height, gap = 10, pw = (kSvgWidth - 3 * gap) / 2,
-               ph = (kSvgHeight - 40 - 2 * gap) / 2;
+  const double top = 40 + band_height;
   std::vector<Panel> panels;
   panels.reserve(4);
-  for (int k = 0; k < 4; ++k) {
-    panels.emplace_back(gap + (k % 2) * (gap + pw), top + (k / 2) * (gap + ph), pw, ph);
-    fit(panels.back(), c);
+  for (int n = 0; n < 4; ++n) {
+    panels.emplace_back(gap + (n % across) * (gap + pw), top + (n / across) * (gap + ph), pw, ph);
+    place(panels.back(), c, k);
   }
+  legend(svg, top + (4 / across) * (ph + gap) + 14);
 
   svg.open_group("frame");
   panel_frame(svg, panels[0], "Frame, supports, loads and deformed shape");
