@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
@@ -69,24 +70,45 @@ void member_names(Panel& p, const Context& c, const page::Outline& o) {
 // frame's, never a value.
 class Loads {
  public:
-  Loads(Document& svg, Panel& p, const Context& c) : svg_(svg), p_(p), c_(c) {}
+  Loads(Document& svg, Panel& p, const Context& c, const page::Outline& outline)
+      : svg_(svg), p_(p), c_(c), outline_(outline) {}
 
+  // A joint's load: an arrow for each force pushing on the joint, or, where
+  // its tail would lie along a member, pulling away from it on the other
+  // side; the shaft kept clear of labels like its head.
   void joint_load(const JointLoad& l) {
     const Joint& j = c_.frame.joint(l.joint);
     const Pt q = p_.at(j.x, j.y);
     const double comp[2] = {l.fx, l.fy};
+    const std::vector<Pt> members = page::member_directions(outline_, l.joint);
     for (int d = 0; d < 2; ++d) {
       if (comp[d] == 0) continue;
       const Pt dir = p_.dir(d == 0 ? comp[d] : 0, d == 1 ? comp[d] : 0);
-      const Pt tip = q - 5.0 * dir, tail = tip - kArrow * dir;
+      // Within 25 degrees of a member: cos 25 = 0.906.
+      const bool along = std::any_of(members.begin(), members.end(), [&](Pt m) {
+        return -(m.x * dir.x + m.y * dir.y) > 0.906;
+      });
+      const Pt tip = along ? q + (5 + kArrow) * dir : q - 5.0 * dir;
+      const Pt tail = tip - kArrow * dir;
       arrow(tail, tip, "load");
-      value_label(tail, -1.0 * dir, short_number(std::fabs(comp[d])));
+      for (double t = 0.1; t < 0.8; t += 0.15) {
+        const Pt r = tail + t * (tip - tail);
+        p_.labels.avoid({r.x - 1.5, r.y - 1.5, r.x + 1.5, r.y + 1.5});
+      }
+      const std::string value = short_number(std::fabs(comp[d]));
+      if (along)
+        value_label(tip, dir, value);
+      else
+        value_label(tail, -1.0 * dir, value);
     }
     if (l.m != 0) {
       p_.labels.avoid(svg_.couple(q, 16, l.m > 0, "load"));
       value_label(q + 14.0 * unit({1, -1}), unit({1, -1}), short_number(std::fabs(l.m)));
     }
   }
+
+  // Members whose load's value another member of their run writes.
+  void say_elsewhere(int member) { silent_.insert(member); }
 
   // One drawing per kind: a new kind that is not drawn fails to compile.
   void member_load(const MemberLoad& l) {
@@ -221,14 +243,16 @@ class Loads {
     const Pt t0 = start - (gap + (rising ? 0 : height)) * on.force;
     const Pt t1 = end - (gap + height * reached) * on.force;
     svg_.line(t0, t1, "load");
+    mark_beyond(on, l);
+    if (!rising && silent_.count(l.member)) return;
     // Over the row, at its middle (the end of a rising one) first, then
     // further along it, where another row's arrowheads stand over that.
     Label value = p_.labels.make(kLoadNote, 0, on.value, "loadvalue");
     page::spots_around(value, rising ? t1 : 0.5 * (t0 + t1), -1.0 * on.force);
     for (double t : rising ? std::vector<double>{0.85, 0.7} : std::vector<double>{0.3, 0.7})
       page::spots_around(value, t0 + t * (t1 - t0), -1.0 * on.force);
+    page::spots_led(value, rising ? t1 : 0.5 * (t0 + t1), -1.0 * on.force);
     p_.labels.want(value);
-    mark_beyond(on, l);
   }
 
   // Axial loads run beside the member, on its right.
@@ -260,9 +284,34 @@ class Loads {
   // A load with nothing to draw, said in words at the member's middle; the
   // notes of one member stack downward.
   void note(const OnMember& on, const MemberLoad& l, const std::string& text) {
-    const Pt q = on.at(0.5 * on.a.length) + 4.0 * on.ey + Pt{0, 14.0 * notes_[l.member]++};
-    value_label(q, on.ey, text, "special");
+    // The same words twice on one member are said once, with a count.
+    auto& said = said_[l.member];
+    for (Said& s : said)
+      if (s.text == text) {
+        ++s.times;
+        return;
+      }
+    said.push_back({text, 1, on.at(0.5 * on.a.length) + 4.0 * on.ey +
+                                 Pt{0, 14.0 * notes_[l.member]++},
+                    on.ey});
   }
+
+ public:
+  // The notes, once every load has been seen.
+  void notes() {
+    for (const auto& [member, said] : said_)
+      for (const Said& s : said)
+        value_label(s.at, s.push, s.times > 1 ? s.text + " x" + std::to_string(s.times) : s.text,
+                    "special");
+  }
+
+ private:
+  struct Said {
+    std::string text;
+    int times;
+    Pt at, push;
+  };
+  std::map<int, std::vector<Said>> said_;
 
   // More arrows than a member's length on the page holds at 16 px apart:
   // a bound that no member within its panel reaches.
@@ -271,14 +320,100 @@ class Loads {
   Document& svg_;
   Panel& p_;
   const Context& c_;
+  const page::Outline& outline_;
+  std::set<int> silent_;
   std::map<int, int> layer_, notes_;  // stacked per member
   std::set<std::pair<int, int>> marked_;  // (member, end) marked beyond
 };
 
-void loads(Document& svg, Panel& p, const Context& c) {
-  Loads drawing(svg, p, c);
-  for (const JointLoad& l : c.frame.joint_loads) drawing.joint_load(l);
-  for (const MemberLoad& l : c.frame.member_loads) drawing.member_load(l);
+// The loads as drawn: a joint's loads as their sum in each direction, and
+// the loads of one kind at one place of one member (or over one stretch of
+// it) as their sum, each in the order of its first record.
+struct DrawnLoads {
+  std::vector<JointLoad> joints;
+  std::vector<MemberLoad> members;
+  bool summed = false;  // some were
+};
+
+DrawnLoads drawn_loads(const Frame& frame) {
+  DrawnLoads out;
+  std::map<int, std::size_t> at_joint;
+  for (const JointLoad& l : frame.joint_loads) {
+    const auto [it, first] = at_joint.emplace(l.joint, out.joints.size());
+    if (first) {
+      out.joints.push_back(l);
+      continue;
+    }
+    JointLoad& sum = out.joints[it->second];
+    sum.fx += l.fx, sum.fy += l.fy, sum.m += l.m;
+    out.summed = true;
+  }
+  std::map<std::tuple<int, int, double>, std::size_t> at_place;
+  for (const MemberLoad& l : frame.member_loads) {
+    if (reach(l.kind) == Reach::kNowhere || std::isnan(l.a)) {
+      out.members.push_back(l);
+      continue;
+    }
+    const auto [it, first] =
+        at_place.emplace(std::tuple(l.member, static_cast<int>(l.kind), l.a), out.members.size());
+    if (first) {
+      out.members.push_back(l);
+      continue;
+    }
+    out.members[it->second].q += l.q;
+    out.summed = true;
+  }
+  return out;
+}
+
+// Members in a straight run under one uniform load over their whole length:
+// the run's value is written once, by its middle member. Two members follow
+// one another where the first's end j is the second's end i and they lie
+// along one line.
+void runs_of_one_load(Loads& drawing, const Context& c, const std::vector<MemberLoad>& loads) {
+  const int count = static_cast<int>(c.frame.members.size());
+  std::vector<double> uniform(count + 1, NAN);
+  std::vector<int> spreads(count + 1, 0);
+  for (const MemberLoad& l : loads) {
+    if (l.kind != LoadKind::kUniform && l.kind != LoadKind::kRising &&
+        l.kind != LoadKind::kAxialUniform)
+      continue;
+    ++spreads[l.member];
+    const Axis a = axis(c.frame, l.member);
+    if (l.kind == LoadKind::kUniform && std::fabs(l.a - a.length) <= 1e-4 * a.length)
+      uniform[l.member] = l.q;
+  }
+  std::vector<int> next(count + 1, 0), previous(count + 1, 0);
+  for (int m = 1; m <= count; ++m) {
+    if (spreads[m] != 1 || std::isnan(uniform[m])) continue;
+    for (int s = 1; s <= count; ++s) {
+      if (s == m || spreads[s] != 1 || uniform[s] != uniform[m] || previous[s] != 0) continue;
+      if (c.frame.member(s).i != c.frame.member(m).j) continue;
+      const Axis a = axis(c.frame, m), b = axis(c.frame, s);
+      if (a.c * b.c + a.s * b.s <= 0 || std::fabs(a.c * b.s - a.s * b.c) > 1e-6) continue;
+      next[m] = s, previous[s] = m;
+      break;
+    }
+  }
+  for (int m = 1; m <= count; ++m) {
+    if (previous[m] != 0 || next[m] == 0) continue;
+    std::vector<int> run;
+    for (int k = m; k != 0 && run.size() <= static_cast<std::size_t>(count); k = next[k])
+      run.push_back(k);
+    for (std::size_t k = 0; k < run.size(); ++k)
+      if (k != run.size() / 2) drawing.say_elsewhere(run[k]);
+  }
+}
+
+// Returns whether some loads were drawn as their sum.
+bool loads(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
+  Loads drawing(svg, p, c, o);
+  const DrawnLoads drawn = drawn_loads(c.frame);
+  runs_of_one_load(drawing, c, drawn.members);
+  for (const JointLoad& l : drawn.joints) drawing.joint_load(l);
+  for (const MemberLoad& l : drawn.members) drawing.member_load(l);
+  drawing.notes();
+  return drawn.summed;
 }
 
 Six member_displacements(const Context& c, int m, const Axis& a) {
@@ -334,14 +469,17 @@ void frame_panel(Document& svg, Panel& p, const Context& c) {
   const page::Outline o = outline_of(p, c);
   page::draw_members(svg, o, "member");
   const std::string shape = deformed(svg, p, c);
-  loads(svg, p, c);
+  const bool summed = loads(svg, p, c, o);
   page::draw_supports(svg, p.labels, o);
   page::draw_joint_marks(svg, p.labels, o, true);
   page::keep_members_clear(p.labels, o);
   numbers_and_ties(svg, p, c, o);
   member_names(p, c, o);
   p.labels.place(svg);
-  panel_notes(svg, p, shape);
+  panel_notes(svg, p, shape,
+              summed ? "Loads at one joint, and of one kind at one place of a member, drawn as "
+                       "their sum"
+                     : "");
 }
 
 }  // namespace plot

@@ -10,7 +10,7 @@ namespace plot {
 
 Panel::Panel(double x, double y, double w, double h)
     : x(x), y(y), w(w), h(h),
-      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 40}) {}
+      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 55}) {}
 
 double fitted_scale(double w, double h, double bw, double bh) {
   const double cw = w - kFrameRoomX, ch = h - kFrameRoomY;
@@ -32,10 +32,14 @@ void panel_frame(Document& svg, const Panel& p, const std::string& title) {
   svg.text({p.x + 12, p.y + 20}, title, "title", "start");
 }
 
-void panel_notes(Document& svg, const Panel& p, const std::string& note) {
-  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
-  if (p.labels.left_out() > 0)
-    svg.text({p.x + 12, p.y + p.h - 27}, p.labels.left_out_note(), "note", "start");
+void panel_notes(Document& svg, const Panel& p, const std::string& note,
+                 const std::string& more) {
+  double y = p.y + p.h - 12;
+  for (const std::string& line : {note, more, p.labels.left_out_note()}) {
+    if (line.empty()) continue;
+    svg.text({p.x + 12, y}, line, "note", "start");
+    y -= 15;
+  }
 }
 
 page::Outline outline_of(const Panel& p, const Context& c) {

@@ -65,9 +65,9 @@ struct Panel {
 };
 
 // The room round the frame in a panel, px: across (95 either side) and
-// down (100 above for the title and the loads, 85 below for the supports
+// down (100 above for the title and the loads, 100 below for the supports
 // and the notes).
-inline constexpr double kFrameRoomX = 190, kFrameRoomY = 185;
+inline constexpr double kFrameRoomX = 190, kFrameRoomY = 200;
 
 // The scale at which a frame bw by bh fits a panel w by h with that room.
 double fitted_scale(double w, double h, double bw, double bh);
@@ -79,8 +79,10 @@ void place(Panel& p, const Context& c, double k);
 // The panel's rectangle and title.
 void panel_frame(Document& svg, const Panel& p, const std::string& title);
 
-// The notes under a panel: its own, and how many labels found no room.
-void panel_notes(Document& svg, const Panel& p, const std::string& note);
+// The notes under a panel, a line each from the bottom up: its own, one
+// more where given, and how many labels found no room.
+void panel_notes(Document& svg, const Panel& p, const std::string& note,
+                 const std::string& more = "");
 
 // The frame's outline on the panel's page.
 page::Outline outline_of(const Panel& p, const Context& c);

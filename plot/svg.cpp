@@ -3,6 +3,7 @@
 #include "plot/svg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
@@ -18,6 +19,11 @@ const std::string kLoadColour = "#c62828";
 // long on the page: room for a member's name, a value at either end and
 // one at its middle. A panel is at most kMostPanel px across.
 constexpr double kReadable = 120, kMostPanel = 24000;
+// A frame under many loads a member gets more: kReadable for up to
+// kLoadsReadable loads a member (joint loads counted with the members),
+// growing with the square root of the load (the area its labels need),
+// up to kMostGrowth times.
+constexpr double kLoadsReadable = 8, kMostGrowth = 1.6;
 // The room under the panels for the legend.
 constexpr double kLegendRoom = 24;
 
@@ -141,7 +147,12 @@ std::string render_svg(const Picture& picture) {
   for (const Joint& j : frame.joints) xs.push_back(j.x), ys.push_back(j.y);
   for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
     lengths.push_back(axis(frame, m).length);
-  const double k = page::readable_scale(fit_k, xs, ys, lengths, kReadable, kMostPanel);
+  const double per_member =
+      static_cast<double>(frame.joint_loads.size() + frame.member_loads.size()) /
+      static_cast<double>(std::max<std::size_t>(1, frame.members.size()));
+  const double growth = std::clamp(std::sqrt(per_member / kLoadsReadable), 1.0, kMostGrowth);
+  const double k =
+      page::readable_scale(fit_k, xs, ys, lengths, kReadable * growth, kMostPanel);
   const double pw = std::max(least_w, k * bw + kFrameRoomX),
                ph = std::max(least_h, k * bh + kFrameRoomY);
   const bool stacked = pw > 2.5 * ph && pw > least_w;
