@@ -293,16 +293,26 @@ class Loads {
       }
     said.push_back({text, 1, on.at(0.5 * on.a.length) + 4.0 * on.ey +
                                  Pt{0, 14.0 * notes_[l.member]++},
-                    on.ey});
+                    on.ey, on.at(0), on.at(on.a.length)});
   }
 
  public:
   // The notes, once every load has been seen.
   void notes() {
     for (const auto& [member, said] : said_)
-      for (const Said& s : said)
-        value_label(s.at, s.push, s.times > 1 ? s.text + " x" + std::to_string(s.times) : s.text,
-                    "special");
+      for (const Said& s : said) {
+        Label l = p_.labels.make(
+            kLoadNote, 0, s.times > 1 ? s.text + " x" + std::to_string(s.times) : s.text,
+            "special");
+        page::spots_around(l, s.at, s.push);
+        // Then anywhere beside the member, either side, further out, and
+        // led from its middle.
+        const Pt a = s.start, b = s.end;
+        page::spots_beside(l, [&](double t) { return a + t * (b - a); }, s.push);
+        page::spots_led(l, 0.5 * (a + b), s.push);
+        page::spots_led(l, 0.5 * (a + b), -1.0 * s.push);
+        p_.labels.want(l);
+      }
   }
 
  private:
@@ -310,6 +320,7 @@ class Loads {
     std::string text;
     int times;
     Pt at, push;
+    Pt start, end;  // the member's ends
   };
   std::map<int, std::vector<Said>> said_;
 

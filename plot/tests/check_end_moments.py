@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A large frame's drawing keeps the values a reader looks for.
 
-check_end_moments.py PFRAME PFRAME_PLOT DATA WORKDIR [PANEL...]
+check_end_moments.py PFRAME PFRAME_PLOT DATA WORKDIR [PANEL[,PANEL...]...]
 
 Runs pframe on DATA and reads its table of member end forces; draws DATA
 with pframe-plot. In the M panel, every member's larger end moment, as
@@ -48,7 +48,7 @@ def main(argv):
         print(__doc__)
         return 2
     pframe, plot, data, workdir = argv[:4]
-    panels = argv[4:]
+    panels = [name for word in argv[4:] for name in word.split(",") if name]
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
     local = os.path.join(workdir, os.path.basename(data))
