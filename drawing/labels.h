@@ -32,7 +32,7 @@ struct Label {
 };
 
 // How far a label's box may stand from its anchor without a leader, px.
-inline constexpr double kLeaderFrom = 10;
+inline constexpr double kLeaderFrom = 18;
 
 // The look of a leader line (class leader), for a drawing's style sheet.
 CssRule leader_rule();
@@ -146,7 +146,8 @@ void spots_along(Label& label, const Curve& curve);
 
 // The value at one end of the curve (end 0 at its start, 1 at its end):
 // beside the curve inside the span, from that end inward in steps of 6 px,
-// no further than the middle, then further out; then across the base.
+// no further than the middle nor than the curve keeps the end's side, then
+// further out, then led from further out; then across the base.
 void spots_near_end(Label& label, const Curve& curve, int end);
 
 // A peak of the curve at `peak`, the curve's side `out`, over `base`: around

@@ -455,7 +455,12 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
   if (largest <= place_rounding(c.frame))
     return "Nothing moves beyond rounding (largest displacement " +
            sci(largest, 1) + "): the frame is drawn undeformed";
-  const double scale = 0.1 * c.size / largest;
+  // The largest displacement drawn 1/10 of the frame's size, but no longer
+  // than a fifth of the panel's smaller side: on a long beam a tenth of its
+  // length would run through the panels under it.
+  const double most = 0.2 * std::min(p.w, p.h) / p.k;
+  const bool capped = 0.1 * c.size > most;
+  const double scale = (capped ? most : 0.1 * c.size) / largest;
   for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
     const Axis a = axis(c.frame, m);
     std::vector<Pt> pts;
@@ -467,10 +472,16 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
   // One line that fits its panel at any scale (%.4G and %.3E are at most 9
   // characters each here).
   char text[160];
-  std::snprintf(text, sizeof text,
-                "Deformed shape (blue) x %.4G: the largest displacement, "
-                "%.3E, is 1/10 of the frame size",
-                scale, largest);
+  if (capped)
+    std::snprintf(text, sizeof text,
+                  "Deformed shape (blue) x %.4G: the largest displacement, "
+                  "%.3E, drawn %.0f px long",
+                  scale, largest, most * p.k);
+  else
+    std::snprintf(text, sizeof text,
+                  "Deformed shape (blue) x %.4G: the largest displacement, "
+                  "%.3E, is 1/10 of the frame size",
+                  scale, largest);
   return text;
 }
 

@@ -26,6 +26,7 @@ using page::Pt;
 enum Rank {
   kJointNumber,
   kLoadNote,    // load values, ties, imposed displacements and temperatures
+  kEndMoment,   // a member's larger end moment, what it is checked for
   kKeyValue,    // a diagram's largest and smallest value, values at supports
   kOtherValue,  // the other end values and extremes
   kMemberName,

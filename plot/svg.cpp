@@ -24,6 +24,9 @@ constexpr double kReadable = 120, kMostPanel = 24000;
 // growing with the square root of the load (the area its labels need),
 // up to kMostGrowth times.
 constexpr double kLoadsReadable = 8, kMostGrowth = 1.6;
+// Room for a diagram's largest ordinate (55 px) and its label, either side
+// of a member.
+constexpr double kDiagramRoom = 2 * (55 + 20);
 // The room under the panels for the legend.
 constexpr double kLegendRoom = 24;
 
@@ -153,9 +156,13 @@ std::string render_svg(const Picture& picture) {
   const double growth = std::clamp(std::sqrt(per_member / kLoadsReadable), 1.0, kMostGrowth);
   const double k =
       page::readable_scale(fit_k, xs, ys, lengths, kReadable * growth, kMostPanel);
-  const double pw = std::max(least_w, k * bw + kFrameRoomX),
-               ph = std::max(least_h, k * bh + kFrameRoomY);
-  const bool stacked = pw > 2.5 * ph && pw > least_w;
+  const double pw = std::max(least_w, k * bw + kFrameRoomX);
+  const bool stacked = pw > 2.5 * std::max(least_h, k * bh + kFrameRoomY) && pw > least_w;
+  // One under the other, a panel is as high as its frame with the room for
+  // the loads, supports and notes, and for the diagrams either side of a
+  // beam (kDiagramRoom); two by two, at least a quarter of the least page.
+  const double ph = stacked ? k * bh + kFrameRoomY + kDiagramRoom
+                            : std::max(least_h, k * bh + kFrameRoomY);
   const int across = stacked ? 1 : 2;
   const double page_w = std::max<double>(kSvgWidth, across * pw + (across + 1) * gap);
   const double page_h = 40 + band_height + (4 / across) * (ph + gap) + gap + kLegendRoom;
