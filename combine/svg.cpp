@@ -259,13 +259,19 @@ class Values {
 
  private:
   // The combination that governs, and the units of its patterned cases
-  // that it takes.
+  // that it takes; their count where the list would be longer than
+  // kLongestUnits characters (the report lists them).
   std::string by(const Pick& pick) const {
     const Combination& c = r_.combinations[static_cast<std::size_t>(
         e_.combinations[static_cast<std::size_t>(pick.combination)])];
     const std::string units = choice_text(c, pick.units);
-    return units.empty() ? c.name : c.name + " (" + units + ")";
+    if (units.empty()) return c.name;
+    if (units.size() <= kLongestUnits) return c.name + " (" + units + ")";
+    std::size_t count = 0;
+    for (const std::vector<int>& present : pick.units) count += present.size();
+    return c.name + " (" + std::to_string(count) + " units loaded)";
   }
+  static constexpr std::size_t kLongestUnits = 28;
 
   struct Written {
     std::string value;
