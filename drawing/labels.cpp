@@ -152,7 +152,7 @@ void spots_led(Label& l, Pt anchor, Pt push) {
   l.anchor = anchor;
   const Pt across = turned(push);
   for (double gap : {22.0, 36.0, 52.0, 70.0})
-    for (double shift : {0.0, 18.0, -18.0, 36.0, -36.0, 60.0, -60.0})
+    for (double shift : {0.0, 18.0, -18.0, 36.0, -36.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0})
       l.spots.push_back(beside(l, anchor + shift * across, push, gap));
 }
 
