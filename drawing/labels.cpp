@@ -91,8 +91,12 @@ void LabelPlacer::place(Document& svg) {
   });
   for (const Label& l : labels_) {
     bool placed = false;
-    const bool anchored = !std::isnan(l.anchor.x);
-    for (const Pt& c : l.spots) {
+    for (std::size_t k = 0; k < l.spots.size(); ++k) {
+      const Pt& c = l.spots[k];
+      const bool anchored =
+          !std::isnan(l.anchor.x) && std::any_of(l.led.begin(), l.led.end(), [&](const auto& r) {
+            return k >= r.first && k < r.second;
+          });
       const Box b{c.x - l.w / 2, c.y - l.h / 2, c.x + l.w / 2, c.y + l.h / 2};
       if (!fits(b)) continue;
       if (anchored) {
@@ -110,7 +114,11 @@ void LabelPlacer::place(Document& svg) {
       placed = true;
       break;
     }
-    if (!placed) ++left_out_;
+    if (placed) continue;
+    if (l.listed > 0)
+      listed_.push_back(l);
+    else
+      ++left_out_;
   }
   labels_.clear();
 }
@@ -127,7 +135,7 @@ Pt beside(const Label& l, Pt p, Pt push, double gap) {
 
 void spots_around(Label& l, Pt p, Pt push) {
   const Pt across = turned(push);
-  for (double gap : {4.0, 10.0, 20.0})
+  for (double gap : {2.0, 6.0, 10.0, 20.0})
     for (double shift : {0.0, 12.0, -12.0, 24.0, -24.0})
       l.spots.push_back(beside(l, p + shift * across, push, gap));
 }
@@ -151,9 +159,11 @@ void spots_beside(Label& l, const std::function<Pt(double)>& at, Pt normal) {
 void spots_led(Label& l, Pt anchor, Pt push) {
   l.anchor = anchor;
   const Pt across = turned(push);
+  const std::size_t first = l.spots.size();
   for (double gap : {22.0, 36.0, 52.0, 70.0})
     for (double shift : {0.0, 18.0, -18.0, 36.0, -36.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0})
       l.spots.push_back(beside(l, anchor + shift * across, push, gap));
+  l.led.emplace_back(first, l.spots.size());
 }
 
 void spot_across(Label& l, Pt base, Pt out) { l.spots.push_back(beside(l, base, -1.0 * out, 3)); }
