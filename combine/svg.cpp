@@ -259,6 +259,8 @@ class Values {
                            value + " " + by(pick), governs ? "governing" : "value");
     const Pt out = (largest ? 1.0 : -1.0) * up;
     if (curve != nullptr && end >= 0) {
+      // Beside the curve inward from the joint, as pframe-plot writes an
+      // end's value.
       audit::page::spots_near_end(l, *curve, end);
     } else if (curve != nullptr) {
       audit::page::spots_along(l, *curve);
