@@ -481,6 +481,9 @@ std::string sci(double value, int digits) {
   return text;
 }
 
+// The room round the frame (kFrameRoomX) holds a displacement this long, px.
+constexpr double kMostDeformed = 80;
+
 // The deformed shape; returns the note under the panel.
 std::string deformed(Document& svg, Panel& p, const Context& c) {
   std::vector<std::vector<ShapePoint>> shapes;
@@ -497,9 +500,9 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
     return "Nothing moves beyond rounding (largest displacement " +
            sci(largest, 1) + "): the frame is drawn undeformed";
   // The largest displacement drawn 1/10 of the frame's size, but no longer
-  // than a fifth of the panel's smaller side: on a long beam a tenth of its
-  // length would run through the panels under it.
-  const double most = 0.2 * std::min(p.w, p.h) / p.k;
+  // than kMostDeformed px, which the room round the frame holds: on a long
+  // beam a tenth of its length would run through the panels under it.
+  const double most = std::min(kMostDeformed, 0.2 * std::min(p.w, p.h)) / p.k;
   const bool capped = 0.1 * c.size > most;
   const double scale = (capped ? most : 0.1 * c.size) / largest;
   for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
