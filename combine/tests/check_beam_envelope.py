@@ -41,6 +41,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "plot", "tests"))
 import check_svg as drawing  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_envelope_svg as envelope  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 L, Q = 5.0, 10.0
@@ -92,6 +94,13 @@ def check(binary, workdir, spans, chromium):
                          capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
     if run.returncode != 0:
         drawing.fail("pframe-combine exited %d:\n%s%s" % (run.returncode, run.stdout, run.stderr))
+    envelope.check_xml(svg, ["E"])
+    # N is zero along a beam under transverse load: one line of text, no panel.
+    root = ET.parse(svg).getroot()
+    axial = next(g for g in root.iter(SVG + "g") if g.get("id") == "envelope-E-N")
+    if axial.find(SVG + "rect") is not None or "N is zero" not in "".join(
+            t.text or "" for t in axial.iter(SVG + "text")):
+        drawing.fail("%d spans: N, zero everywhere, is not one line of text" % spans)
     labels = labels_of(svg, "envelope-E-M")
     for coefficient, units in EXPECTED[spans]:
         value = coefficient * QL2
