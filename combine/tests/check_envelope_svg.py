@@ -10,10 +10,9 @@ report names, each with its frame, its members and a band with its two lines,
 or, for a quantity zero everywhere, the one line of text that says so. With
 --browser: headless Chromium renders it to a PNG of the document's size, and
 lays it out in a page where a script reads every text element's box: no two
-may overlap by more
-than a touch, and each stays inside its panel (the layout and its tolerances
-are the drawing test's of pframe-plot, imported from plot/tests). Exits 77
-(skipped) when no browser is installed.
+may overlap by more than a touch, and each stays inside its panel (the layout
+and its tolerances are the drawing test's of pframe-plot, imported from
+plot/tests). Exits 77 (skipped) when no browser is installed.
 """
 import os
 import re
