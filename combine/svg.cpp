@@ -241,9 +241,9 @@ class Values {
   // written at a joint already is not written again there.
   //
   // Spots: beside the dot, then led from it; where `curve` is given (the
-  // line the pick marks) and the dot is at its end `end` (0 or 1), along
-  // the curve inward from that end instead, clear of the joint; with `end`
-  // -1, along the whole curve (a value the member keeps).
+  // line the pick marks) and the dot is at its end `end` (0 or 1), beside
+  // the dot and then along the curve inward from that end; with `end` -1,
+  // along the whole curve (a value the member keeps).
   void want(Document& svg, const Pick& pick, bool largest, Pt dot, Pt up, int rank, int joint,
             const audit::page::Curve* curve = nullptr, int end = 0) {
     const std::string value = audit::diagram_value(pick.value, moment_);
@@ -259,8 +259,9 @@ class Values {
                            value + " " + by(pick), governs ? "governing" : "value");
     const Pt out = (largest ? 1.0 : -1.0) * up;
     if (curve != nullptr && end >= 0) {
-      // Beside the curve inward from the joint, as pframe-plot writes an
-      // end's value.
+      // Beside the dot (a support moment over its support), else beside the
+      // curve inward from the joint, as pframe-plot writes an end's value.
+      audit::page::spots_around(l, dot, out);
       audit::page::spots_near_end(l, *curve, end);
     } else if (curve != nullptr) {
       audit::page::spots_along(l, *curve);
