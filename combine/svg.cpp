@@ -252,7 +252,10 @@ class Values {
       if (w.value == value && ((joint > 0 && w.joint == joint) || audit::page::length(w.dot - dot) < 6))
         return;
     written_.push_back({value, dot, joint});
-    const bool governs = largest ? pick.value >= d_.highest : pick.value <= d_.lowest;
+    // The frame's extreme as printed: the sections the curve is drawn from
+    // may find it a rounding's width beyond the pick's own section.
+    const std::string extreme = audit::force_text(largest ? d_.highest : d_.lowest);
+    const bool governs = audit::force_text(pick.value) == extreme;
     svg.circle(dot, 2.2, "peak");
     if (governs) svg.circle(dot, 5, "extreme");
     Label l = labels_.make(governs ? kPanelExtreme : rank, std::fabs(pick.value),

@@ -71,12 +71,11 @@ def beam(spans):
     return "\n".join(lines) + "\n"
 
 
-def labels_of(svg, panel_id):
+def labels_of(svg, panel_id, classes=("value", "governing")):
     root = ET.parse(svg).getroot()
     for g in root.iter(SVG + "g"):
         if g.get("id") == panel_id:
-            return [t.text or "" for t in g.iter(SVG + "text")
-                    if t.get("class") in ("value", "governing")]
+            return [t.text or "" for t in g.iter(SVG + "text") if t.get("class") in classes]
     drawing.fail("no panel " + panel_id)
 
 
@@ -112,6 +111,15 @@ def check(binary, workdir, spans, chromium):
             drawing.fail("%d spans: no label %.3f C (Q: %s) in the M panel; its labels: %r"
                          % (spans, value, units, labels))
         print("%d spans: %s (closed form %.4f)" % (spans, found[0], value))
+    # The frame's extremes, the most hogging support and the greatest span
+    # moment, stand out (class governing): the first support's coefficient
+    # is the largest of the supports', the first span's of the spans'.
+    governing = {t.split(" ", 1)[0] for t in labels_of(svg, "envelope-E-M", ("governing",))}
+    supports = EXPECTED[spans][:spans - 1]
+    for coefficient, _ in (max(supports), max(EXPECTED[spans][spans - 1:])):
+        if "%.3f" % (coefficient * QL2) not in governing:
+            drawing.fail("%d spans: %.3f is not marked as the frame's extreme: %r"
+                         % (spans, coefficient * QL2, governing))
     if chromium:
         root = ET.parse(svg).getroot()
         width, height = int(root.get("width")), int(root.get("height"))
