@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A large frame's drawing keeps the values a reader looks for.
 
-check_end_moments.py PFRAME PFRAME_PLOT DATA WORKDIR [PANEL[,PANEL...]...]
+check_end_moments.py PFRAME PFRAME_PLOT DATA WORKDIR [PANEL|VALUE=COUNT[,...]...]
 
 Runs pframe on DATA and reads its table of member end forces; draws DATA
 with pframe-plot. In the M panel, every member's larger end moment, as
@@ -9,7 +9,9 @@ pframe prints it (the magnitude, which is how the panel writes a moment),
 must be a label (to one unit of the last digit, which the panel writes
 once where two members' ends at a joint differ by it). Each PANEL named (frame, axial, shear, moment) must say
 how many labels it leaves out where it leaves any out, and leave out at
-most a tenth of the labels it places.
+most a tenth of the labels it places. Each VALUE=COUNT: the frame panel
+writes the load value VALUE exactly COUNT times (a load once, or once for
+its run).
 """
 import os
 import re
@@ -48,7 +50,9 @@ def main(argv):
         print(__doc__)
         return 2
     pframe, plot, data, workdir = argv[:4]
-    panels = [name for word in argv[4:] for name in word.split(",") if name]
+    words = [w for word in argv[4:] for w in word.split(",") if w]
+    loads = dict(w.split("=") for w in words if "=" in w)
+    panels = [w for w in words if "=" not in w]
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
     local = os.path.join(workdir, os.path.basename(data))
@@ -80,6 +84,11 @@ def main(argv):
         if 10 * left > len(texts):
             fail("%s leaves out %d labels, more than a tenth of the %d it places"
                  % (name, left, len(texts)))
+    values = [t.text for t in groups["frame"].iter(SVG + "text") if t.get("class") == "loadvalue"]
+    for value, count in sorted(loads.items()):
+        if values.count(value) != int(count):
+            fail("the frame panel writes the load %s %d times, not %s" % (value, values.count(value), count))
+        print("load %s written %s times" % (value, count))
     print("ok: " + data)
     return 0
 
