@@ -7,9 +7,10 @@ Runs pframe on DATA and reads its table of member end forces; draws DATA
 with pframe-plot. In the M panel, every member's larger end moment, as
 pframe prints it (the magnitude, which is how the panel writes a moment),
 must be a label near that member (to one unit of the last digit, which the
-panel writes once where two members' ends at a joint differ by it). Each PANEL named (frame, axial, shear, moment) must say
-how many labels it leaves out where it leaves any out, and leave out at
-most a tenth of the labels it places. Each VALUE=COUNT: the frame panel
+panel writes once where two members' ends at a joint differ by it). Each
+PANEL named (frame, axial, shear, moment) must say how many labels it leaves
+out where it leaves any out, and leave out at most a tenth of the labels it
+places. Each VALUE=COUNT: the frame panel
 writes the load value VALUE exactly COUNT times (a load once, or once for
 its run).
 """
