@@ -10,9 +10,8 @@ must be a label near that member (to one unit of the last digit, which the
 panel writes once where two members' ends at a joint differ by it). Each
 PANEL named (frame, axial, shear, moment) must say how many labels it leaves
 out where it leaves any out, and leave out at most a tenth of the labels it
-places. Each VALUE=COUNT: the frame panel
-writes the load value VALUE exactly COUNT times (a load once, or once for
-its run).
+places. Each VALUE=COUNT: the frame panel writes the load value VALUE
+exactly COUNT times (a load once, or once for its run).
 """
 import os
 import re
