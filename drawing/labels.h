@@ -10,8 +10,10 @@
 // the generator, the placer knows nothing of what is drawn.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/svg_writer.h"
@@ -24,7 +26,23 @@ struct Label {
   std::string text, cls;
   double w = 0, h = 0;    // its box: the text's, 2 px wider and 1 px higher
   std::vector<Pt> spots;  // centres to try, the best first
+  // What the label tells of (a dot, an end of a curve), where spots_led()
+  // set it, and the spots that it added ([first, last) into spots): a label
+  // placed at one of those, further than kLeaderFrom from the anchor, is
+  // joined to it by a leader line, which no later label covers.
+  Pt anchor{NAN, NAN};
+  std::vector<std::pair<std::size_t, std::size_t>> led;
+  // A drawing's number (> 0) for a label it can write in a list instead:
+  // where such a label finds no spot, place() hands it back (listed()) and
+  // does not count it as left out.
+  int listed = 0;
 };
+
+// How far a label's box may stand from its anchor without a leader, px.
+inline constexpr double kLeaderFrom = 18;
+
+// The look of a leader line (class leader), for a drawing's style sheet.
+CssRule leader_rule();
 
 class LabelPlacer {
  public:
@@ -44,13 +62,19 @@ class LabelPlacer {
   bool fits(const Box& box) const;
   // Places every label wanted since the last call, by rank and weight (in
   // the order wanted where both are equal), writes each placed one into
-  // `svg` and counts the others. The boxes taken stay taken.
+  // `svg` (with its leader line, where it has one) and counts the others. A
+  // spot with a leader is taken only where the leader, too, crosses nothing
+  // taken. The boxes taken stay taken.
   void place(Document& svg);
 
   // How many labels found no free spot, and the note that says so ("" when
   // none).
   int left_out() const { return left_out_; }
   std::string left_out_note() const;
+  // Labels a drawing could not write after all, counted with the others.
+  void count_left_out(int count) { left_out_ += count; }
+  // The labels with a list number that found no spot, in the order placed.
+  const std::vector<Label>& listed() const { return listed_; }
 
  private:
   // The cells of the grid that a box meets, clamped to the grid: false where
@@ -60,6 +84,9 @@ class LabelPlacer {
   };
   bool cells_of(const Box& box, Cells& cells) const;
   void take(const Box& box);
+  // The small boxes along a leader from `from` to the nearest point of
+  // `box`, and that point.
+  static std::vector<Box> leader_boxes(Pt from, const Box& box, Pt& to);
 
   const StyleSheet& style_;
   Box room_;
@@ -74,6 +101,7 @@ class LabelPlacer {
   int columns_ = 0, rows_ = 0;
   std::vector<std::vector<int>> cells_;  // indices into taken_, row by row
   std::vector<Label> labels_;
+  std::vector<Label> listed_;
   int left_out_ = 0;
 };
 
@@ -115,6 +143,11 @@ struct Curve {
   std::function<CurvePoint(double)> at;  // at a distance from the start
 };
 
+// Further out from `anchor` in direction `push` (a unit vector) and either
+// way across it, each spot joined to the anchor by a leader: for when the
+// spots beside the anchor are taken. Sets the label's anchor.
+void spots_led(Label& label, Pt anchor, Pt push);
+
 // Across the base from the curve, for when the curve's own side has no room.
 void spot_across(Label& label, Pt base, Pt out);
 
@@ -125,7 +158,8 @@ void spots_along(Label& label, const Curve& curve);
 
 // The value at one end of the curve (end 0 at its start, 1 at its end):
 // beside the curve inside the span, from that end inward in steps of 6 px,
-// no further than the middle, then further out; then across the base.
+// no further than the middle nor than the curve keeps the end's side, then
+// further out, then led from further out; then across the base.
 void spots_near_end(Label& label, const Curve& curve, int end);
 
 // A peak of the curve at `peak`, the curve's side `out`, over `base`: around

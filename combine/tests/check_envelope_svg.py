@@ -6,15 +6,15 @@ check_envelope_svg.py [--browser] PFRAME_COMBINE COMBINATIONS WORKDIR
 
 Without --browser: the run succeeds, the SVG is well-formed XML that starts
 with pframe-combine's mark, with three panels (N, Q, M) for each envelope the
-report names, each with its frame, its members and either a band with its two
-lines or the note that the quantity is zero; then a panel of each
-combination's buckling mode, with its frame, the members and either the mode
-or the frame alone (no mode under its loads). With --browser: headless
-Chromium renders it to a PNG of the document's size, and lays it out in a page
-where a script reads every text element's box: no two may overlap by more
-than a touch, and each stays inside its panel (the layout and its tolerances
-are the drawing test's of pframe-plot, imported from plot/tests). Exits 77
-(skipped) when no browser is installed.
+report names, each with its frame, its members and a band with its two lines,
+or, for a quantity zero everywhere, the one line of text that says so; then a
+panel of each combination's buckling mode, with its frame, the members and
+either the mode or the frame alone (no mode under its loads). With --browser:
+headless Chromium renders it to a PNG of the document's size, and lays it out
+in a page where a script reads every text element's box: no two may overlap by
+more than a touch, and each stays inside its panel (the layout and its
+tolerances are the drawing test's of pframe-plot, imported from plot/tests).
+Exits 77 (skipped) when no browser is installed.
 """
 import os
 import re
@@ -50,7 +50,7 @@ def draw(binary, plan, workdir):
     return svg, envelopes, combinations
 
 
-def check_xml(svg, envelopes, combinations):
+def check_xml(svg, envelopes, combinations=None):
     with open(svg, encoding="utf-8") as f:
         if not f.read().startswith(MARK):
             drawing.fail("the drawing does not start with pframe-combine's mark")
@@ -59,6 +59,8 @@ def check_xml(svg, envelopes, combinations):
         drawing.fail("root element is " + root.tag)
     width, height = int(root.get("width")), int(root.get("height"))
     panels = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
+    if combinations is None:  # a caller that does not read the report's
+        combinations = [k[len("mode-"):] for k in panels if k.startswith("mode-")]
     if len(panels) != 3 * len(envelopes) + len(combinations):
         drawing.fail("%d panels for %d envelopes and %d combinations"
                      % (len(panels), len(envelopes), len(combinations)))
@@ -79,6 +81,10 @@ def check_xml(svg, envelopes, combinations):
             panel = panels.get("envelope-%s-%s" % (name, quantity))
             if panel is None:
                 drawing.fail("no panel of %s for envelope %s" % (quantity, name))
+            zero = any("is zero along every member" in (t.text or "")
+                       for t in panel.iter(SVG + "text"))
+            if zero and panel.find(f"{SVG}rect[@class='panel']") is None:
+                continue  # a quantity zero everywhere: one line of text
             if panel.find(f"{SVG}rect[@class='panel']") is None:
                 drawing.fail("panel %s %s has no frame" % (name, quantity))
             if not panel.findall(f"{SVG}line[@class='member']"):
