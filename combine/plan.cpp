@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "rules/input_checks.h"
 #include "combine/rules.h"
@@ -143,6 +145,11 @@ class Reader {
 
   PlanReading out_;
   std::map<std::string, std::pair<Kind, Location>> declared_;
+  // The current case's units by name, and its members by the unit that
+  // holds each (unit, place in it): every look-up a hash, so that a file of
+  // many units is read in time that grows with its length.
+  std::unordered_map<std::string, std::size_t> unit_named_;
+  std::unordered_map<int, std::pair<std::size_t, std::size_t>> member_unit_;
   std::vector<std::vector<PendingTerm>> terms_;  // per combination
   std::vector<std::vector<Token>> envelope_names_;  // per envelope
   int current_case_ = -1;  // the case that unit lines below belong to
@@ -182,6 +189,8 @@ void Reader::case_line(const std::vector<Token>& t) {
   declare(t[1], Kind::kCase);
   out_.plan.cases.push_back(std::move(c));
   current_case_ = static_cast<int>(out_.plan.cases.size()) - 1;
+  unit_named_.clear();
+  member_unit_.clear();
 }
 
 void Reader::unit_line(const std::vector<Token>& t) {
@@ -210,17 +219,19 @@ void Reader::unit_line(const std::vector<Token>& t) {
         quoted(t[1].text) + " is the name of a unit the program makes itself (" +
             (t[1].text[0] == 'm' ? "one member's loads" : "one joint load") +
             "): choose another");
-  for (const UnitLine& other : owner.units)
-    if (other.name == u.name)
-      add("repeated-name", t[1].where,
-          "unit " + u.name + " of case " + owner.name +
-              " is named twice: it stands at line " +
-              std::to_string(other.where.line));
+  // A name given again is said once, against its first line.
+  const auto first = unit_named_.find(u.name);
+  if (first != unit_named_.end())
+    add("repeated-name", t[1].where,
+        "unit " + u.name + " of case " + owner.name +
+            " is named twice: it stands at line " +
+            std::to_string(owner.units[first->second].where.line));
   if (t.size() < 4) {
     add("statement", past(t), "a unit needs at least one member: " +
                                   std::string(kUnitForm));
     return;
   }
+  std::unordered_set<int> own;  // this unit's members so far
   for (std::size_t k = 3; k < t.size(); ++k) {
     int member = 0;
     if (!member_number(t[k].text, member)) {
@@ -228,29 +239,31 @@ void Reader::unit_line(const std::vector<Token>& t) {
           quoted(t[k].text) + " is not a member number (a whole number from 1)");
       continue;
     }
-    bool repeated = false;
-    for (const UnitLine& other : owner.units)
-      for (std::size_t i = 0; i < other.members.size(); ++i)
-        if (other.members[i] == member) {
-          add("unit", t[k].where,
-              "member " + std::to_string(member) + " is in unit " +
-                  other.name + " already (line " +
-                  std::to_string(other.member_places[i].line) +
-                  "): a member's loads belong to one unit");
-          repeated = true;
-        }
-    for (int earlier : u.members)
-      if (earlier == member && !repeated) {
-        add("unit", t[k].where,
-            "member " + std::to_string(member) + " is named twice in unit " +
-                u.name);
-        repeated = true;
-      }
-    if (repeated) continue;
+    // A member taken by a unit is in no other: one holder at most.
+    const auto holder = member_unit_.find(member);
+    if (holder != member_unit_.end()) {
+      const UnitLine& other = owner.units[holder->second.first];
+      add("unit", t[k].where,
+          "member " + std::to_string(member) + " is in unit " + other.name +
+              " already (line " +
+              std::to_string(other.member_places[holder->second.second].line) +
+              "): a member's loads belong to one unit");
+      continue;
+    }
+    if (!own.insert(member).second) {
+      add("unit", t[k].where,
+          "member " + std::to_string(member) + " is named twice in unit " +
+              u.name);
+      continue;
+    }
     u.members.push_back(member);
     u.member_places.push_back(t[k].where);
   }
+  const std::size_t index = owner.units.size();
+  for (std::size_t i = 0; i < u.members.size(); ++i)
+    member_unit_.emplace(u.members[i], std::pair(index, i));
   owner.units.push_back(std::move(u));
+  unit_named_.emplace(owner.units.back().name, index);
 }
 
 void Reader::combination_line(const std::vector<Token>& t) {
@@ -357,19 +370,25 @@ void Reader::envelope_line(const std::vector<Token>& t) {
 
 void Reader::resolve() {
   Plan& plan = out_.plan;
-  auto case_named = [&](const std::string& name) {
-    for (std::size_t k = 0; k < plan.cases.size(); ++k)
-      if (plan.cases[k].name == name) return static_cast<int>(k);
-    return -1;
+  // Each name's first statement, by hash: a name given twice is an error
+  // already, and its terms go to the first.
+  std::unordered_map<std::string_view, int> cases, combinations;
+  for (std::size_t k = 0; k < plan.cases.size(); ++k)
+    cases.emplace(plan.cases[k].name, static_cast<int>(k));
+  for (std::size_t k = 0; k < plan.combinations.size(); ++k)
+    combinations.emplace(plan.combinations[k].name, static_cast<int>(k));
+  const auto case_named = [&](std::string_view name) {
+    const auto at = cases.find(name);
+    return at == cases.end() ? -1 : at->second;
   };
-  auto combination_named = [&](std::string_view name) {
-    for (std::size_t k = 0; k < plan.combinations.size(); ++k)
-      if (plan.combinations[k].name == name) return static_cast<int>(k);
-    return -1;
+  const auto combination_named = [&](std::string_view name) {
+    const auto at = combinations.find(name);
+    return at == combinations.end() ? -1 : at->second;
   };
   std::vector<bool> used(plan.cases.size(), false);
   for (std::size_t c = 0; c < plan.combinations.size(); ++c) {
     CombinationLine& combination = plan.combinations[c];
+    std::unordered_map<int, std::size_t> term_of;  // case -> its term
     for (const PendingTerm& term : terms_[c]) {
       const int index = case_named(term.name);
       if (index < 0) {
@@ -387,10 +406,9 @@ void Reader::resolve() {
       used[static_cast<std::size_t>(index)] = true;
       // The same case twice: one term, the factors added, so that a
       // patterned case's units are present or absent once.
-      auto same = std::find_if(
-          combination.terms.begin(), combination.terms.end(),
-          [&](const Term& x) { return x.case_index == index; });
-      if (same != combination.terms.end()) {
+      const auto [known, fresh] = term_of.emplace(index, combination.terms.size());
+      if (!fresh) {
+        Term* const same = &combination.terms[known->second];
         add("repeated-term", term.where,
             "case " + term.name + " stands twice in combination " +
                 combination.name + ": its factors add");
@@ -410,6 +428,7 @@ void Reader::resolve() {
   }
   for (std::size_t e = 0; e < plan.envelopes.size(); ++e) {
     EnvelopeLine& envelope = plan.envelopes[e];
+    std::unordered_set<int> taken;
     for (const Token& name : envelope_names_[e]) {
       const int index = combination_named(name.text);
       if (index < 0) {
@@ -423,8 +442,7 @@ void Reader::resolve() {
                 : "no combination is named " + quoted(name.text));
         continue;
       }
-      if (std::find(envelope.combinations.begin(), envelope.combinations.end(),
-                    index) != envelope.combinations.end()) {
+      if (!taken.insert(index).second) {
         add("repeated-term", name.where,
             "combination " + std::string(name.text) +
                 " stands twice in envelope " + envelope.name +

@@ -1,0 +1,288 @@
+// pframe-combine under faults and hostile files: standard streams that
+// cannot be written, limits on threads and memory, combination files made
+// to cost more than their size.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "combine/cli.h"
+#include "combine/plan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = PFRAME_SOURCE;
+const fs::path kExamples = kRoot / "examples";
+constexpr const char* kOutOfMemory =
+    "pframe-combine: out of memory: the run is too large for the memory this "
+    "process may use\n";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Ran {
+  bool exited = false;
+  int status = -1;  // the exit status where it exited, else the signal
+  std::string out, err;
+};
+
+// The program on `words` in `dir`, its standard output and error caught in
+// files beside the folder. `in_child` runs in the child just before the
+// program starts (limits, another user, another standard output). Every
+// run is cut off after 30 seconds.
+Ran spawn(const fs::path& dir, const std::vector<std::string>& words,
+          const std::function<void()>& in_child = {}) {
+  const fs::path out = dir.parent_path() / "spawn.out";
+  const fs::path err = dir.parent_path() / "spawn.err";
+  const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> argv_text{COMBINE_BINARY};
+  argv_text.insert(argv_text.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& w : argv_text) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    ::close(out_fd);
+    ::close(err_fd);
+    ::alarm(30);
+    if (in_child) in_child();
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out_fd);
+  ::close(err_fd);
+  int raw = 0;
+  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  Ran r;
+  r.exited = WIFEXITED(raw);
+  r.status = r.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  return r;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/combine_faults_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    top = name;
+    dir = top / "work";
+    fs::create_directory(dir);
+    // Readable by the unprivileged user that some runs take.
+    fs::permissions(top, fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    for (const char* f :
+         {"dead.dat", "imposed.dat", "wind.dat", "warming.dat", "portal.combo"})
+      fs::copy_file(kExamples / f, dir / f);
+  }
+  void TearDown() override { fs::remove_all(top); }
+  fs::path top, dir;
+};
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(Faults, AStandardOutputThatCannotBeWrittenFailsInOneLine) {
+  struct Row {
+    const char* what;
+    std::function<void()> in_child;
+    bool exited;
+    int status;
+    const char* err;
+  };
+  const Row rows[] = {
+      {"a full device",
+       [] {
+         const int full = ::open("/dev/full", O_WRONLY);
+         ::dup2(full, STDOUT_FILENO);
+       },
+       true, 1, "pframe-combine: cannot write the standard output: No space left on device\n"},
+      {"a closed standard output", [] { ::close(STDOUT_FILENO); }, true, 1,
+       "pframe-combine: cannot write the standard output: Bad file descriptor\n"},
+      {"a reader that left, SIGPIPE ignored",
+       [] {
+         int fds[2];
+         if (::pipe(fds) != 0) ::_exit(125);
+         ::close(fds[0]);
+         ::dup2(fds[1], STDOUT_FILENO);
+         ::signal(SIGPIPE, SIG_IGN);
+       },
+       true, 1, "pframe-combine: cannot write the standard output: Broken pipe\n"},
+      // As a program that does not catch the signal: ended by it, silently.
+      {"a reader that left",
+       [] {
+         int fds[2];
+         if (::pipe(fds) != 0) ::_exit(125);
+         ::close(fds[0]);
+         ::dup2(fds[1], STDOUT_FILENO);
+         ::signal(SIGPIPE, SIG_DFL);
+       },
+       false, SIGPIPE, ""},
+  };
+  for (const Row& r : rows) {
+    const Ran run = spawn(dir, {"portal.combo"}, r.in_child);
+    EXPECT_EQ(run.exited, r.exited) << r.what;
+    EXPECT_EQ(run.status, r.status) << r.what;
+    EXPECT_EQ(run.err, r.err) << r.what;
+  }
+  // Findings that cannot be written fail the run as well.
+  spill(dir / "bad.combo", "case G dead.dat\nbogus\n");
+  const Ran lost = spawn(dir, {"bad.combo"}, [] { ::close(STDERR_FILENO); });
+  EXPECT_TRUE(lost.exited);
+  EXPECT_EQ(lost.status, 1);
+}
+
+// A plan with many names costs time and findings in proportion to its
+// lines: every name's look-up a hash, every repeated name said once.
+TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
+  std::string text = "case Q imposed.dat pattern\n";
+  for (int k = 0; k < 8000; ++k) text += "unit A = " + std::to_string(k + 1) + "\n";
+  for (int k = 0; k < 8000; ++k) text += "unit B = 9000\n";
+  text += "combination X = Q\n";
+  const auto start = std::chrono::steady_clock::now();
+  const combine::PlanReading reading = combine::read_plan(text);
+  const double seconds = std::chrono::duration<double>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+  EXPECT_LT(seconds, 1.0);
+  std::map<std::string, int> by_rule;
+  for (const combine::Finding& f : reading.findings) ++by_rule[std::string(f.rule->name)];
+  // Each line after the first of a name: one finding for the name, said
+  // against the name's first line; of B, one more for its member, which B's
+  // first line holds.
+  EXPECT_EQ(by_rule["repeated-name"], 7999 + 7999);
+  EXPECT_EQ(by_rule["unit"], 7999);
+  EXPECT_EQ(reading.findings.size(), 7999u * 3);
+  for (const combine::Finding& f : reading.findings)
+    if (f.rule->name == std::string("repeated-name"))
+      EXPECT_TRUE(f.message.ends_with("stands at line 2") ||
+                  f.message.ends_with("stands at line 8002"))
+          << f.message;
+}
+
+TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
+  constexpr int kNames = 200000;
+  std::string cases, units = "case Q imposed.dat pattern\n", terms, envelope;
+  for (int k = 0; k < kNames; ++k) {
+    const std::string n = std::to_string(k);
+    cases += "case C" + n + " dead.dat\n";
+    terms += (k > 0 ? " + C" : "C") + n;
+    units += "unit U" + n + " = " + std::to_string(k + 1) + "\n";
+  }
+  const std::string plans[] = {
+      // Every case in one combination, then each case once more: its
+      // factors add.
+      cases + "combination X = " + terms + " + " + terms + "\n",
+      units + "combination X = Q\n",
+  };
+  std::string many_combinations = "case G dead.dat\n", names;
+  for (int k = 0; k < kNames; ++k) {
+    many_combinations += "combination K" + std::to_string(k) + " = G\n";
+    names += " K" + std::to_string(k) + " K" + std::to_string(k);
+  }
+  for (const std::string& text :
+       {plans[0], plans[1], many_combinations + "envelope E =" + names + "\n"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const combine::PlanReading reading = combine::read_plan(text);
+    const double seconds = std::chrono::duration<double>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+    EXPECT_LT(seconds, 1.0) << text.substr(0, 40);
+    EXPECT_FALSE(reading.has_errors());
+  }
+  const combine::PlanReading all = combine::read_plan(plans[0]);
+  ASSERT_EQ(all.plan.combinations.size(), 1u);
+  ASSERT_EQ(all.plan.combinations[0].terms.size(), std::size_t{kNames});
+  EXPECT_EQ(all.plan.combinations[0].terms[kNames - 1].case_index, kNames - 1);
+  EXPECT_EQ(all.plan.combinations[0].terms[kNames - 1].factor, 2.0f);
+  EXPECT_EQ(all.findings.size(), std::size_t{kNames});  // one repeated-term each
+}
+
+// The portal's report as an unlimited run gives it: what a limited run
+// must give where it gives anything.
+std::string portal_report(const fs::path& dir) {
+  const Ran run = spawn(dir, {"portal.combo"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+}
+
+TEST_F(Faults, ThreadsThatCannotStartLeaveTheirWorkToTheCallingThread) {
+  const std::string report = portal_report(dir);
+  const auto one_process = [] {
+    // A limit on processes holds for a user without privileges only.
+    const rlimit one{1, 1};
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(125);
+    ::setrlimit(RLIMIT_NPROC, &one);
+  };
+  for (const char* jobs : {"1", "4"}) {
+    const Ran run = spawn(dir, {"portal.combo", "--jobs", jobs}, one_process);
+    EXPECT_TRUE(run.exited) << jobs;
+    EXPECT_EQ(run.status, 0) << jobs << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << jobs;
+    EXPECT_EQ(run.out, report) << jobs;
+  }
+}
+
+TEST_F(Faults, MemoryThatRunsOutEndsTheRunWithAMessage) {
+  fs::copy_file(kRoot / "bench/models/FRAME99.DAT", dir / "FRAME99.DAT");
+  spill(dir / "big.combo",
+        "case G FRAME99.DAT pattern\ncase H FRAME99.DAT\n"
+        "combination A = 1.35 G + H\ncombination B = G - H\n");
+  const Ran whole = spawn(dir, {"big.combo"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  int failed = 0;
+  // From too little for the first thread's stack to enough for some of the
+  // workers: each limit gives the whole report or the one line.
+  for (const rlim_t mib : {16, 48, 96, 160, 256}) {
+    const rlimit limit{mib << 20, mib << 20};
+    const Ran run = spawn(dir, {"big.combo"}, [&] { ::setrlimit(RLIMIT_AS, &limit); });
+    ASSERT_TRUE(run.exited) << mib << " MiB: signal " << run.status;
+    if (run.status == 0) {
+      EXPECT_EQ(run.out, whole.out) << mib << " MiB";
+    } else {
+      ++failed;
+      EXPECT_EQ(run.status, 1) << mib << " MiB";
+      EXPECT_EQ(run.err, kOutOfMemory) << mib << " MiB";
+      EXPECT_EQ(run.out, "") << mib << " MiB";
+    }
+  }
+  EXPECT_GT(failed, 0);
+}
+
+}  // namespace
