@@ -54,12 +54,13 @@ struct Ran {
 // program starts (limits, another user, another standard output). Every
 // run is cut off after 30 seconds.
 Ran spawn(const fs::path& dir, const std::vector<std::string>& words,
-          const std::function<void()>& in_child = {}) {
+          const std::function<void()>& in_child = {},
+          const char* program = COMBINE_BINARY) {
   const fs::path out = dir.parent_path() / "spawn.out";
   const fs::path err = dir.parent_path() / "spawn.err";
   const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> argv_text{COMBINE_BINARY};
+  std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& w : argv_text) argv.push_back(w.data());
@@ -165,6 +166,24 @@ TEST_F(Faults, AStandardOutputThatCannotBeWrittenFailsInOneLine) {
   const Ran lost = spawn(dir, {"bad.combo"}, [] { ::close(STDERR_FILENO); });
   EXPECT_TRUE(lost.exited);
   EXPECT_EQ(lost.status, 1);
+}
+
+TEST_F(Faults, ANamedPipeThatNobodyReadsIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const std::string why =
+      "cannot write pipe: Unknown device error (code 1045): a named pipe that "
+      "nobody reads\n";
+  const Ran report = spawn(dir, {"portal.combo", "-o", "pipe"});
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "pframe-combine: " + why);
+  const Ran drawing = spawn(dir, {"portal.combo", "--svg", "pipe"});
+  EXPECT_EQ(drawing.status, 1);
+  EXPECT_EQ(drawing.err, "pframe-combine: " + why);
+  const Ran plot = spawn(dir, {"dead.dat", "-o", "pipe"}, {}, PLOT_BINARY);
+  EXPECT_EQ(plot.status, 1);
+  EXPECT_EQ(plot.err, "pframe-plot: " + why);
+  EXPECT_EQ(plot.out, "");
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
 }
 
 // A plan with many names costs time and findings in proportion to its
