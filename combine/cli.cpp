@@ -1,3 +1,7 @@
+// pframe-combine's command line: the words read, the outputs settled
+// before anything is written (a refusal writes nothing), the cases loaded
+// and combined, and the report, tables, drawing and data files written.
+// The exit status says which of these stopped the run.
 #include "combine/cli.h"
 
 #include <sys/stat.h>

@@ -1,25 +1,18 @@
+// The text of a pframe data file from a frame and its loads, group by
+// group as pframe's reader takes them, each REAL in its shortest text that
+// reads back: see data_file.h.
 #include "combine/data_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "model/refusals.h"
 #include "model/store.h"
-#include "recio/listread_reader.h"
+#include "recio/real_text.h"
 
 namespace combine {
 
 namespace {
-
-// What pframe's reader makes of a text: the double it forms, rounded to
-// single as it rounds it.
-bool reads_back(const char* text, std::size_t length, float want) {
-  double value = 0;
-  if (!recio::listread::parse_real(text, length, value)) return false;
-  return static_cast<float>(value) == want &&
-         std::signbit(static_cast<float>(value)) == std::signbit(want);
-}
 
 void line(std::string& out, const std::string& text) {
   out += text;
@@ -52,21 +45,6 @@ bool to_real(double value, float& real) {
   return true;
 }
 
-std::string real_text(float value) {
-  char buffer[48];
-  // The shortest text that gives the value back as a float; pframe rounds
-  // through a double, so the text is checked with its own reader.
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (reads_back(buffer, static_cast<std::size_t>(result.ptr - buffer), value))
-    return std::string(buffer, result.ptr);
-  // Nine significant digits always come back: they lie far closer to the
-  // value than half the spacing of singles, so the double between cannot
-  // round the other way.
-  result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                         std::chars_format::general, 9);
-  return std::string(buffer, result.ptr);
-}
-
 std::string beyond_store(const audit::Frame& frame, const Loads& loads) {
   const std::size_t records = loads.member_loads.size();
   const int rows = pframe::fixed_end_rows(
@@ -93,7 +71,7 @@ namespace {
 std::string real_of(double value) {
   float r = 0;
   to_real(value, r);  // every value here is a REAL already
-  return real_text(r);
+  return recio::real_text(r);
 }
 
 }  // namespace

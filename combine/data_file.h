@@ -2,9 +2,9 @@
 // one unit of a patterned case, and the file of a combination that --data
 // writes for pframe itself to run.
 //
-// Every REAL is written in the fewest significant digits (at most 9) that
-// pframe's reader turns back into the same single-precision value, checked
-// with that reader, so the file holds exactly the values given. Lines end
+// Every REAL is written in its shortest text that pframe's reader turns
+// back into the same single-precision value (recio/real_text.h), so the
+// file holds exactly the values given. Lines end
 // with CR LF; each group starts on a line of its own.
 #pragma once
 
@@ -39,9 +39,6 @@ std::string data_file_text(const audit::Frame& frame, const Loads& loads,
 std::string frame_groups_text(const audit::Frame& frame);
 std::string data_file_text(const audit::Frame& frame, const std::string& groups,
                            const Loads& loads, const std::string& comment);
-
-// A REAL's text as the data file writes it.
-std::string real_text(float value);
 
 // Whether `value` (a double) is a REAL: finite and within the single range
 // once rounded. `real` receives it rounded to nearest.

@@ -1,3 +1,7 @@
+// The envelopes over their combinations: each member's sections, the
+// values of every combination there, and the extremes between them found
+// exactly from the pieces' polynomials (see envelope.h); then the joints'
+// reactions and displacements.
 #include "combine/envelope.h"
 
 #include "combine/parallel.h"

@@ -1,3 +1,6 @@
+// The double-precision solver shared by every case and unit of a study:
+// the frame's stiffness factorised once (LU with partial pivoting), each
+// load set then solved by two substitutions.
 #include "combine/exact.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// pframe-combine's outputs through the companions' file writer, with the
+// marks by which a file of its own is known, and the check that no output
+// is a file the run reads.
 #include "combine/output.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// The worker processes and the threads of a run, and the pipes between
+// them: a job's result comes back as bytes, whole or not at all, and a job
+// that does not come back is done here (see parallel.h).
 #include "combine/parallel.h"
 
 #include <fcntl.h>

@@ -1,7 +1,10 @@
+// The reader of a combination file: its lines cut into tokens, each
+// statement (case, unit, combination, envelope) read with its findings at
+// their places, then the names resolved across the statements. It reads
+// the text alone, never a data file, so that it can be fuzzed on its own.
 #include "combine/plan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -10,6 +13,7 @@
 #include "rules/input_checks.h"
 #include "combine/rules.h"
 #include "recio/listread_reader.h"
+#include "recio/real_text.h"
 
 namespace combine {
 
@@ -539,12 +543,6 @@ bool read_factor(std::string_view text, float& factor) {
   return true;
 }
 
-std::string factor_text(float factor) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, factor);
-  return std::string(buffer, result.ptr);
-}
-
 std::string terms_text(const Plan& plan, const CombinationLine& combination) {
   std::string out;
   for (std::size_t k = 0; k < combination.terms.size(); ++k) {
@@ -555,7 +553,7 @@ std::string terms_text(const Plan& plan, const CombinationLine& combination) {
     else if (negative)
       out += "-";
     const float size = std::fabs(t.factor);
-    if (size != 1) out += factor_text(size) + " ";
+    if (size != 1) out += recio::real_text(size) + " ";
     out += plan.cases[static_cast<std::size_t>(t.case_index)].name;
   }
   return out;

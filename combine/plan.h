@@ -85,10 +85,6 @@ bool valid_name(std::string_view name);
 // one digit; false where it is none.
 bool read_factor(std::string_view text, float& factor);
 
-// A factor as it is shown: the shortest text that reads back as the same
-// REAL (1.35, 0.0015, 1e+20).
-std::string factor_text(float factor);
-
 // "1.35 G + 1.5 Q - W": a combination's terms as the report shows them.
 std::string terms_text(const Plan& plan, const CombinationLine& combination);
 

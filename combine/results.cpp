@@ -1,3 +1,6 @@
+// The results of a run worked out once: the combinations resolved and
+// their tables, the trust of each, the envelopes, and the loads of each
+// data file that --data may write; the report's forms only lay them out.
 #include "combine/results.h"
 
 #include <algorithm>

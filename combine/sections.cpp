@@ -1,3 +1,6 @@
+// N, Q and M along a member in polynomial pieces, from its printed end
+// forces and its loads, and the places where a sum of them has its
+// extremes (see sections.h for the signs).
 #include "combine/sections.h"
 
 #include <algorithm>

@@ -1,272 +1,27 @@
+// The loading of a combination file's cases: each data file checked and
+// solved, side by side in worker processes; the frames compared; each
+// patterned case cut into units and each unit solved from a private data
+// file; every result beside its double-precision counterpart.
 #include "combine/study.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <map>
 #include <optional>
 
-#include "frame/analysis.h"
-#include "rules/check.h"
-#include "rules/input_checks.h"
 #include "combine/data_file.h"
 #include "combine/exact.h"
+#include "combine/frames.h"
+#include "combine/job_bytes.h"
 #include "combine/parallel.h"
+#include "combine/private_file.h"
 #include "combine/rules.h"
-#include "recio/recio.h"
+#include "combine/units.h"
+#include "frame/analysis.h"
+#include "rules/check.h"
 
 namespace combine {
 
 namespace {
-
-using audit::quoted;
-
-// ---------------------------------------------------------------------------
-// One frame in every case.
-
-// Where each value of groups 1 to 5 stands in a data file, and its text:
-// the reader's own places, from a watched reading of the file.
-struct ItemPlace {
-  Location where;
-  std::string text;
-};
-class GroupWatch final : public recio::ReadObserver {
- public:
-  std::vector<std::vector<ItemPlace>> statements;  // groups 1 to 5
-  void item(const recio::ReadItem& it) override {
-    if (it.statement < 1 || it.statement > 5) return;
-    if (statements.size() < static_cast<std::size_t>(it.statement))
-      statements.resize(static_cast<std::size_t>(it.statement));
-    auto& items = statements[static_cast<std::size_t>(it.statement - 1)];
-    if (items.size() < static_cast<std::size_t>(it.index))
-      items.resize(static_cast<std::size_t>(it.index));
-    items[static_cast<std::size_t>(it.index - 1)] = {{it.record, it.column},
-                                                     std::string(it.text)};
-  }
-  void skipped(const recio::ReadSkip&) override {}
-  void failed(const recio::ReadItem&, int) override {}
-};
-
-ItemPlace place_of(const std::string& path, int statement, int index) {
-  GroupWatch watch;
-  audit::analyse(path, -1, &watch);
-  if (watch.statements.size() >= static_cast<std::size_t>(statement)) {
-    const auto& items = watch.statements[static_cast<std::size_t>(statement - 1)];
-    if (items.size() >= static_cast<std::size_t>(index))
-      return items[static_cast<std::size_t>(index - 1)];
-  }
-  return {};
-}
-
-// The first value, in the order the file gives them, in which two frames
-// differ: its group (1 to 5), its item within the group (1-based), and what
-// it is.
-struct Difference {
-  int group = 0, item = 0;
-  std::string what;
-};
-
-std::optional<Difference> first_difference(const audit::Frame& a,
-                                           const audit::Frame& b) {
-  const std::size_t members = a.members.size(), joints = a.joints.size();
-  if (members != b.members.size()) return Difference{1, 1, "MI"};
-  if (joints != b.joints.size()) return Difference{1, 2, "MJ"};
-  const char* const direction[3] = {"x", "y", "rotation"};
-  for (std::size_t j = 0; j < joints; ++j)
-    for (std::size_t d = 0; d < 3; ++d)
-      if (a.joints[j].code[d] != b.joints[j].code[d])
-        return Difference{2, static_cast<int>(3 * j + d + 1),
-                          std::string("the restraint code in ") +
-                              direction[d] + " of joint " +
-                              std::to_string(j + 1)};
-  for (std::size_t m = 0; m < members; ++m) {
-    if (a.members[m].i != b.members[m].i)
-      return Difference{3, static_cast<int>(2 * m + 1),
-                        "end i of member " + std::to_string(m + 1)};
-    if (a.members[m].j != b.members[m].j)
-      return Difference{3, static_cast<int>(2 * m + 2),
-                        "end j of member " + std::to_string(m + 1)};
-  }
-  // REALs as read: 3 and 3.0 are one value.
-  for (std::size_t j = 0; j < joints; ++j) {
-    if (a.joints[j].x != b.joints[j].x)
-      return Difference{4, static_cast<int>(2 * j + 1),
-                        "X of joint " + std::to_string(j + 1)};
-    if (a.joints[j].y != b.joints[j].y)
-      return Difference{4, static_cast<int>(2 * j + 2),
-                        "Y of joint " + std::to_string(j + 1)};
-  }
-  for (std::size_t m = 0; m < members; ++m) {
-    if (a.members[m].ea != b.members[m].ea)
-      return Difference{5, static_cast<int>(2 * m + 1),
-                        "EA of member " + std::to_string(m + 1)};
-    if (a.members[m].ei != b.members[m].ei)
-      return Difference{5, static_cast<int>(2 * m + 2),
-                        "EI of member " + std::to_string(m + 1)};
-  }
-  return std::nullopt;
-}
-
-std::string place_text(const std::string& path, Location at) {
-  return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-}
-
-// ---------------------------------------------------------------------------
-// Private data files: in memory where the system has them, else an unlinked
-// file of the temporary folder, never in the user's folders.
-
-class PrivateFile {
- public:
-  PrivateFile() {
-    fd_ = ::memfd_create("pframe-combine-unit", MFD_CLOEXEC);
-    if (fd_ < 0) {
-      const char* folder = std::getenv("TMPDIR");
-      std::string name = std::string(folder && *folder ? folder : "/tmp") +
-                         "/pframe-combine-XXXXXX";
-      fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-      if (fd_ >= 0) ::unlink(name.c_str());
-    }
-  }
-  ~PrivateFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PrivateFile(const PrivateFile&) = delete;
-  PrivateFile& operator=(const PrivateFile&) = delete;
-
-  // The file's name for pframe's reader, holding `text`; empty where it
-  // cannot be had.
-  std::string hold(const std::string& text) {
-    if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return "";
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done,
-                                 static_cast<off_t>(done));
-      if (n <= 0) return "";
-      done += static_cast<std::size_t>(n);
-    }
-    return "/proc/self/fd/" + std::to_string(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// The private file of this process: a worker that a fork made has its own,
-// never the one it inherited.
-PrivateFile& private_file() {
-  static std::optional<PrivateFile> file;
-  static pid_t owner = -1;
-  if (owner != ::getpid()) {
-    file.emplace();
-    owner = ::getpid();
-  }
-  return *file;
-}
-
-// ---------------------------------------------------------------------------
-// The jobs, and their results as bytes.
-
-template <typename T>
-void put_all(Wire& w, const std::vector<T>& values) {
-  w.put(values.size());
-  for (const T& v : values) w.put(v);
-}
-
-template <typename T>
-bool get_all(Unwire& u, std::vector<T>& values) {
-  const std::size_t n = u.get<std::size_t>();
-  // No more values than bytes left: a count cut short is no allocation.
-  if (!u.ok() || n > (std::size_t{1} << 24)) return false;
-  values.clear();
-  for (std::size_t k = 0; k < n && u.ok(); ++k) values.push_back(u.get<T>());
-  return u.ok();
-}
-
-void put_frame(Wire& w, const audit::Frame& f) {
-  put_all(w, f.joints);
-  put_all(w, f.members);
-  put_all(w, f.joint_loads);
-  put_all(w, f.member_loads);
-}
-
-bool get_frame(Unwire& u, audit::Frame& f) {
-  return get_all(u, f.joints) && get_all(u, f.members) &&
-         get_all(u, f.joint_loads) && get_all(u, f.member_loads);
-}
-
-// A case's check: what the loading needs of audit::check_file.
-std::string encode_check(const audit::FileCheck& c) {
-  Wire w;
-  w.put(c.opened);
-  w.put(c.findings.size());
-  for (const Finding& f : c.findings) {
-    w.put_text(f.rule->name);
-    w.put(f.code);
-    w.put(f.where);
-    w.put_text(f.message);
-  }
-  const audit::Analysis& a = c.analysis;
-  w.put(a.status);
-  w.put(a.complete);
-  w.put(a.code);
-  w.put_text(a.message);
-  put_frame(w, a.frame);
-  put_all(w, a.displacement);
-  put_all(w, a.printed);
-  return w.bytes;
-}
-
-bool decode_check(const std::string& bytes, audit::FileCheck& c) {
-  Unwire u(bytes);
-  c.opened = u.get<bool>();
-  const std::size_t findings = u.get<std::size_t>();
-  if (!u.ok() || findings > bytes.size()) return false;
-  for (std::size_t k = 0; k < findings; ++k) {
-    const std::string name = u.get_text();
-    const audit::Rule* rule = nullptr;
-    for (const audit::Rule& r : audit::rules())
-      if (r.name == name) rule = &r;
-    if (rule == nullptr) return false;
-    Finding f;
-    f.rule = rule;
-    f.code = u.get<int>();
-    f.where = u.get<Location>();
-    f.message = u.get_text();
-    c.findings.push_back(std::move(f));
-  }
-  audit::Analysis& a = c.analysis;
-  a.status = u.get<int>();
-  a.complete = u.get<bool>();
-  a.code = u.get<int>();
-  a.message = u.get_text();
-  return get_frame(u, a.frame) && get_all(u, a.displacement) &&
-         get_all(u, a.printed) && u.whole();
-}
-
-// A unit's run: its status, the report's code and text, its tables.
-std::string encode_run(const audit::Analysis& a) {
-  Wire w;
-  w.put(a.status);
-  w.put(a.code);
-  w.put_text(a.message);
-  put_all(w, a.displacement);
-  put_all(w, a.printed);
-  return w.bytes;
-}
-
-bool decode_run(const std::string& bytes, audit::Analysis& a) {
-  Unwire u(bytes);
-  a.status = u.get<int>();
-  a.code = u.get<int>();
-  a.message = u.get_text();
-  return get_all(u, a.displacement) && get_all(u, a.printed) && u.whole();
-}
-
-// ---------------------------------------------------------------------------
 
 Response response_of(const audit::Frame& frame,
                      const std::vector<std::array<double, 3>>& displacement,
@@ -314,82 +69,12 @@ class Loader {
     out_.findings.push_back(
         {path, {&rule(rule_name), code, at, std::move(message)}});
   }
-  bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame);
   bool solve_units(const ExactSolver& solver);
 
   Loading out_;
   int workers_;
 };
 
-bool Loader::make_units(Case& c, const CaseLine& line,
-                        const audit::Frame& frame) {
-  const std::string& plan_path = out_.study.plan_path;
-  const int members = static_cast<int>(frame.members.size());
-  std::vector<bool> loaded(static_cast<std::size_t>(members) + 1, false);
-  for (const audit::MemberLoad& l : frame.member_loads)
-    loaded[static_cast<std::size_t>(l.member)] = true;
-  std::vector<bool> taken(static_cast<std::size_t>(members) + 1, false);
-  bool ok = true;
-  for (const UnitLine& u : line.units) {
-    Unit unit;
-    unit.name = u.name;
-    unit.where = u.where;
-    for (std::size_t k = 0; k < u.members.size(); ++k) {
-      const int m = u.members[k];
-      if (m > members) {
-        add(plan_path, "unit", u.member_places[k],
-            "unit " + u.name + " of case " + c.name + " names member " +
-                std::to_string(m) + ", and the frame has " +
-                std::to_string(members) +
-                (members == 1 ? " member" : " members"));
-        ok = false;
-        continue;
-      }
-      taken[static_cast<std::size_t>(m)] = true;
-      if (!loaded[static_cast<std::size_t>(m)]) {
-        add(plan_path, "unloaded-unit", u.member_places[k],
-            "member " + std::to_string(m) + " of unit " + u.name +
-                " carries no member load in case " + c.name);
-        continue;
-      }
-      unit.members.push_back(m);
-    }
-    if (!unit.members.empty()) c.units.push_back(std::move(unit));
-  }
-  for (int m = 1; m <= members; ++m) {
-    if (!loaded[static_cast<std::size_t>(m)] || taken[static_cast<std::size_t>(m)])
-      continue;
-    Unit unit;
-    unit.name = "m" + std::to_string(m);
-    unit.where = line.where;
-    unit.members = {m};
-    unit.made = 'm';
-    unit.number = m;
-    c.units.push_back(std::move(unit));
-  }
-  // Joint loads by joint, a joint's records in the order the file gives.
-  std::map<int, std::vector<int>> at_joint;
-  for (std::size_t r = 0; r < frame.joint_loads.size(); ++r)
-    at_joint[frame.joint_loads[r].joint].push_back(static_cast<int>(r + 1));
-  for (const auto& [joint, records] : at_joint)
-    for (std::size_t k = 0; k < records.size(); ++k) {
-      Unit unit;
-      unit.name = "j" + std::to_string(joint);
-      if (records.size() > 1) {
-        unit.name += "#" + std::to_string(k + 1);
-      } else {
-        unit.made = 'j';
-        unit.number = joint;
-      }
-      unit.where = line.where;
-      unit.joint_record = {records[k]};
-      c.units.push_back(std::move(unit));
-    }
-  if (c.units.empty() && ok)
-    add(plan_path, "unloaded-unit", line.where,
-        "case " + c.name + " is marked pattern but carries no load");
-  return ok;
-}
 
 bool Loader::solve_units(const ExactSolver& solver) {
   // Every unit of every patterned case: its loads, and its data file.
@@ -426,7 +111,7 @@ bool Loader::solve_units(const ExactSolver& solver) {
   // good part of the work.
   const std::string groups = frame_groups_text(out_.study.frame);
   const auto run = [&](std::size_t k) {
-    const std::string path = private_file().hold(data_file_text(
+    const std::string path = hold_privately(data_file_text(
         out_.study.frame, groups, jobs[k].loads, jobs[k].title));
     audit::Analysis a;
     if (path.empty()) {
@@ -520,17 +205,10 @@ Loading Loader::load() {
   // differs.
   const audit::Frame& first = analyses.front().frame;
   for (std::size_t k = 1; k < study.cases.size(); ++k) {
-    const auto d = first_difference(first, analyses[k].frame);
+    std::optional<FileFinding> d = frame_difference(
+        study.cases.front(), first, study.cases[k], analyses[k].frame);
     if (!d) continue;
-    const Case& a = study.cases.front();
-    const Case& b = study.cases[k];
-    const ItemPlace here = place_of(b.path, d->group, d->item);
-    const ItemPlace there = place_of(a.path, d->group, d->item);
-    add(b.path, "frame-differs", here.where,
-        "case " + b.name + " holds another frame than case " + a.name + ": " +
-            d->what + " is " + quoted(here.text) + " here and " +
-            quoted(there.text) + " in " + place_text(a.path, there.where) +
-            " (MI, MJ and groups 2 to 5 must be the same in every case)");
+    out_.findings.push_back(std::move(*d));
     ok = false;
   }
   if (!ok) return std::move(out_);
@@ -547,7 +225,8 @@ Loading Loader::load() {
   }, workers_);
   for (std::size_t k = 0; k < study.cases.size(); ++k) {
     Case& c = study.cases[k];
-    if (c.pattern && !make_units(c, plan.cases[k], c.whole.frame)) ok = false;
+    if (c.pattern && !make_units(c, plan.cases[k], c.whole.frame, study.plan_path,
+                                out_.findings)) ok = false;
   }
   if (!ok || !solve_units(solver)) return std::move(out_);
 
@@ -577,40 +256,6 @@ std::string case_path(const std::string& plan_path, const std::string& file) {
 Loading load_study(const Plan& plan, const std::string& plan_path,
                    int workers) {
   return Loader(plan, plan_path, workers).load();
-}
-
-void append_unit_list(const Case& c, const std::vector<int>& units,
-                      std::string& out) {
-  bool first_name = true;
-  for (std::size_t k = 0; k < units.size();) {
-    const Unit& first = c.units[static_cast<std::size_t>(units[k])];
-    std::size_t end = k + 1;
-    // A run of the units made for consecutive members, or joints.
-    if (first.made != 0) {
-      while (end < units.size()) {
-        const Unit& next = c.units[static_cast<std::size_t>(units[end])];
-        const Unit& last = c.units[static_cast<std::size_t>(units[end - 1])];
-        if (next.made != first.made || next.number != last.number + 1) break;
-        ++end;
-      }
-    }
-    if (!first_name) out += ' ';
-    first_name = false;
-    out += first.name;
-    if (end - k >= 3) {
-      out += '-';
-      out += c.units[static_cast<std::size_t>(units[end - 1])].name;
-    } else {
-      end = k + 1;
-    }
-    k = end;
-  }
-}
-
-std::string unit_list(const Case& c, const std::vector<int>& units) {
-  std::string out;
-  append_unit_list(c, units, out);
-  return out;
 }
 
 }  // namespace combine

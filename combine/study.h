@@ -1,7 +1,8 @@
 // The cases of a combination file, loaded: each data file checked with the
-// checker's rules and solved by pframe's own run, the frames compared, each
-// patterned case cut into its units and every unit solved by pframe's own
-// run of a private data file of its own. Each result also has its
+// checker's rules and solved by pframe's own run, the frames compared
+// (frames.h), each patterned case cut into its units (units.h) and every
+// unit solved by pframe's own run of a private data file of its own
+// (private_file.h). Each result also has its
 // double-precision counterpart, so that a combination knows how many digits
 // it can trust.
 #pragma once
@@ -87,10 +88,5 @@ std::string case_path(const std::string& plan_path, const std::string& file);
 // parallel.h; the results are the same whatever the number).
 Loading load_study(const Plan& plan, const std::string& plan_path,
                    int workers = 1);
-
-// "m1-m4 m7 j2": unit names, runs of consecutive member units joined.
-std::string unit_list(const Case& c, const std::vector<int>& units);
-void append_unit_list(const Case& c, const std::vector<int>& units,
-                      std::string& out);
 
 }  // namespace combine

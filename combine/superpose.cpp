@@ -1,3 +1,7 @@
+// Combinations by superposition: the terms resolved into fixed and
+// patterned cases, the tables as factored sums with the units that make
+// each value largest or smallest, the digits a combination and a case keep,
+// and the fields in which pframe prints a value.
 #include "combine/superpose.h"
 
 #include <algorithm>
@@ -6,6 +10,7 @@
 #include "rules/frame_checks.h"
 #include "frame/measures.h"
 #include "combine/data_file.h"
+#include "combine/units.h"
 #include "recio/render.h"
 #include "reports/fields.h"
 

@@ -22,7 +22,12 @@ using recio::Wide;
 
 std::string text(std::int32_t value) { return std::to_string(value); }
 
-// A REAL as read, in its shortest exact form (3.7, 0.5, 1e+10).
+// A REAL as read, in its shortest exact form (3.7, 0.5, 1e+10): the fewest
+// characters that name the float by correct rounding. It stands in the
+// run's own report of a refusal, whose bytes are settled; so it is not the
+// companions' writer (recio/real_text.h), which writes one float (bits
+// 0x15ae43fd, here 7.038531e-26) a digit longer so that this program's
+// reader reads it back.
 std::string text(float value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

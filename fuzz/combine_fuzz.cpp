@@ -18,6 +18,7 @@
 #include "combine/plan.h"
 #include "combine/rules.h"
 #include "fuzz/fuzz_support.h"
+#include "recio/real_text.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                     "a term of no case");
         fuzz::check(std::isfinite(t.factor), "a factor that is no number");
         float back = 0;
-        fuzz::check(combine::read_factor(combine::factor_text(t.factor), back) &&
+        fuzz::check(combine::read_factor(recio::real_text(t.factor), back) &&
                         back == t.factor,
                     "a factor's text does not read back as the same REAL");
       }

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "plot/cli.h"
 #include "plot/drawing.h"
 #include "plot/output.h"
 #include "plot/report.h"
@@ -372,32 +373,70 @@ class CommandLine : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 };
 
+// pframe-plot's run in-process, in `dir` as its working folder, as the
+// built program runs it: its words and its messages each caught in a file.
+struct InProcess {
+  int status;
+  std::string out, err;
+  std::string both() const { return out + err; }
+};
+std::string caught(std::FILE* f) {
+  std::rewind(f);
+  std::string text;
+  char buffer[512];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+InProcess plot_in(const fs::path& dir, const std::vector<std::string>& words) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const Ending e = run(words, fileno(out), fileno(err));
+  fs::current_path(here);
+  // Every word was written: the status is the run's own.
+  EXPECT_EQ(e.out_error, 0);
+  EXPECT_EQ(e.err_error, 0);
+  return {e.status, caught(out), caught(err)};
+}
+
 TEST_F(CommandLine, OptionsAndUsage) {
   struct Row {
-    const char* words;
+    std::vector<std::string> words;
     int status;
     const char* expected;
+    bool on_err;  // the words stand on the messages' stream
   } rows[] = {
-      {"--help", 0, "Usage: pframe-plot DATAFILE [-o OUT.svg]"},
-      {"--version", 0, "pframe-plot 1."},
-      {"", 2, "no data file"},
-      {"--colour CANT.DAT", 2, "unknown option --colour"},
-      {"CANT.DAT -o", 2, "-o needs a file name"},
-      {"CANT.DAT OTHER.DAT", 2, "more than one data file"},
-      {"CANT.DAT -o no/such/folder/x.svg", 1,
-       "cannot write no/such/folder/x.svg"},
+      {{"--help"}, 0, "Usage: pframe-plot DATAFILE [-o OUT.svg]", false},
+      {{"--version"}, 0, "pframe-plot 1.", false},
+      {{}, 2, "pframe-plot: no data file\nUsage: pframe-plot", true},
+      {{"--colour", "CANT.DAT"}, 2, "pframe-plot: unknown option --colour\n", true},
+      {{"CANT.DAT", "-o"}, 2, "pframe-plot: -o needs a file name\n", true},
+      {{"CANT.DAT", "OTHER.DAT"}, 2, "pframe-plot: more than one data file\n", true},
+      {{"CANT.DAT", "-o", "no/such/folder/x.svg"}, 1,
+       "pframe-plot: cannot write no/such/folder/x.svg", true},
   };
   for (const Row& r : rows) {
-    const ChildRun run = run_plot(dir, r.words);
-    EXPECT_EQ(run.status, r.status) << r.words;
-    EXPECT_NE(run.out.find(r.expected), std::string::npos)
-        << r.words << ": " << run.out;
+    const std::string what = r.words.empty() ? "(none)" : r.words[0];
+    const InProcess run = plot_in(dir, r.words);
+    EXPECT_EQ(run.status, r.status) << what;
+    EXPECT_NE((r.on_err ? run.err : run.out).find(r.expected), std::string::npos)
+        << what << ": " << run.both();
+    // A refusal prints nothing but why.
+    if (r.on_err) EXPECT_EQ(run.out, "") << what;
   }
+  // The built program says the same.
+  const ChildRun built = run_plot(dir, "--colour CANT.DAT");
+  EXPECT_EQ(built.status, 2);
+  EXPECT_EQ(built.out.rfind("pframe-plot: unknown option --colour\n", 0), 0u) << built.out;
 }
 
 TEST_F(CommandLine, DrawsNextToTheData) {
-  const ChildRun run = run_plot(dir, "CANT.DAT");
-  EXPECT_EQ(run.status, 0) << run.out;
+  const InProcess run = plot_in(dir, {"CANT.DAT"});
+  EXPECT_EQ(run.status, 0) << run.both();
+  EXPECT_EQ(run.err, "");
   EXPECT_TRUE(fs::exists(dir / "CANT.svg"));
   EXPECT_NE(run.out.find("Diagram written to CANT.svg"), std::string::npos)
       << run.out;
@@ -413,8 +452,8 @@ TEST_F(CommandLine, DrawsNextToTheData) {
   for (const auto& [data, drawing] :
        {std::pair{".frame", ".frame.svg"},
         std::pair{"runs.v2/frame", "runs.v2/frame.svg"}}) {
-    const ChildRun named = run_plot(dir, data);
-    EXPECT_EQ(named.status, 0) << data << ": " << named.out;
+    const InProcess named = plot_in(dir, {data});
+    EXPECT_EQ(named.status, 0) << data << ": " << named.both();
     EXPECT_TRUE(fs::exists(dir / drawing)) << drawing;
     EXPECT_NE(named.out.find(std::string("Diagram written to ") + drawing),
               std::string::npos)
@@ -426,8 +465,9 @@ TEST_F(CommandLine, DrawsNextToTheData) {
 TEST_F(CommandLine, BadDataGetsTheAnalysisProgramsReport) {
   std::ofstream(dir / "BAD.DAT", std::ios::binary)
       << "1 2 0 1 0\r\n0 0 0  1 1 1\r\n1 2\r\n0 0  4 x\r\n";
-  const ChildRun plot = run_plot(dir, "BAD.DAT -o BAD.svg");
+  const InProcess plot = plot_in(dir, {"BAD.DAT", "-o", "BAD.svg"});
   EXPECT_EQ(plot.status, 1);
+  EXPECT_EQ(plot.err, "");
   EXPECT_FALSE(fs::exists(dir / "BAD.svg"));
   // The analysis program itself, on the same file, typed names.
   const ChildRun pframe = run_command(
@@ -451,8 +491,9 @@ TEST_F(CommandLine, MechanismIsNotDrawn) {
   // prints a rotation of -1280 rad with status 0: joint 1 turns about the
   // pin, and joint 1's codes stand at the start of line 2.
   fs::copy_file(kAuditFrames + "/mechanism/pinned_bar.dat", dir / "BAR.DAT");
-  const ChildRun run = run_plot(dir, "BAR.DAT");
-  EXPECT_EQ(run.status, 1) << run.out;
+  const InProcess run = plot_in(dir, {"BAR.DAT"});
+  EXPECT_EQ(run.status, 1) << run.both();
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("BAR.DAT:2:1: error: the frame is a mechanism", 0),
             0u)
       << run.out;
@@ -1076,8 +1117,9 @@ TEST_F(CommandLine, DevicesAndPipesGetPframesAnswer) {
 }
 
 TEST_F(CommandLine, HelpGivesEveryExitStatus) {
-  const ShellRun run = run_shell(dir, "$PLOT --help");
+  const InProcess run = plot_in(dir, {"--help"});
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, help_text());
   for (const char* line :
        {"\n  0  the diagram is written\n", "\n  1  the data could not be analysed",
         "\n  2  a usage error, or OUT.svg exists and is not an earlier drawing"})
@@ -1127,7 +1169,7 @@ TEST_F(CommandLine, ALoadFarBeyondItsMemberIsDrawnOnIt) {
 // report, as pframe-check writes them, and in red over the panels.
 TEST_F(CommandLine, TheCheckersWarningsArePrintedAndDrawn) {
   std::ofstream(dir / "LONG.DAT", std::ios::binary) << long_load("1E7");
-  const ShellRun run = run_shell(dir, "$PLOT LONG.DAT");
+  const InProcess run = plot_in(dir, {"LONG.DAT"});
   ASSERT_EQ(run.status, 0) << run.err;
   // The loaded length stands on line 6 at column 5.
   const std::string finding =
@@ -1151,7 +1193,7 @@ TEST_F(CommandLine, TheCheckersWarningsArePrintedAndDrawn) {
   EXPECT_LT(y, top);
   EXPECT_NE(svg.find(".warning { fill: #c00;"), std::string::npos);
   // A sound frame has nothing in red.
-  EXPECT_EQ(run_shell(dir, "$PLOT CANT.DAT").status, 0);
+  EXPECT_EQ(plot_in(dir, {"CANT.DAT"}).status, 0);
   EXPECT_EQ(bytes_of(dir / "CANT.svg").find("class=\"warning\">"), std::string::npos);
 }
 

@@ -1,0 +1,163 @@
+// The report as CSV tables, one file a table, for a spreadsheet: the
+// combinations, their displacements, end forces and reactions, and the
+// envelopes' sections, extremes, reactions and displacements. Every table
+// starts with its mark, so the program knows a table it may replace.
+#include <algorithm>
+
+#include "combine/marks.h"
+#include "combine/report.h"
+#include "combine/report_values.h"
+
+namespace combine {
+
+namespace {
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string csv_row(const std::vector<std::string>& fields) {
+  std::string out;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (k) out += ',';
+    out += csv_field(fields[k]);
+  }
+  return out + "\n";
+}
+
+}  // namespace
+
+const std::vector<std::string>& csv_files() {
+  static const std::vector<std::string> names = {
+      "combinations.csv",         "displacements.csv",
+      "end_forces.csv",           "reactions.csv",
+      "envelope_sections.csv",    "envelope_extremes.csv",
+      "envelope_reactions.csv",   "envelope_displacements.csv"};
+  return names;
+}
+
+std::vector<CsvTable> report_csv(const Results& r) {
+  const Study& study = *r.study;
+  const std::vector<std::string>& names = csv_files();
+  std::vector<CsvTable> out;
+  for (const std::string& name : names)
+    out.push_back({name, std::string(kCsvMark) +
+                             name.substr(0, name.size() - 4) + " of " +
+                             study.plan_path + "\n"});
+  auto& combinations = out[0].text;
+  auto& displacements = out[1].text;
+  auto& forces = out[2].text;
+  auto& reactions = out[3].text;
+  auto& sections = out[4].text;
+  auto& extremes = out[5].text;
+  auto& joint_reactions = out[6].text;
+  auto& joint_displacements = out[7].text;
+
+  combinations += csv_row({"combination", "terms", "patterned", "trusted_digits"});
+  displacements += csv_row({"combination", "bound", "joint", "NX", "NY", "NF"});
+  forces += csv_row({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
+                     "QJ", "MJ"});
+  reactions += csv_row({"combination", "bound", "joint", "RX", "RY", "RM"});
+  const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
+  for (std::size_t k = 0; k < r.combinations.size(); ++k) {
+    const Combination& c = r.combinations[k];
+    const Tables& t = r.tables[k];
+    combinations += csv_row(
+        {c.name, terms_text(study.plan, *c.line), c.patterned() ? "yes" : "no",
+         r.trust[k].known ? std::to_string(r.trust[k].digits) : ""});
+    for (const bool largest : {true, false}) {
+      if (!c.patterned() && !largest) continue;
+      const std::string bound =
+          !c.patterned() ? "value" : (largest ? "largest" : "smallest");
+      for (std::size_t j = 0; j < t.displacement.size(); ++j)
+        displacements += csv_row(
+            {c.name, bound, std::to_string(j + 1),
+             real_number(pick(t.displacement[j][0], largest)),
+             real_number(pick(t.displacement[j][1], largest)),
+             real_number(pick(t.displacement[j][2], largest))});
+      for (std::size_t m = 0; m < t.printed.size(); ++m) {
+        std::vector<std::string> row{c.name, bound, std::to_string(m + 1)};
+        for (std::size_t i = 0; i < 6; ++i)
+          row.push_back(real_number(pick(t.printed[m][i], largest)));
+        forces += csv_row(row);
+      }
+      for (std::size_t h = 0; h < held.size(); ++h) {
+        std::vector<std::string> row{c.name, bound, std::to_string(held[h].joint)};
+        for (std::size_t d = 0; d < 3; ++d)
+          row.push_back(held[h].held[d]
+                            ? real_number(pick(t.reaction[h][d], largest))
+                            : "");
+        reactions += csv_row(row);
+      }
+    }
+  }
+
+  std::vector<std::string> head{"envelope", "member", "x", "side"};
+  for (Quantity q : kQuantities)
+    for (const char* which : {"largest", "smallest"})
+      for (const char* what : {"", "_combination", "_units"})
+        head.push_back(std::string(quantity_name(q)) + "_" + which + what);
+  sections += csv_row(head);
+  extremes += csv_row({"envelope", "member", "quantity", "extreme", "value", "x",
+                       "side", "combination", "units"});
+  for (std::string* t : {&joint_reactions, &joint_displacements})
+    *t += csv_row({"envelope", "joint", "direction", "largest",
+                   "largest_combination", "largest_units", "smallest",
+                   "smallest_combination", "smallest_units"});
+  for (const Envelope& e : r.envelopes) {
+    const auto by = [&](const Pick& p) -> const Combination& {
+      return r.combinations[static_cast<std::size_t>(
+          e.combinations[static_cast<std::size_t>(p.combination)])];
+    };
+    for (const MemberEnvelope& me : e.members) {
+      for (const SectionRow& row : me.rows) {
+        std::vector<std::string> fields{e.name, std::to_string(me.member),
+                                        double_number(row.x),
+                                        side_word(row.side, row.jump)};
+        for (std::size_t q = 0; q < 3; ++q)
+          for (const Pick* p : {&row.largest[q], &row.smallest[q]}) {
+            fields.push_back(real_number(p->value));
+            fields.push_back(by(*p).name);
+            fields.push_back(choice_text(by(*p), p->units));
+          }
+        sections += csv_row(fields);
+      }
+      for (Quantity q : kQuantities) {
+        const std::size_t qi = static_cast<std::size_t>(index_of(q));
+        for (const bool largest : {true, false}) {
+          const Extreme& x = largest ? me.largest[qi] : me.smallest[qi];
+          const bool jump = std::any_of(
+              me.rows.begin(), me.rows.end(),
+              [&](const SectionRow& row) { return row.x == x.x && row.jump; });
+          extremes += csv_row({e.name, std::to_string(me.member),
+                               quantity_name(q), largest ? "largest" : "smallest",
+                               real_number(x.pick.value), double_number(x.x),
+                               side_word(x.side, jump), by(x.pick).name,
+                               choice_text(by(x.pick), x.pick.units)});
+        }
+      }
+    }
+    for (const bool is_reaction : {true, false}) {
+      const std::vector<JointEnvelope>& rows =
+          is_reaction ? e.reactions : e.displacements;
+      std::string& table = is_reaction ? joint_reactions : joint_displacements;
+      for (const JointEnvelope& j : rows)
+        table += csv_row({e.name, std::to_string(j.joint),
+                          is_reaction ? kDirection[j.direction]
+                                      : kDisplacementName[j.direction],
+                          real_number(j.largest.value), by(j.largest).name,
+                          choice_text(by(j.largest), j.largest.units),
+                          real_number(j.smallest.value), by(j.smallest).name,
+                          choice_text(by(j.smallest), j.smallest.units)});
+    }
+  }
+  return out;
+}
+
+}  // namespace combine

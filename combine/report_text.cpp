@@ -1,0 +1,372 @@
+// The report as text: the cases, each combination's tables in the layout of
+// pframe's own result file with the units present in each value and the
+// digits to trust, then each envelope's tables member by member. The pieces
+// are laid out side by side on threads and joined in their order, so the
+// text is the same whatever the number of threads.
+#include <algorithm>
+#include <cstdio>
+
+#include "combine/data_file.h"
+#include "combine/marks.h"
+#include "combine/parallel.h"
+#include "combine/report.h"
+#include "combine/report_values.h"
+#include "recio/render.h"
+
+namespace combine {
+
+namespace {
+
+std::string integer_field(int value, int width) {
+  std::string text;
+  recio::render::render_integer(value, width, text);
+  return text;
+}
+
+std::string trimmed(const std::string& field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? field : field.substr(first);
+}
+
+// Right-aligned in `width`, or after one blank where it is wider.
+std::string column(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text
+                             : " " + text;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text.size() < width ? text + std::string(width - text.size(), ' ')
+                             : text;
+}
+
+std::string sci(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2E", value);
+  return text;
+}
+
+// A place along a member as the envelope tables show it: F9.3, and where
+// the values jump there, - for the side before and + for the side after.
+std::string place(double x, Side side, bool jump) {
+  float real = 0;
+  to_real(x, real);
+  std::string text;
+  recio::render::render_fixed(real, 9, 3, text);
+  return text + (jump ? (side == Side::kBefore ? "-" : "+") : " ");
+}
+
+std::string digits_words(int digits) {
+  return digits == 1 ? "1 significant digit"
+                     : std::to_string(digits) + " significant digits";
+}
+
+std::string trust_line(const Trust& t) {
+  if (!t.known) return "Trust: no double-precision solution to measure it by\n";
+  if (t.relative == 0)
+    return "Trust: every error bound within the printed digits\n";
+  const std::string where =
+      t.at_joint ? "joint " + std::to_string(t.where) + "'s " +
+                       kDisplacementName[t.component]
+                 : "member " + std::to_string(t.where) + "'s " +
+                       kForceName[t.component];
+  const std::string scale =
+      t.at_joint ? (t.component < 2 ? "the largest translation"
+                                    : "the rotation scale")
+                 : (t.component % 3 == 2 ? "the moment scale"
+                                         : "the largest force");
+  std::string out = "Trust: " + digits_words(t.digits) +
+                    " of the printed values (the largest error bound, " +
+                    sci(t.relative) + " of " + scale + ", at " + where + ")\n";
+  if (t.digits < 3)
+    out += "WARNING: fewer than 3 significant digits to trust: the cases' "
+           "errors in single precision, times their factors, are large "
+           "against this combination's own values (cases that cancel lose "
+           "digits)\n";
+  return out;
+}
+
+std::string reaction_table(const Tables& t, const Study& study, bool largest,
+                           const std::string& which) {
+  const std::vector<audit::Reaction>& held =
+      study.cases.front().whole.reactions;
+  std::string out = "Support reactions, global axes (- where the joint is free)" +
+                    which + "\n  joint            RX            RY            RM\n";
+  for (std::size_t h = 0; h < held.size(); ++h) {
+    out += column(std::to_string(held[h].joint), 7);
+    for (std::size_t d = 0; d < 3; ++d)
+      out += column(held[h].held[d]
+                        ? trimmed(force_field(pick(t.reaction[h][d], largest)))
+                        : "-",
+                    14);
+    out += "\n";
+  }
+  if (held.empty()) out += "  (no joint is held)\n";
+  return out;
+}
+
+// The units present in each value of a patterned combination's table.
+std::string unit_lines(const Combination& c, const Study& study,
+                       bool largest) {
+  std::string out;
+  const auto entry = [&](bool first, const char* name, auto get) {
+    out += first ? " " : " | ";
+    out += name;
+    out += ' ';
+    append_choice(c, units_of(c, get, largest), true, out);
+  };
+  for (std::size_t j = 0; j < study.frame.joints.size(); ++j) {
+    out += "  joint " + std::to_string(j + 1) + ":";
+    for (std::size_t d = 0; d < 3; ++d)
+      entry(d == 0, kDisplacementName[d],
+            [&](const Response& r) { return r.displacement[j][d]; });
+    out += '\n';
+  }
+  for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
+    out += "  member " + std::to_string(m + 1) + ":";
+    for (std::size_t k = 0; k < 6; ++k)
+      entry(k == 0, kForceName[k],
+            [&](const Response& r) { return r.printed[m][k]; });
+    out += '\n';
+  }
+  const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
+  for (std::size_t h = 0; h < held.size(); ++h) {
+    out += "  reaction at joint " + std::to_string(held[h].joint) + ":";
+    bool first = true;
+    for (std::size_t d = 0; d < 3; ++d) {
+      if (!held[h].held[d]) continue;
+      entry(first, kReactionName[d],
+            [&](const Response& r) { return r.reactions[h].value[d]; });
+      first = false;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string case_lines(const Study& study) {
+  std::string out = "Cases\n";
+  std::size_t width = 0;
+  for (const Case& c : study.cases) width = std::max(width, c.name.size());
+  for (std::size_t k = 0; k < study.cases.size(); ++k) {
+    const Case& c = study.cases[k];
+    out += "  " + padded(c.name, width) + "  " + study.plan.cases[k].file;
+    if (c.pattern) {
+      out += ", patterned: ";
+      if (c.units.empty()) out += "no unit";
+      for (std::size_t u = 0; u < c.units.size(); ++u) {
+        const Unit& unit = c.units[u];
+        if (u) out += ' ';
+        out += unit.name;
+        if (unit.made == 0 && unit.joint_record.empty()) {
+          out += " (members";
+          for (int m : unit.members) out.append(" ").append(std::to_string(m));
+          out += ")";
+        }
+      }
+    }
+    const int digits = case_digits(c);
+    if (digits < 0)
+      out += "; no double-precision solution to measure its digits by";
+    else
+      out.append("; ").append(digits_words(digits)).append(" to trust");
+    if (digits >= 0 && digits < audit::PrecisionCheck::kTrustedDigits)
+      out += " (WARNING: fewer than 3)";
+    out += "\n";
+  }
+  return out;
+}
+
+// "ULS2 (Q: m1-m3)": the combination that governs a value, with its units.
+std::string governing(const Results& r, const Envelope& e, const Pick& p) {
+  const Combination& c =
+      r.combinations[static_cast<std::size_t>(e.combinations[static_cast<std::size_t>(p.combination)])];
+  if (!c.patterned()) return c.name;
+  return c.name + " (" + choice_text(c, p.units) + ")";
+}
+
+const std::string& combination_name(const Results& r, const Envelope& e,
+                                    const Pick& p) {
+  return r.combinations[static_cast<std::size_t>(
+                            e.combinations[static_cast<std::size_t>(p.combination)])]
+      .name;
+}
+
+std::string member_table(const Results& r, const Envelope& e,
+                         const MemberEnvelope& me) {
+  const audit::Member& mem = r.study->frame.members[static_cast<std::size_t>(me.member - 1)];
+  std::size_t width = 4;
+  for (int c : e.combinations)
+    width = std::max(width, r.combinations[static_cast<std::size_t>(c)].name.size());
+  std::string out = "Member " + std::to_string(me.member) + ", joints " +
+                    std::to_string(mem.i) + " to " + std::to_string(mem.j) +
+                    ", length " + trimmed(force_field(me.length)) + "\n";
+  out += "         x";
+  for (Quantity q : kQuantities)
+    for (const char* which : {" largest", " smallest"})
+      out += column(std::string(quantity_name(q)) + which, 12) +
+             std::string(width + 1, ' ');
+  while (out.back() == ' ') out.pop_back();
+  out += "\n";
+  for (const SectionRow& row : me.rows) {
+    // One row where nothing jumps: the side after stands for both.
+    if (!row.jump && row.side == Side::kBefore && row.x != 0) continue;
+    if (!row.jump && row.side == Side::kAfter && row.x == 0) continue;
+    std::string line = place(row.x, row.side, row.jump);
+    for (std::size_t q = 0; q < 3; ++q)
+      for (const Pick* p : {&row.largest[q], &row.smallest[q]})
+        line += force_field(p->value) + " " +
+                padded(combination_name(r, e, *p), width);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  for (Quantity q : kQuantities) {
+    const std::size_t qi = static_cast<std::size_t>(index_of(q));
+    for (const bool largest : {true, false}) {
+      const Extreme& x = largest ? me.largest[qi] : me.smallest[qi];
+      const bool jump = std::any_of(me.rows.begin(), me.rows.end(),
+                                    [&](const SectionRow& row) {
+                                      return row.x == x.x && row.jump;
+                                    });
+      out += std::string("  ") + (largest ? "largest  " : "smallest ") +
+             quantity_name(q) + force_field(x.pick.value) + " at x =" +
+             place(x.x, x.side, jump) + " " + governing(r, e, x.pick) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string joint_table(const Results& r, const Envelope& e,
+                        const std::vector<JointEnvelope>& rows,
+                        bool displacements) {
+  std::vector<std::string> by_largest, by_smallest;
+  std::size_t width = 2;
+  for (const JointEnvelope& j : rows) {
+    by_largest.push_back(governing(r, e, j.largest));
+    by_smallest.push_back(governing(r, e, j.smallest));
+    width = std::max({width, by_largest.back().size(), by_smallest.back().size()});
+  }
+  const std::size_t field = displacements ? 13 : 12;
+  std::string out = "  joint  direction" + column("largest", field + 1) +
+                    "  " + padded("by", width) + column("smallest", field + 1) +
+                    "  by\n";
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const JointEnvelope& j = rows[k];
+    const std::string name =
+        displacements ? kDisplacementName[j.direction] : kDirection[j.direction];
+    const auto value = [&](double v) {
+      return displacements ? displacement_field(v) : force_field(v);
+    };
+    std::string line = column(std::to_string(j.joint), 7) + "  " +
+                       padded(name, 9) + " " + value(j.largest.value) + "  " +
+                       padded(by_largest[k], width) + " " +
+                       value(j.smallest.value) + "  " + by_smallest[k];
+    out += line + "\n";
+  }
+  return out;
+}
+
+
+}  // namespace
+
+std::string displacement_table(const Tables& t, bool largest) {
+  // (7X,'I',7X,'NX',13X,'NY',13X,'NF'/) and (2X,I6,3E13.4); the record that
+  // the slash ends empty is written as one blank.
+  std::string out = "       I       NX             NY             NF\n \n";
+  for (std::size_t j = 0; j < t.displacement.size(); ++j) {
+    out.append("  ").append(integer_field(static_cast<int>(j + 1), 6));
+    for (std::size_t d = 0; d < 3; ++d)
+      out += displacement_field(pick(t.displacement[j][d], largest));
+    out += "\n";
+  }
+  return out;
+}
+
+std::string force_table(const Tables& t, bool largest) {
+  // (3X,'I',6X,'NI',10X,'QI',10X,'MI',11X,'NJ',10X,'QJ',10X,'MJ'/) and
+  // (1X,I2,6F12.3).
+  std::string out =
+      "   I      NI          QI          MI           NJ          QJ          "
+      "MJ\n \n";
+  for (std::size_t m = 0; m < t.printed.size(); ++m) {
+    out.append(" ").append(integer_field(static_cast<int>(m + 1), 2));
+    for (std::size_t k = 0; k < 6; ++k)
+      out += force_field(pick(t.printed[m][k], largest));
+    out += "\n";
+  }
+  return out;
+}
+
+std::string combination_block(const Results& r, std::size_t k) {
+  const Study& study = *r.study;
+  const Combination& c = r.combinations[k];
+  const Tables& t = r.tables[k];
+  std::string out = "\nCombination " + c.name + " = " +
+                    terms_text(study.plan, *c.line) + "\n";
+  if (!c.patterned()) {
+    out += displacement_table(t, true) + force_table(t, true) +
+           reaction_table(t, study, true, "");
+  } else {
+    std::string names;
+    for (const PatternTerm& p : c.patterns)
+      names += (names.empty() ? "" : " and ") + p.patterned->name;
+    for (const bool largest : {true, false}) {
+      const std::string which = largest ? "largest" : "smallest";
+      out += "The " + which + " values over every choice of the units of " +
+             names + "\n";
+      out += displacement_table(t, largest) + force_table(t, largest) +
+             reaction_table(t, study, largest, ", the " + which);
+      out += "Units " +
+             std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
+             "present in the " + which + " values\n" +
+             unit_lines(c, study, largest);
+    }
+  }
+  return out + trust_line(r.trust[k]);
+}
+
+std::string report_text(const Results& r, int threads) {
+  const Study& study = *r.study;
+  std::string out = std::string(kTextMark) + study.plan_path + "\n\n";
+  out += case_lines(study);
+  // The pieces side by side, then in their order.
+  std::vector<std::string> blocks(r.combinations.size());
+  parallel_for(blocks.size(),
+               [&](std::size_t k) { blocks[k] = combination_block(r, k); },
+               threads);
+  for (const std::string& b : blocks) out += b;
+  for (const Envelope& e : r.envelopes) {
+    out += "\nEnvelope " + e.name + " of";
+    for (int c : e.combinations)
+      out += " " + r.combinations[static_cast<std::size_t>(c)].name;
+    out += ": at each section of each member the largest and the smallest N, "
+           "Q and M, each with the combination that governs (x- and x+: just "
+           "before and just after a place where a value jumps)\n";
+    std::vector<std::string> tables(e.members.size());
+    parallel_for(tables.size(),
+                 [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
+                 threads);
+    for (const std::string& t : tables) out += "\n" + t;
+    out += "\nReactions of envelope " + e.name +
+           ", global axes: the largest and the smallest at each held "
+           "direction\n";
+    out += e.reactions.empty() ? "  (no joint is held)\n"
+                               : joint_table(r, e, e.reactions, false);
+    out += "\nDisplacements of envelope " + e.name +
+           ": the largest and the smallest of each\n";
+    out += joint_table(r, e, e.displacements, true);
+  }
+  if (!r.data_folder.empty()) {
+    out += "\nData files in " + r.data_folder +
+           " for pframe, one for each combination without a patterned case\n";
+    for (const DataExport& x : r.exports) {
+      const std::string& name =
+          r.combinations[static_cast<std::size_t>(x.combination)].name;
+      out += x.written ? "  " + x.file + ": combination " + name + "\n"
+                       : "  combination " + name + ": not written: " + x.why +
+                             "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace combine

@@ -1,0 +1,119 @@
+// A patterned case cut into units, and the units' names in runs: see
+// units.h.
+#include "combine/units.h"
+
+#include <map>
+
+#include "combine/rules.h"
+
+namespace combine {
+
+bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame,
+                const std::string& plan_path,
+                std::vector<FileFinding>& findings) {
+  const auto add = [&](const std::string& path, const char* rule_name,
+                       Location at, std::string message) {
+    findings.push_back({path, {&rule(rule_name), 0, at, std::move(message)}});
+  };
+  const int members = static_cast<int>(frame.members.size());
+  std::vector<bool> loaded(static_cast<std::size_t>(members) + 1, false);
+  for (const audit::MemberLoad& l : frame.member_loads)
+    loaded[static_cast<std::size_t>(l.member)] = true;
+  std::vector<bool> taken(static_cast<std::size_t>(members) + 1, false);
+  bool ok = true;
+  for (const UnitLine& u : line.units) {
+    Unit unit;
+    unit.name = u.name;
+    unit.where = u.where;
+    for (std::size_t k = 0; k < u.members.size(); ++k) {
+      const int m = u.members[k];
+      if (m > members) {
+        add(plan_path, "unit", u.member_places[k],
+            "unit " + u.name + " of case " + c.name + " names member " +
+                std::to_string(m) + ", and the frame has " +
+                std::to_string(members) +
+                (members == 1 ? " member" : " members"));
+        ok = false;
+        continue;
+      }
+      taken[static_cast<std::size_t>(m)] = true;
+      if (!loaded[static_cast<std::size_t>(m)]) {
+        add(plan_path, "unloaded-unit", u.member_places[k],
+            "member " + std::to_string(m) + " of unit " + u.name +
+                " carries no member load in case " + c.name);
+        continue;
+      }
+      unit.members.push_back(m);
+    }
+    if (!unit.members.empty()) c.units.push_back(std::move(unit));
+  }
+  for (int m = 1; m <= members; ++m) {
+    if (!loaded[static_cast<std::size_t>(m)] || taken[static_cast<std::size_t>(m)])
+      continue;
+    Unit unit;
+    unit.name = "m" + std::to_string(m);
+    unit.where = line.where;
+    unit.members = {m};
+    unit.made = 'm';
+    unit.number = m;
+    c.units.push_back(std::move(unit));
+  }
+  // Joint loads by joint, a joint's records in the order the file gives.
+  std::map<int, std::vector<int>> at_joint;
+  for (std::size_t r = 0; r < frame.joint_loads.size(); ++r)
+    at_joint[frame.joint_loads[r].joint].push_back(static_cast<int>(r + 1));
+  for (const auto& [joint, records] : at_joint)
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      Unit unit;
+      unit.name = "j" + std::to_string(joint);
+      if (records.size() > 1) {
+        unit.name += "#" + std::to_string(k + 1);
+      } else {
+        unit.made = 'j';
+        unit.number = joint;
+      }
+      unit.where = line.where;
+      unit.joint_record = {records[k]};
+      c.units.push_back(std::move(unit));
+    }
+  if (c.units.empty() && ok)
+    add(plan_path, "unloaded-unit", line.where,
+        "case " + c.name + " is marked pattern but carries no load");
+  return ok;
+}
+
+void append_unit_list(const Case& c, const std::vector<int>& units,
+                      std::string& out) {
+  bool first_name = true;
+  for (std::size_t k = 0; k < units.size();) {
+    const Unit& first = c.units[static_cast<std::size_t>(units[k])];
+    std::size_t end = k + 1;
+    // A run of the units made for consecutive members, or joints.
+    if (first.made != 0) {
+      while (end < units.size()) {
+        const Unit& next = c.units[static_cast<std::size_t>(units[end])];
+        const Unit& last = c.units[static_cast<std::size_t>(units[end - 1])];
+        if (next.made != first.made || next.number != last.number + 1) break;
+        ++end;
+      }
+    }
+    if (!first_name) out += ' ';
+    first_name = false;
+    out += first.name;
+    if (end - k >= 3) {
+      out += '-';
+      out += c.units[static_cast<std::size_t>(units[end - 1])].name;
+    } else {
+      end = k + 1;
+    }
+    k = end;
+  }
+}
+
+std::string unit_list(const Case& c, const std::vector<int>& units) {
+  std::string out;
+  append_unit_list(c, units, out);
+  return out;
+}
+
+}  // namespace combine

@@ -1,0 +1,189 @@
+// pframe-plot's command line: the words read, the output settled before
+// anything is printed, then the analysis, the checker's findings, the
+// report and the drawing. A file that the analysis program refuses, or a
+// frame that is a mechanism, gets the checker's findings and no drawing.
+#include "plot/cli.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "frame/analysis.h"
+#include "frame/mechanics.h"
+#include "plot/drawing.h"
+#include "plot/output.h"
+#include "plot/report.h"
+#include "recio/streams.h"
+#include "rules/check.h"
+
+namespace plot {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pframe-plot DATAFILE [-o OUT.svg]\n"
+    "\n"
+    "Analyses DATAFILE as pframe does (same reader, same single-precision\n"
+    "arithmetic, no questions asked) and writes a diagram of the frame, its\n"
+    "loads, its deformed shape and the axial force N, shear force Q and\n"
+    "bending moment M along every member to OUT.svg (by default DATAFILE with\n"
+    "the extension .svg). Prints the checker's warnings and notes for the\n"
+    "file, the support reactions, the equilibrium of the whole frame and the\n"
+    "precision of the single-precision results against a double-precision\n"
+    "solution; the warnings are shown in red at the top of the diagram.\n"
+    "\n"
+    "  -o OUT.svg   where the diagram goes; - is the standard output (the\n"
+    "               report then goes to the standard error)\n"
+    "  --help       this text\n"
+    "  --version    the version\n"
+    "  --           the end of the options: the next word is DATAFILE\n"
+    "\n"
+    "An existing OUT.svg is replaced only when it is an earlier drawing of\n"
+    "pframe-plot; any other file is left as it is, one that appears there\n"
+    "while the diagram is made too. A device or a pipe is written directly.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the diagram is written\n"
+    "  1  the data could not be analysed, or the frame is a mechanism\n"
+    "     (pframe's report and the checker's findings say why), or the\n"
+    "     diagram or the report could not be written (a file that appeared\n"
+    "     at OUT.svg meanwhile is kept)\n"
+    "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
+    "     (nothing is printed or written)\n";
+
+// The data file's name with its extension replaced: the dot of an extension
+// stands after the first character of the file's own name (.frame has none).
+std::string default_output(const std::string& data) {
+  const std::size_t slash = data.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = data.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > start;
+  return (has_extension ? data.substr(0, dot) : data) + ".svg";
+}
+
+// The printed words of the run (the report, the findings, the usage), on
+// the words' descriptor, or on the messages' one where the drawing takes
+// standard output. Written as they come; the first write that fails is
+// kept, for the status at the end.
+struct Words {
+  int fd;
+  int err_fd;
+  int error = 0;
+  void put(const std::string& text) {
+    const int e = recio::write_all(fd, text);
+    if (error == 0) error = e;
+  }
+  // The end of the run: `status`, and the failure where the words were lost.
+  Ending end(int status) const {
+    return fd == err_fd ? Ending{status, 0, error} : Ending{status, error, 0};
+  }
+};
+
+// A message of failure; a failed write of it is not told (there is nowhere
+// to tell it).
+void say(int fd, const std::string& text) { recio::write_all(fd, text); }
+
+Ending failed(int fd, int status, const std::string& message) {
+  say(fd, "pframe-plot: " + message + "\n");
+  return Ending{status, 0, 0};
+}
+
+// A file that the analysis program refuses, or a frame that is a mechanism:
+// the checker says what is wrong and where, and nothing is drawn.
+Ending not_drawn(const std::string& data, Words& words) {
+  const audit::FileCheck check = audit::check_file(data);
+  std::string lines;
+  for (const audit::Finding& f : check.findings)
+    lines += audit::finding_line(data, f);
+  words.put(lines);
+  return words.end(1);
+}
+
+Ending usage_error(int fd, const std::string& message) {
+  say(fd, "pframe-plot: " + message + "\n" + kUsage);
+  return Ending{2, 0, 0};
+}
+
+}  // namespace
+
+std::string help_text() { return kUsage; }
+
+Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
+  std::string data, out;
+  Words words{out_fd, err_fd};
+  bool options = true;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& word = args[k];
+    if (options && word == "--") {
+      options = false;
+    } else if (options && (word == "--help" || word == "-h")) {
+      words.put(kUsage);
+      return words.end(0);
+    } else if (options && word == "--version") {
+      words.put("pframe-plot " PFRAME_VERSION "\n");
+      return words.end(0);
+    } else if (options && word == "-o") {
+      if (++k == args.size()) return usage_error(err_fd, "-o needs a file name");
+      out = args[k];
+    } else if (options && !word.empty() && word[0] == '-' && word != "-") {
+      return usage_error(err_fd, "unknown option " + word);
+    } else if (data.empty()) {
+      data = word;
+    } else {
+      return usage_error(err_fd, "more than one data file");
+    }
+  }
+  if (data.find_first_not_of(' ') == std::string::npos)
+    return usage_error(err_fd, "no data file");
+  if (out.empty()) out = default_output(data);
+
+  // A device or a pipe as the data file is not drawn: the analysis and the
+  // checks read a file more than once, and a pipe can be read only once.
+  // The checker's finding gives pframe's own answer on it, with its code;
+  // nothing is written, not even beside the output.
+  struct stat named {};
+  if (::stat(data.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode)) {
+    if (out == "-") words.fd = err_fd;
+    return not_drawn(data, words);
+  }
+
+  // Settled before anything is printed: a refused or unwritable output
+  // stops the run with nothing done.
+  Output output;
+  std::string message;
+  switch (output.open(out, data, message)) {
+    case Output::Verdict::kReady:
+      break;
+    case Output::Verdict::kRefused:
+      return failed(err_fd, 2, message);
+    case Output::Verdict::kFailed:
+      return failed(err_fd, 1, message);
+  }
+  // The drawing alone on standard output; the words go beside it.
+  if (output.to_standard_output()) words.fd = err_fd;
+
+  const audit::Analysis analysis = audit::analyse(data, words.fd);
+  // pframe's report is printed; the checker's findings follow it.
+  if (analysis.status != 0) return not_drawn(data, words);
+
+  try {
+    const Findings findings = examine(analysis);
+    if (!findings.errors.empty()) return not_drawn(data, words);
+    // The checker's doubts about the file come first, then the report.
+    const audit::FileCheck check = audit::check_file(data);
+    words.put(checker_text(data, check.findings));
+    words.put(report_text(findings));
+
+    if (!output.write(drawing_of(data, analysis, findings, check.findings),
+                      message))
+      return failed(err_fd, 1, message);
+    if (!output.to_standard_output())
+      words.put("\nDiagram written to " + out + "\n");
+  } catch (const std::exception& e) {
+    return failed(err_fd, 1, e.what());
+  }
+  return words.end(0);
+}
+
+}  // namespace plot
