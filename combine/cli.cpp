@@ -97,7 +97,8 @@ std::string help_text() {
       "               default)\n"
       "  --json       the report as one JSON document\n"
       "  --csv DIR    each table of the report as DIR/NAME.csv as well\n"
-      "  --svg FILE   envelope diagrams of N, Q and M\n"
+      "  --svg FILE   envelope diagrams of N, Q and M (- the standard output,\n"
+      "               where the report goes to a file)\n"
       "  --data DIR   DIR/NAME.DAT, a pframe data file of the factored loads of\n"
       "               each combination without a patterned case\n"
       "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
@@ -187,6 +188,14 @@ int run(const std::vector<std::string>& words, std::string& out,
     if (status != 0) return status;
   }
   if (o.plan.empty()) return usage_error("no combination file", err);
+  // Two documents one after the other on one stream would make neither
+  // readable: the standard output takes one output at most.
+  if (o.svg == "-" && o.report == "-")
+    return usage_error(
+        std::string("the standard output is named for two outputs, the ") +
+            (report_given ? "report (-o -)" : "report (without -o)") +
+            " and the drawing (--svg -): give one of them a file",
+        err);
 
   std::string bytes, why;
   bool ask_pframe = false;  // the combination file is not pframe's

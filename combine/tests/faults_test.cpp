@@ -186,6 +186,38 @@ TEST_F(Faults, ANamedPipeThatNobodyReadsIsRefusedAtOnce) {
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
 }
 
+TEST_F(Faults, OneOutputAtMostOnTheStandardOutput) {
+  struct Row {
+    std::vector<std::string> words;
+    int status;
+    const char* err;
+  };
+  const Row rows[] = {
+      {{"--json", "--svg", "-"}, 2, "the report (without -o) and the drawing (--svg -)"},
+      {{"--svg", "-"}, 2, "the report (without -o) and the drawing (--svg -)"},
+      {{"-o", "-", "--svg", "-"}, 2, "the report (-o -) and the drawing (--svg -)"},
+      {{"-o", "x.svg", "--svg", "x.svg"}, 2, "x.svg is named for two outputs"},
+      {{"-o", "report.txt", "--svg", "-"}, 0, ""},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> words{(dir / "portal.combo").string()};
+    for (const std::string& w : r.words)
+      words.push_back(w == "x.svg" || w == "report.txt" ? (dir / w).string() : w);
+    std::string out, err;
+    EXPECT_EQ(combine::run(words, out, err), r.status) << words.back() << err;
+    EXPECT_NE(err.find(r.err), std::string::npos) << err;
+    if (r.status == 2) {
+      EXPECT_EQ(out, "");
+      EXPECT_FALSE(fs::exists(dir / "x.svg"));
+    }
+  }
+  // The drawing alone on the standard output.
+  const Ran drawing = spawn(dir, {"portal.combo", "-o", "again.txt", "--svg", "-"});
+  EXPECT_EQ(drawing.status, 0) << drawing.err;
+  EXPECT_EQ(drawing.out.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(drawing.out.substr(drawing.out.size() - 7), "</svg>\n");
+}
+
 // A plan with many names costs time and findings in proportion to its
 // lines: every name's look-up a hash, every repeated name said once.
 TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
