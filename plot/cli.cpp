@@ -172,6 +172,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     if (!findings.errors.empty()) return not_drawn(data, words);
     // The checker's doubts about the file come first, then the report.
     const audit::FileCheck check = audit::check_file(data);
+    // The drawing and the checker's words are of one file, as it stood.
+    if (analysis.changed || check.analysis.changed ||
+        !(check.analysis.read == analysis.read))
+      return failed(err_fd, 1, data + ": " + audit::kChangedWhileRead);
     words.put(checker_text(data, check.findings));
     words.put(report_text(findings));
 

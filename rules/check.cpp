@@ -156,6 +156,9 @@ FileCheck check_file(const std::string& path) {
   TextWanted wanted = lines_of(reading);
   wanted.starts_with_number = input::unread_number;
   const FileText lines = scan_file(fd, wanted);
+  // The text read through the descriptor and the analysis's readings by
+  // name must be of one file, unchanged throughout.
+  if (!(identity_of(fd) == check.analysis.read)) check.analysis.changed = true;
   ::close(fd);
   const Layout layout = lay_out(reading);
   check.places = places_of(layout);

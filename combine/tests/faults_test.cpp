@@ -21,6 +21,8 @@
 
 #include "combine/cli.h"
 #include "combine/plan.h"
+#include "frame/analysis.h"
+#include "plot/cli.h"
 
 namespace {
 
@@ -216,6 +218,78 @@ TEST_F(Faults, OneOutputAtMostOnTheStandardOutput) {
   EXPECT_EQ(drawing.status, 0) << drawing.err;
   EXPECT_EQ(drawing.out.rfind("<?xml", 0), 0u);
   EXPECT_EQ(drawing.out.substr(drawing.out.size() - 7), "</svg>\n");
+}
+
+// dead.dat with its beam load doubled: other reactions, the same frame.
+std::string doubled_dead_load(const fs::path& dir) {
+  std::string text = slurp(dir / "dead.dat");
+  for (std::size_t at; (at = text.find("-12")) != std::string::npos;)
+    text.replace(at, 3, "-24");
+  return text;
+}
+
+// Between the two readings of one data file, the file is replaced by
+// another (a rename onto it, as an editor saves) or written in place: the
+// run either uses none of it, or gives the results of one file.
+TEST_F(Faults, ACaseFileReplacedBetweenItsReadingsIsNotUsed) {
+  const std::string before = slurp(dir / "dead.dat");
+  const std::string after = doubled_dead_load(dir);
+  struct Row {
+    const char* jobs;
+    bool in_place;
+  };
+  for (const Row r : {Row{"1", false}, Row{"4", false}, Row{"1", true}}) {
+    spill(dir / "dead.dat", before);
+    // As a file stands before a run: written a while ago, so that a write
+    // in place is told by its time, whatever the clock's grain.
+    fs::last_write_time(dir / "dead.dat",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    bool replaced = false;
+    audit::pause_between_readings([&](const std::string& path) {
+      if (replaced || !path.ends_with("dead.dat")) return;
+      replaced = true;
+      if (r.in_place) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << after;
+      } else {
+        spill(dir / "new.dat", after);
+        fs::rename(dir / "new.dat", path);
+      }
+    });
+    std::string out, err;
+    const int status = combine::run(
+        {(dir / "portal.combo").string(), "--jobs", r.jobs}, out, err);
+    audit::pause_between_readings(nullptr);
+    EXPECT_EQ(status, 1) << r.jobs << err;
+    EXPECT_EQ(out, "") << r.jobs;
+    EXPECT_NE(err.find("case G: the data file changed while it was read"),
+              std::string::npos)
+        << r.jobs << " " << r.in_place << "\n" << err;
+  }
+  // Left alone, the new file runs.
+  std::string out, err;
+  EXPECT_EQ(combine::run({(dir / "portal.combo").string()}, out, err), 0) << err;
+}
+
+TEST_F(Faults, ADrawingIsOfOneFileAsItStood) {
+  const std::string after = doubled_dead_load(dir);
+  bool replaced = false;
+  audit::pause_between_readings([&](const std::string& path) {
+    if (replaced) return;
+    replaced = true;
+    spill(dir / "new.dat", after);
+    fs::rename(dir / "new.dat", path);
+  });
+  const fs::path words = top / "plot.words";
+  const int fd = ::open(words.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const plot::Ending e = plot::run(
+      {(dir / "dead.dat").string(), "-o", (dir / "dead.svg").string()}, fd, fd);
+  ::close(fd);
+  audit::pause_between_readings(nullptr);
+  EXPECT_EQ(e.status, 1);
+  EXPECT_NE(slurp(words).find("dead.dat: the data file changed while it was read"),
+            std::string::npos)
+      << slurp(words);
+  EXPECT_FALSE(fs::exists(dir / "dead.svg"));
 }
 
 // A plan with many names costs time and findings in proportion to its
