@@ -60,7 +60,23 @@ std::string digits_words(int digits) {
                      : std::to_string(digits) + " significant digits";
 }
 
+std::string trust_of_the_printed(const Trust& t);
+
+// A combination's values that no field holds keep no digit: the trust
+// line says how many, after what it says of the others.
 std::string trust_line(const Trust& t) {
+  std::string line = trust_of_the_printed(t);
+  if (t.unprintable == 0) return line;
+  const bool one = t.unprintable == 1;
+  line.insert(line.find('\n'),
+              "; none of the " +
+                  (one ? std::string("1 value") : std::to_string(t.unprintable) + " values") +
+                  " too large for " + (one ? "its field" : "their fields") +
+                  " (asterisks)");
+  return line;
+}
+
+std::string trust_of_the_printed(const Trust& t) {
   if (!t.known) return "Trust: no double-precision solution to measure it by\n";
   if (t.relative == 0)
     return "Trust: every error bound within the printed digits\n";

@@ -292,6 +292,31 @@ TEST_F(Faults, ADrawingIsOfOneFileAsItStood) {
   EXPECT_FALSE(fs::exists(dir / "dead.svg"));
 }
 
+// Under 1E38 G every value that dead load makes larger than 3.4 is beyond
+// the REAL range: on the symmetric portal all its end forces but the shear
+// at the beam's middle joint (QJ of member 2, QI of member 3), 22, and its
+// 6 reactions. Its displacements, below 1E-3, stay within it.
+TEST_F(Faults, ValuesThatNoFieldHoldsAreFoundAndCounted) {
+  spill(dir / "huge.combo",
+        "case G dead.dat\ncase W wind.dat\ncombination A = 1E38 G + W\n"
+        "combination B = G + W\n");
+  std::string out, err;
+  EXPECT_EQ(combine::run({(dir / "huge.combo").string()}, out, err), 0) << err;
+  EXPECT_EQ(err, (dir / "huge.combo").string() +
+                     ":3:13: warning: combination A: 28 values are too large "
+                     "for their fields in the tables (shown as asterisks; "
+                     "beyond the REAL range, null in JSON and CSV): they keep "
+                     "no digit to trust [unprintable]\n");
+  EXPECT_EQ(count_of(out, "; none of the 28 values too large for their fields "
+                          "(asterisks)\n"),
+            1);
+  EXPECT_EQ(count_of(out, "none of the"), 1);  // B's values all print
+  std::string json, json_err;
+  EXPECT_EQ(combine::run({(dir / "huge.combo").string(), "--json"}, json, json_err), 0);
+  EXPECT_EQ(count_of(json, "\"unprintable_values\": 28,"), 1);
+  EXPECT_EQ(count_of(json, "unprintable_values"), 1);
+}
+
 // A plan with many names costs time and findings in proportion to its
 // lines: every name's look-up a hash, every repeated name said once.
 TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
