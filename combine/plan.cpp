@@ -392,7 +392,16 @@ void Reader::resolve() {
   std::vector<bool> used(plan.cases.size(), false);
   for (std::size_t c = 0; c < plan.combinations.size(); ++c) {
     CombinationLine& combination = plan.combinations[c];
-    std::unordered_map<int, std::size_t> term_of;  // case -> its term
+    // Each case's term, and the finding that it stands more than once (one
+    // for all its repeats, so that findings grow with the names and not
+    // with their repeats).
+    struct Seen {
+      std::size_t term;
+      std::size_t times = 1;
+      std::size_t finding = 0;
+      bool beyond = false;
+    };
+    std::unordered_map<int, Seen> term_of;
     for (const PendingTerm& term : terms_[c]) {
       const int index = case_named(term.name);
       if (index < 0) {
@@ -410,21 +419,35 @@ void Reader::resolve() {
       used[static_cast<std::size_t>(index)] = true;
       // The same case twice: one term, the factors added, so that a
       // patterned case's units are present or absent once.
-      const auto [known, fresh] = term_of.emplace(index, combination.terms.size());
+      const auto [known, fresh] =
+          term_of.emplace(index, Seen{combination.terms.size()});
       if (!fresh) {
-        Term* const same = &combination.terms[known->second];
-        add("repeated-term", term.where,
-            "case " + term.name + " stands twice in combination " +
-                combination.name + ": its factors add");
+        Seen& seen = known->second;
+        Term* const same = &combination.terms[seen.term];
+        const std::string rest =
+            " in combination " + combination.name + ": its factors add";
+        if (++seen.times == 2) {
+          seen.finding = out_.findings.size();
+          add("repeated-term", term.where,
+              "case " + term.name + " stands twice" + rest);
+        } else {
+          out_.findings[seen.finding].message = "case " + term.name +
+                                                " stands " +
+                                                std::to_string(seen.times) +
+                                                " times" + rest;
+        }
         const double sum = static_cast<double>(same->factor) + term.factor;
         // Two REALs added stay within twice the range; beyond it the sum
         // is no REAL at all.
-        if (std::fabs(sum) > 3.4028234663852886e38)
-          add("not-a-number", term.where,
-              "the factors of case " + term.name + " in combination " +
-                  combination.name + " add up beyond the REAL range");
-        else
+        if (std::fabs(sum) > 3.4028234663852886e38) {
+          if (!seen.beyond)
+            add("not-a-number", term.where,
+                "the factors of case " + term.name + " in combination " +
+                    combination.name + " add up beyond the REAL range");
+          seen.beyond = true;
+        } else {
           same->factor = static_cast<float>(sum);
+        }
         continue;
       }
       combination.terms.push_back({term.factor, index, term.where});
@@ -432,7 +455,9 @@ void Reader::resolve() {
   }
   for (std::size_t e = 0; e < plan.envelopes.size(); ++e) {
     EnvelopeLine& envelope = plan.envelopes[e];
-    std::unordered_set<int> taken;
+    // Each combination taken: how often it stands, and the finding that
+    // says so.
+    std::unordered_map<int, std::pair<std::size_t, std::size_t>> taken;
     for (const Token& name : envelope_names_[e]) {
       const int index = combination_named(name.text);
       if (index < 0) {
@@ -446,11 +471,20 @@ void Reader::resolve() {
                 : "no combination is named " + quoted(name.text));
         continue;
       }
-      if (!taken.insert(index).second) {
-        add("repeated-term", name.where,
-            "combination " + std::string(name.text) +
-                " stands twice in envelope " + envelope.name +
-                ": it counts once");
+      const auto [known, fresh] = taken.emplace(index, std::pair(1, 0));
+      if (!fresh) {
+        auto& [times, finding] = known->second;
+        const std::string rest =
+            " in envelope " + envelope.name + ": it counts once";
+        if (++times == 2) {
+          finding = out_.findings.size();
+          add("repeated-term", name.where,
+              "combination " + std::string(name.text) + " stands twice" + rest);
+        } else {
+          out_.findings[finding].message = "combination " +
+                                           std::string(name.text) + " stands " +
+                                           std::to_string(times) + " times" + rest;
+        }
         continue;
       }
       envelope.combinations.push_back(index);

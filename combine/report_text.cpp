@@ -349,7 +349,15 @@ std::string report_text(const Results& r, int threads) {
   parallel_for(blocks.size(),
                [&](std::size_t k) { blocks[k] = combination_block(r, k); },
                threads);
-  for (const std::string& b : blocks) out += b;
+  // Each piece let go once it is in: the report is most of the memory of
+  // a long plan, and is held once.
+  std::size_t size = out.size();
+  for (const std::string& b : blocks) size += b.size();
+  out.reserve(size);
+  for (std::string& b : blocks) {
+    out += b;
+    std::string().swap(b);
+  }
   for (const Envelope& e : r.envelopes) {
     out += "\nEnvelope " + e.name + " of";
     for (int c : e.combinations)

@@ -114,7 +114,7 @@ bool data_file_name(const std::string& combination, std::string& file,
   return true;
 }
 
-Results compute(const Study& study, int threads) {
+Results compute(const Study& study, int threads, bool data_texts) {
   Results out;
   out.study = &study;
   out.combinations = resolve(study);
@@ -153,10 +153,11 @@ Results compute(const Study& study, int threads) {
         x.why = why;
       } else {
         x.written = true;
-        x.text = data_file_text(
-            study.frame, loads,
-            "written by pframe-combine: combination " + c.name + " = " +
-                terms_text(study.plan, *c.line));
+        if (data_texts)
+          x.text = data_file_text(
+              study.frame, loads,
+              "written by pframe-combine: combination " + c.name + " = " +
+                  terms_text(study.plan, *c.line));
       }
     }
     out.exports.push_back(std::move(x));

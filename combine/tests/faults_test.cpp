@@ -383,6 +383,35 @@ TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
   EXPECT_EQ(all.findings.size(), std::size_t{kNames});  // one repeated-term each
 }
 
+// Findings grow with the names of a statement, not with their repeats, and
+// memory with the file: a 10 MB line and a million lines of garbage are
+// read within 768 MiB (the file's bytes, its tokens, one finding a line).
+TEST_F(Faults, HugeLinesAndManyLinesStayWithinMemory) {
+  std::string line = "case G dead.dat\ncase W wind.dat\ncombination A = W";
+  for (int k = 0; k < 2500000; ++k) line += " + G";
+  line += "\nenvelope E = A";
+  for (int k = 0; k < 1000000; ++k) line += " A";
+  spill(dir / "line.combo", line + "\n");
+  std::string garbage;
+  for (int k = 0; k < 1000000; ++k) garbage += "garbage " + std::to_string(k) + "\n";
+  spill(dir / "garbage.combo", garbage);
+  const rlimit limit{rlim_t{768} << 20, rlim_t{768} << 20};
+  const auto limited = [&] { ::setrlimit(RLIMIT_AS, &limit); };
+  const Ran long_line = spawn(dir, {"line.combo"}, limited);
+  EXPECT_TRUE(long_line.exited);
+  EXPECT_EQ(long_line.status, 0) << long_line.err.substr(0, 500);
+  EXPECT_EQ(long_line.err,
+            "line.combo:3:21: warning: case G stands 2500000 times in "
+            "combination A: its factors add [repeated-term]\n"
+            "line.combo:4:16: warning: combination A stands 1000001 times in "
+            "envelope E: it counts once [repeated-term]\n");
+  EXPECT_NE(long_line.out.find("Combination A = W + 2500000 G\n"), std::string::npos);
+  const Ran lines = spawn(dir, {"garbage.combo"}, limited);
+  EXPECT_TRUE(lines.exited);
+  EXPECT_EQ(lines.status, 1);
+  EXPECT_EQ(count_of(lines.err, "begins no statement"), 1000000);
+}
+
 // The portal's report as an unlimited run gives it: what a limited run
 // must give where it gives anything.
 std::string portal_report(const fs::path& dir) {
