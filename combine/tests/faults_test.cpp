@@ -388,7 +388,8 @@ TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
 // read within 768 MiB (the file's bytes, its tokens, one finding a line).
 TEST_F(Faults, HugeLinesAndManyLinesStayWithinMemory) {
   std::string line = "case G dead.dat\ncase W wind.dat\ncombination A = W";
-  for (int k = 0; k < 2500000; ++k) line += " + G";
+  // G's factors cancel: what is left is W's.
+  for (int k = 0; k < 2500000; ++k) line += k % 2 ? " - G" : " + G";
   line += "\nenvelope E = A";
   for (int k = 0; k < 1000000; ++k) line += " A";
   spill(dir / "line.combo", line + "\n");
@@ -401,11 +402,11 @@ TEST_F(Faults, HugeLinesAndManyLinesStayWithinMemory) {
   EXPECT_TRUE(long_line.exited);
   EXPECT_EQ(long_line.status, 0) << long_line.err.substr(0, 500);
   EXPECT_EQ(long_line.err,
-            "line.combo:3:21: warning: case G stands 2500000 times in "
+            "line.combo:3:25: warning: case G stands 2500000 times in "
             "combination A: its factors add [repeated-term]\n"
             "line.combo:4:16: warning: combination A stands 1000001 times in "
             "envelope E: it counts once [repeated-term]\n");
-  EXPECT_NE(long_line.out.find("Combination A = W + 2500000 G\n"), std::string::npos);
+  EXPECT_NE(long_line.out.find("Combination A = W + 0 G\n"), std::string::npos);
   const Ran lines = spawn(dir, {"garbage.combo"}, limited);
   EXPECT_TRUE(lines.exited);
   EXPECT_EQ(lines.status, 1);
