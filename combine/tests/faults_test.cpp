@@ -49,6 +49,7 @@ struct Ran {
   bool exited = false;
   int status = -1;  // the exit status where it exited, else the signal
   std::string out, err;
+  double cpu_seconds = 0;  // the child's own, user and system
 };
 
 // The program on `words` in `dir`, its standard output and error caught in
@@ -82,9 +83,12 @@ Ran spawn(const fs::path& dir, const std::vector<std::string>& words,
   ::close(out_fd);
   ::close(err_fd);
   int raw = 0;
-  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  rusage usage {};
+  while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
   Ran r;
+  r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   r.exited = WIFEXITED(raw);
   r.status = r.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
   r.out = slurp(out);
@@ -411,6 +415,27 @@ TEST_F(Faults, HugeLinesAndManyLinesStayWithinMemory) {
   EXPECT_TRUE(lines.exited);
   EXPECT_EQ(lines.status, 1);
   EXPECT_EQ(count_of(lines.err, "begins no statement"), 1000000);
+}
+
+// Lines after the last group are read at the pace of reading: words cost
+// no attempt to read them as a number. 500,000 lines (25 MB) took 0.7 s of
+// the processor; the checker and the drawing now take well under half that.
+TEST_F(Faults, LinesAfterTheLastGroupAreSkippedAtThePaceOfReading) {
+  std::string text = slurp(dir / "dead.dat");
+  for (int k = 0; k < 500000; ++k)
+    text += "a remark after the groups, number " + std::to_string(k) + "\n";
+  text += "12 13 14\n";  // still found: a line of values that nothing reads
+  spill(dir / "tail.dat", text);
+  const Ran check = spawn(dir, {"tail.dat"}, {}, CHECK_BINARY);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_LT(check.cpu_seconds, 0.3);
+  EXPECT_NE(check.out.find("tail.dat:500008:1: warning: a line after the last group is "
+                           "never read, yet it starts with a number: '12 13 14'"),
+            std::string::npos)
+      << check.out;
+  const Ran plot = spawn(dir, {"tail.dat"}, {}, PLOT_BINARY);
+  EXPECT_EQ(plot.status, 0) << plot.err;
+  EXPECT_LT(plot.cpu_seconds, 0.3);
 }
 
 // The portal's report as an unlimited run gives it: what a limited run
