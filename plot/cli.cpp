@@ -184,6 +184,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
       return failed(err_fd, 1, message);
     if (!output.to_standard_output())
       words.put("\nDiagram written to " + out + "\n");
+  } catch (const std::bad_alloc&) {
+    return failed(err_fd, 1,
+                  "out of memory: the data file is too large for the memory "
+                  "this process may use");
   } catch (const std::exception& e) {
     return failed(err_fd, 1, e.what());
   }

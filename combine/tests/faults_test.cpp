@@ -488,6 +488,29 @@ TEST_F(Faults, MemoryThatRunsOutEndsTheRunWithAMessage) {
     }
   }
   EXPECT_GT(failed, 0);
+  // The checker and the drawing alike, where the frame's own store and
+  // tables do not fit (below some 10 MiB the loader itself fails first).
+  struct Companion {
+    const char* program;
+    std::vector<std::string> words;
+    const char* err;
+  };
+  const Companion companions[] = {
+      {CHECK_BINARY, {"FRAME99.DAT"},
+       "pframe-check: out of memory: the files are too large for the memory "
+       "this process may use\n"},
+      {PLOT_BINARY, {"FRAME99.DAT", "-o", "f.svg"},
+       "pframe-plot: out of memory: the data file is too large for the memory "
+       "this process may use\n"},
+  };
+  for (const Companion& c : companions) {
+    const rlimit limit{rlim_t{10} << 20, rlim_t{10} << 20};
+    const Ran run =
+        spawn(dir, c.words, [&] { ::setrlimit(RLIMIT_AS, &limit); }, c.program);
+    EXPECT_TRUE(run.exited) << c.program << ": signal " << run.status;
+    EXPECT_EQ(run.status, 1) << c.program;
+    EXPECT_EQ(run.err, c.err) << c.program;
+  }
 }
 
 }  // namespace
