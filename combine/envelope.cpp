@@ -10,7 +10,6 @@
 #include <cmath>
 #include <unordered_map>
 
-
 namespace combine {
 
 namespace {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "rules/input_checks.h"
 #include "combine/rules.h"
+#include "files/text.h"
 #include "recio/listread_reader.h"
 #include "recio/real_text.h"
 

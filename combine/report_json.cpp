@@ -175,7 +175,6 @@ std::string json_envelope(const Results& r, const Envelope& e) {
   return out + "]}";
 }
 
-
 }  // namespace
 
 std::string report_json(const Results& r,
