@@ -28,6 +28,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A sanitized build reserves more address space than the limits here allow
+// and runs many times slower: its runs check what comes out, with no limit
+// of memory and a loose one of time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const fs::path kRoot = PFRAME_SOURCE;
 const fs::path kExamples = kRoot / "examples";
 constexpr const char* kOutOfMemory =
@@ -333,7 +348,7 @@ TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
   const double seconds = std::chrono::duration<double>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, kSanitized ? 60.0 : 1.0);
   std::map<std::string, int> by_rule;
   for (const combine::Finding& f : reading.findings) ++by_rule[std::string(f.rule->name)];
   // Each line after the first of a name: one finding for the name, said
@@ -342,11 +357,12 @@ TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
   EXPECT_EQ(by_rule["repeated-name"], 7999 + 7999);
   EXPECT_EQ(by_rule["unit"], 7999);
   EXPECT_EQ(reading.findings.size(), 7999u * 3);
-  for (const combine::Finding& f : reading.findings)
-    if (f.rule->name == std::string("repeated-name"))
-      EXPECT_TRUE(f.message.ends_with("stands at line 2") ||
-                  f.message.ends_with("stands at line 8002"))
-          << f.message;
+  for (const combine::Finding& f : reading.findings) {
+    if (f.rule->name != std::string("repeated-name")) continue;
+    EXPECT_TRUE(f.message.ends_with("stands at line 2") ||
+                f.message.ends_with("stands at line 8002"))
+        << f.message;
+  }
 }
 
 TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
@@ -376,7 +392,7 @@ TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - start)
                                .count();
-    EXPECT_LT(seconds, 1.0) << text.substr(0, 40);
+    EXPECT_LT(seconds, kSanitized ? 60.0 : 1.0) << text.substr(0, 40);
     EXPECT_FALSE(reading.has_errors());
   }
   const combine::PlanReading all = combine::read_plan(plans[0]);
@@ -391,6 +407,7 @@ TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
 // memory with the file: a 10 MB line and a million lines of garbage are
 // read within 768 MiB (the file's bytes, its tokens, one finding a line).
 TEST_F(Faults, HugeLinesAndManyLinesStayWithinMemory) {
+  if (kSanitized) GTEST_SKIP() << "address space limits need a plain build";
   std::string line = "case G dead.dat\ncase W wind.dat\ncombination A = W";
   // G's factors cancel: what is left is W's.
   for (int k = 0; k < 2500000; ++k) line += k % 2 ? " - G" : " + G";
@@ -428,14 +445,14 @@ TEST_F(Faults, LinesAfterTheLastGroupAreSkippedAtThePaceOfReading) {
   spill(dir / "tail.dat", text);
   const Ran check = spawn(dir, {"tail.dat"}, {}, CHECK_BINARY);
   EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_LT(check.cpu_seconds, 0.3);
+  EXPECT_LT(check.cpu_seconds, kSanitized ? 60.0 : 0.3);
   EXPECT_NE(check.out.find("tail.dat:500008:1: warning: a line after the last group is "
                            "never read, yet it starts with a number: '12 13 14'"),
             std::string::npos)
       << check.out;
   const Ran plot = spawn(dir, {"tail.dat"}, {}, PLOT_BINARY);
   EXPECT_EQ(plot.status, 0) << plot.err;
-  EXPECT_LT(plot.cpu_seconds, 0.3);
+  EXPECT_LT(plot.cpu_seconds, kSanitized ? 60.0 : 0.3);
 }
 
 // The portal's report as an unlimited run gives it: what a limited run
@@ -465,6 +482,7 @@ TEST_F(Faults, ThreadsThatCannotStartLeaveTheirWorkToTheCallingThread) {
 }
 
 TEST_F(Faults, MemoryThatRunsOutEndsTheRunWithAMessage) {
+  if (kSanitized) GTEST_SKIP() << "address space limits need a plain build";
   fs::copy_file(kRoot / "bench/models/FRAME99.DAT", dir / "FRAME99.DAT");
   spill(dir / "big.combo",
         "case G FRAME99.DAT pattern\ncase H FRAME99.DAT\n"
