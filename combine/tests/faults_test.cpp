@@ -471,6 +471,8 @@ TEST_F(Faults, ThreadsThatCannotStartLeaveTheirWorkToTheCallingThread) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(125);
     ::setrlimit(RLIMIT_NPROC, &one);
+    // The leak check at the end of a sanitized run needs a thread of its own.
+    if (kSanitized) ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   };
   for (const char* jobs : {"1", "4"}) {
     const Ran run = spawn(dir, {"portal.combo", "--jobs", jobs}, one_process);
