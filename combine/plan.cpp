@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "combine/rules.h"
 #include "files/text.h"
@@ -147,6 +149,11 @@ class Reader {
 
   PlanReading out_;
   std::map<std::string, std::pair<Kind, Location>> declared_;
+  // The current case's units by name, and its members by the unit that
+  // holds each (unit, place in it): every look-up a hash, so that a file of
+  // many units is read in time that grows with its length.
+  std::unordered_map<std::string, std::size_t> unit_named_;
+  std::unordered_map<int, std::pair<std::size_t, std::size_t>> member_unit_;
   std::vector<std::vector<PendingTerm>> terms_;  // per combination
   std::vector<std::vector<Token>> envelope_names_;  // per envelope
   int current_case_ = -1;  // the case that unit lines below belong to
@@ -186,6 +193,8 @@ void Reader::case_line(const std::vector<Token>& t) {
   declare(t[1], Kind::kCase);
   out_.plan.cases.push_back(std::move(c));
   current_case_ = static_cast<int>(out_.plan.cases.size()) - 1;
+  unit_named_.clear();
+  member_unit_.clear();
 }
 
 void Reader::unit_line(const std::vector<Token>& t) {
@@ -214,17 +223,19 @@ void Reader::unit_line(const std::vector<Token>& t) {
         quoted(t[1].text) + " is the name of a unit the program makes itself (" +
             (t[1].text[0] == 'm' ? "one member's loads" : "one joint load") +
             "): choose another");
-  for (const UnitLine& other : owner.units)
-    if (other.name == u.name)
-      add("repeated-name", t[1].where,
-          "unit " + u.name + " of case " + owner.name +
-              " is named twice: it stands at line " +
-              std::to_string(other.where.line));
+  // A name given again is said once, against its first line.
+  const auto first = unit_named_.find(u.name);
+  if (first != unit_named_.end())
+    add("repeated-name", t[1].where,
+        "unit " + u.name + " of case " + owner.name +
+            " is named twice: it stands at line " +
+            std::to_string(owner.units[first->second].where.line));
   if (t.size() < 4) {
     add("statement", past(t), "a unit needs at least one member: " +
                                   std::string(kUnitForm));
     return;
   }
+  std::unordered_set<int> own;  // this unit's members so far
   for (std::size_t k = 3; k < t.size(); ++k) {
     int member = 0;
     if (!member_number(t[k].text, member)) {
@@ -232,29 +243,31 @@ void Reader::unit_line(const std::vector<Token>& t) {
           quoted(t[k].text) + " is not a member number (a whole number from 1)");
       continue;
     }
-    bool repeated = false;
-    for (const UnitLine& other : owner.units)
-      for (std::size_t i = 0; i < other.members.size(); ++i)
-        if (other.members[i] == member) {
-          add("unit", t[k].where,
-              "member " + std::to_string(member) + " is in unit " +
-                  other.name + " already (line " +
-                  std::to_string(other.member_places[i].line) +
-                  "): a member's loads belong to one unit");
-          repeated = true;
-        }
-    for (int earlier : u.members)
-      if (earlier == member && !repeated) {
-        add("unit", t[k].where,
-            "member " + std::to_string(member) + " is named twice in unit " +
-                u.name);
-        repeated = true;
-      }
-    if (repeated) continue;
+    // A member taken by a unit is in no other: one holder at most.
+    const auto holder = member_unit_.find(member);
+    if (holder != member_unit_.end()) {
+      const UnitLine& other = owner.units[holder->second.first];
+      add("unit", t[k].where,
+          "member " + std::to_string(member) + " is in unit " + other.name +
+              " already (line " +
+              std::to_string(other.member_places[holder->second.second].line) +
+              "): a member's loads belong to one unit");
+      continue;
+    }
+    if (!own.insert(member).second) {
+      add("unit", t[k].where,
+          "member " + std::to_string(member) + " is named twice in unit " +
+              u.name);
+      continue;
+    }
     u.members.push_back(member);
     u.member_places.push_back(t[k].where);
   }
+  const std::size_t index = owner.units.size();
+  for (std::size_t i = 0; i < u.members.size(); ++i)
+    member_unit_.emplace(u.members[i], std::pair(index, i));
   owner.units.push_back(std::move(u));
+  unit_named_.emplace(owner.units.back().name, index);
 }
 
 void Reader::combination_line(const std::vector<Token>& t) {
@@ -361,19 +374,34 @@ void Reader::envelope_line(const std::vector<Token>& t) {
 
 void Reader::resolve() {
   Plan& plan = out_.plan;
-  auto case_named = [&](const std::string& name) {
-    for (std::size_t k = 0; k < plan.cases.size(); ++k)
-      if (plan.cases[k].name == name) return static_cast<int>(k);
-    return -1;
+  // Each name's first statement, by hash: a name given twice is an error
+  // already, and its terms go to the first.
+  std::unordered_map<std::string_view, int> cases, combinations;
+  for (std::size_t k = 0; k < plan.cases.size(); ++k)
+    cases.emplace(plan.cases[k].name, static_cast<int>(k));
+  for (std::size_t k = 0; k < plan.combinations.size(); ++k)
+    combinations.emplace(plan.combinations[k].name, static_cast<int>(k));
+  const auto case_named = [&](std::string_view name) {
+    const auto at = cases.find(name);
+    return at == cases.end() ? -1 : at->second;
   };
-  auto combination_named = [&](std::string_view name) {
-    for (std::size_t k = 0; k < plan.combinations.size(); ++k)
-      if (plan.combinations[k].name == name) return static_cast<int>(k);
-    return -1;
+  const auto combination_named = [&](std::string_view name) {
+    const auto at = combinations.find(name);
+    return at == combinations.end() ? -1 : at->second;
   };
   std::vector<bool> used(plan.cases.size(), false);
   for (std::size_t c = 0; c < plan.combinations.size(); ++c) {
     CombinationLine& combination = plan.combinations[c];
+    // Each case's term, and the finding that it stands more than once (one
+    // for all its repeats, so that findings grow with the names and not
+    // with their repeats).
+    struct Seen {
+      std::size_t term;
+      std::size_t times = 1;
+      std::size_t finding = 0;
+      bool beyond = false;
+    };
+    std::unordered_map<int, Seen> term_of;
     for (const PendingTerm& term : terms_[c]) {
       const int index = case_named(term.name);
       if (index < 0) {
@@ -391,22 +419,35 @@ void Reader::resolve() {
       used[static_cast<std::size_t>(index)] = true;
       // The same case twice: one term, the factors added, so that a
       // patterned case's units are present or absent once.
-      auto same = std::find_if(
-          combination.terms.begin(), combination.terms.end(),
-          [&](const Term& x) { return x.case_index == index; });
-      if (same != combination.terms.end()) {
-        add("repeated-term", term.where,
-            "case " + term.name + " stands twice in combination " +
-                combination.name + ": its factors add");
+      const auto [known, fresh] =
+          term_of.emplace(index, Seen{combination.terms.size()});
+      if (!fresh) {
+        Seen& seen = known->second;
+        Term* const same = &combination.terms[seen.term];
+        const std::string rest =
+            " in combination " + combination.name + ": its factors add";
+        if (++seen.times == 2) {
+          seen.finding = out_.findings.size();
+          add("repeated-term", term.where,
+              "case " + term.name + " stands twice" + rest);
+        } else {
+          out_.findings[seen.finding].message = "case " + term.name +
+                                                " stands " +
+                                                std::to_string(seen.times) +
+                                                " times" + rest;
+        }
         const double sum = static_cast<double>(same->factor) + term.factor;
         // Two REALs added stay within twice the range; beyond it the sum
         // is no REAL at all.
-        if (std::fabs(sum) > 3.4028234663852886e38)
-          add("not-a-number", term.where,
-              "the factors of case " + term.name + " in combination " +
-                  combination.name + " add up beyond the REAL range");
-        else
+        if (std::fabs(sum) > 3.4028234663852886e38) {
+          if (!seen.beyond)
+            add("not-a-number", term.where,
+                "the factors of case " + term.name + " in combination " +
+                    combination.name + " add up beyond the REAL range");
+          seen.beyond = true;
+        } else {
           same->factor = static_cast<float>(sum);
+        }
         continue;
       }
       combination.terms.push_back({term.factor, index, term.where});
@@ -414,6 +455,9 @@ void Reader::resolve() {
   }
   for (std::size_t e = 0; e < plan.envelopes.size(); ++e) {
     EnvelopeLine& envelope = plan.envelopes[e];
+    // Each combination taken: how often it stands, and the finding that
+    // says so.
+    std::unordered_map<int, std::pair<std::size_t, std::size_t>> taken;
     for (const Token& name : envelope_names_[e]) {
       const int index = combination_named(name.text);
       if (index < 0) {
@@ -427,12 +471,20 @@ void Reader::resolve() {
                 : "no combination is named " + quoted(name.text));
         continue;
       }
-      if (std::find(envelope.combinations.begin(), envelope.combinations.end(),
-                    index) != envelope.combinations.end()) {
-        add("repeated-term", name.where,
-            "combination " + std::string(name.text) +
-                " stands twice in envelope " + envelope.name +
-                ": it counts once");
+      const auto [known, fresh] = taken.emplace(index, std::pair(1, 0));
+      if (!fresh) {
+        auto& [times, finding] = known->second;
+        const std::string rest =
+            " in envelope " + envelope.name + ": it counts once";
+        if (++times == 2) {
+          finding = out_.findings.size();
+          add("repeated-term", name.where,
+              "combination " + std::string(name.text) + " stands twice" + rest);
+        } else {
+          out_.findings[finding].message = "combination " +
+                                           std::string(name.text) + " stands " +
+                                           std::to_string(times) + " times" + rest;
+        }
         continue;
       }
       envelope.combinations.push_back(index);

@@ -53,6 +53,10 @@ const std::vector<audit::Rule> kRules = {
      "trust: its cases' errors in single precision times the factors, "
      "against the combination's own values (cases that cancel lose "
      "digits)"},
+    {"unprintable", W, 0,
+     "a combination with values too large for their fields in the tables "
+     "(asterisks there; beyond the REAL range, null in JSON and CSV): they "
+     "keep no digit, and its trust line counts them"},
 };
 
 }  // namespace

@@ -173,7 +173,12 @@ Loading Loader::load() {
       result = audit::FileCheck{};
       decode_check(check(k), result);
     }
-    if (!result.opened) {
+    if (result.opened && result.analysis.changed) {
+      // Its readings may be of two files: nothing of it is used.
+      add(study.plan_path, "cannot-open", line.file_at,
+          "case " + c.name + ": " + audit::kChangedWhileRead);
+      ok = false;
+    } else if (!result.opened) {
       const Finding& f = result.findings.front();
       add(study.plan_path, "cannot-open", line.file_at,
           "case " + c.name + ": " + f.message, f.code);
