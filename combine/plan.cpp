@@ -105,8 +105,8 @@ class Reader {
   PlanReading read(std::string_view text);
 
  private:
-  void add(const char* rule_name, Location at, std::string message) {
-    out_.findings.push_back({&rule(rule_name), 0, at, std::move(message)});
+  void add(RuleId id, Location at, std::string message) {
+    out_.findings.push_back({&rule(id), 0, at, std::move(message)});
   }
   // Just past the last token of a line: where a missing part would stand.
   static Location past(const std::vector<Token>& t) {
@@ -116,7 +116,7 @@ class Reader {
   }
   bool check_name(const Token& t) {
     if (valid_name(t.text)) return true;
-    add("name", t.where,
+    add(RuleId::kName, t.where,
         quoted(t.text) +
             " is not a name: a name is a letter followed by letters, digits "
             "and underscores");
@@ -127,7 +127,7 @@ class Reader {
     const auto [at, fresh] =
         declared_.emplace(std::string(t.text), std::pair(kind, t.where));
     if (fresh) return true;
-    add("repeated-name", t.where,
+    add(RuleId::kRepeatedName, t.where,
         quoted(t.text) + " is named twice: the " + kind_word(at->second.first) +
             " " + std::string(t.text) + " stands at line " +
             std::to_string(at->second.second.line) +
@@ -136,7 +136,7 @@ class Reader {
   }
   bool equals_sign(const std::vector<Token>& t, const char* form) {
     if (t.size() >= 3 && t[2].is("=")) return true;
-    add("statement", t.size() >= 3 ? t[2].where : past(t),
+    add(RuleId::kStatement, t.size() >= 3 ? t[2].where : past(t),
         std::string("an = must follow the name: ") + form);
     return false;
   }
@@ -167,7 +167,7 @@ constexpr const char* kEnvelopeForm = "envelope NAME = COMBINATION...";
 
 void Reader::case_line(const std::vector<Token>& t) {
   if (t.size() < 3 || t[2].is("=")) {
-    add("statement", t.size() >= 3 ? t[2].where : past(t),
+    add(RuleId::kStatement, t.size() >= 3 ? t[2].where : past(t),
         std::string("a case needs a name and a data file: ") + kCaseForm);
     current_case_ = -1;
     return;
@@ -181,12 +181,12 @@ void Reader::case_line(const std::vector<Token>& t) {
     if (t[3].is("pattern"))
       c.pattern = true;
     else
-      add("statement", t[3].where,
+      add(RuleId::kStatement, t[3].where,
           quoted(t[3].text) +
               " after the data file: only the word pattern may follow it");
   }
   if (t.size() >= 5)
-    add("statement", t[4].where,
+    add(RuleId::kStatement, t[4].where,
         quoted(t[4].text) + " after " + std::string(t[3].text) +
             ": nothing may follow it");
   check_name(t[1]);
@@ -199,7 +199,7 @@ void Reader::case_line(const std::vector<Token>& t) {
 
 void Reader::unit_line(const std::vector<Token>& t) {
   if (current_case_ < 0 || !out_.plan.cases[current_case_].pattern) {
-    add("unit", t[0].where,
+    add(RuleId::kUnit, t[0].where,
         current_case_ < 0
             ? std::string("a unit line belongs to the patterned case above "
                           "it, and no case stands above it")
@@ -209,7 +209,7 @@ void Reader::unit_line(const std::vector<Token>& t) {
     return;
   }
   if (t.size() < 2) {
-    add("statement", past(t),
+    add(RuleId::kStatement, past(t),
         std::string("a unit needs a name and its members: ") + kUnitForm);
     return;
   }
@@ -219,19 +219,19 @@ void Reader::unit_line(const std::vector<Token>& t) {
   u.name = std::string(t[1].text);
   u.where = t[1].where;
   if (check_name(t[1]) && reserved_unit_name(t[1].text))
-    add("name", t[1].where,
+    add(RuleId::kName, t[1].where,
         quoted(t[1].text) + " is the name of a unit the program makes itself (" +
             (t[1].text[0] == 'm' ? "one member's loads" : "one joint load") +
             "): choose another");
   // A name given again is said once, against its first line.
   const auto first = unit_named_.find(u.name);
   if (first != unit_named_.end())
-    add("repeated-name", t[1].where,
+    add(RuleId::kRepeatedName, t[1].where,
         "unit " + u.name + " of case " + owner.name +
             " is named twice: it stands at line " +
             std::to_string(owner.units[first->second].where.line));
   if (t.size() < 4) {
-    add("statement", past(t), "a unit needs at least one member: " +
+    add(RuleId::kStatement, past(t), "a unit needs at least one member: " +
                                   std::string(kUnitForm));
     return;
   }
@@ -239,7 +239,7 @@ void Reader::unit_line(const std::vector<Token>& t) {
   for (std::size_t k = 3; k < t.size(); ++k) {
     int member = 0;
     if (!member_number(t[k].text, member)) {
-      add("unit", t[k].where,
+      add(RuleId::kUnit, t[k].where,
           quoted(t[k].text) + " is not a member number (a whole number from 1)");
       continue;
     }
@@ -247,7 +247,7 @@ void Reader::unit_line(const std::vector<Token>& t) {
     const auto holder = member_unit_.find(member);
     if (holder != member_unit_.end()) {
       const UnitLine& other = owner.units[holder->second.first];
-      add("unit", t[k].where,
+      add(RuleId::kUnit, t[k].where,
           "member " + std::to_string(member) + " is in unit " + other.name +
               " already (line " +
               std::to_string(other.member_places[holder->second.second].line) +
@@ -255,7 +255,7 @@ void Reader::unit_line(const std::vector<Token>& t) {
       continue;
     }
     if (!own.insert(member).second) {
-      add("unit", t[k].where,
+      add(RuleId::kUnit, t[k].where,
           "member " + std::to_string(member) + " is named twice in unit " +
               u.name);
       continue;
@@ -272,7 +272,7 @@ void Reader::unit_line(const std::vector<Token>& t) {
 
 void Reader::combination_line(const std::vector<Token>& t) {
   if (t.size() < 2) {
-    add("statement", past(t),
+    add(RuleId::kStatement, past(t),
         std::string("a combination needs a name and its terms: ") +
             kCombinationForm);
     return;
@@ -291,14 +291,14 @@ void Reader::combination_line(const std::vector<Token>& t) {
   if (i < t.size() && t[i].joiner()) sign = t[i++].is("-") ? -1.0f : 1.0f;
   while (true) {
     if (i >= t.size()) {
-      add("statement", past(t),
+      add(RuleId::kStatement, past(t),
           i == 3 ? std::string("a combination needs at least one term: ") +
                        kCombinationForm
                  : "a term must follow " + quoted(t[i - 1].text));
       break;
     }
     if (t[i].joiner() || t[i].is("=")) {
-      add("statement", t[i].where,
+      add(RuleId::kStatement, t[i].where,
           quoted(t[i].text) + " stands where a term is expected: a factor and "
                               "a case, or a case alone");
       break;
@@ -312,19 +312,19 @@ void Reader::combination_line(const std::vector<Token>& t) {
     } else if (another) {
       // A case and then more than a joiner: a + or - written onto a factor.
       check_name(t[i]);
-      add("statement", t[i + 1].where,
+      add(RuleId::kStatement, t[i + 1].where,
           quoted(t[i + 1].text) + " follows the term " + quoted(t[i].text) +
               ": terms are joined by a + or - that stands alone");
       break;
     } else if (looks_numeric(t[i].text)) {
-      add("statement", i + 1 < t.size() ? t[i + 1].where : past(t),
+      add(RuleId::kStatement, i + 1 < t.size() ? t[i + 1].where : past(t),
           "the factor " + quoted(t[i].text) + " has no case after it");
       break;
     }
     float value = 1;
     bool ok = true;
     if (factor != nullptr && !read_factor(factor->text, value)) {
-      add("not-a-number", factor->where,
+      add(RuleId::kNotANumber, factor->where,
           "the factor " + quoted(factor->text) +
               " is not a number as pframe reads a REAL (1.5, 1.5E-3, 1.5-3 "
               "for 0.0015; a decimal point, not a comma)");
@@ -337,7 +337,7 @@ void Reader::combination_line(const std::vector<Token>& t) {
     i += factor != nullptr ? 2 : 1;
     if (i >= t.size()) break;
     if (!t[i].joiner()) {
-      add("statement", t[i].where,
+      add(RuleId::kStatement, t[i].where,
           quoted(t[i].text) + " follows the term " + quoted(last.text) +
               ": terms are joined by a + or - that stands alone");
       break;
@@ -350,7 +350,7 @@ void Reader::combination_line(const std::vector<Token>& t) {
 
 void Reader::envelope_line(const std::vector<Token>& t) {
   if (t.size() < 2) {
-    add("statement", past(t),
+    add(RuleId::kStatement, past(t),
         std::string("an envelope needs a name and its combinations: ") +
             kEnvelopeForm);
     return;
@@ -365,7 +365,7 @@ void Reader::envelope_line(const std::vector<Token>& t) {
   for (std::size_t k = 3; k < t.size(); ++k)
     if (check_name(t[k])) names.push_back(t[k]);
   if (t.size() < 4)
-    add("statement", past(t),
+    add(RuleId::kStatement, past(t),
         std::string("an envelope needs at least one combination: ") +
             kEnvelopeForm);
   out_.plan.envelopes.push_back(std::move(e));
@@ -406,7 +406,7 @@ void Reader::resolve() {
       const int index = case_named(term.name);
       if (index < 0) {
         const auto other = declared_.find(term.name);
-        add("unknown-name", term.where,
+        add(RuleId::kUnknownName, term.where,
             other != declared_.end()
                 ? quoted(term.name) + " is " +
                       (other->second.first == Kind::kCombination
@@ -428,7 +428,7 @@ void Reader::resolve() {
             " in combination " + combination.name + ": its factors add";
         if (++seen.times == 2) {
           seen.finding = out_.findings.size();
-          add("repeated-term", term.where,
+          add(RuleId::kRepeatedTerm, term.where,
               "case " + term.name + " stands twice" + rest);
         } else {
           out_.findings[seen.finding].message = "case " + term.name +
@@ -441,7 +441,7 @@ void Reader::resolve() {
         // is no REAL at all.
         if (std::fabs(sum) > 3.4028234663852886e38) {
           if (!seen.beyond)
-            add("not-a-number", term.where,
+            add(RuleId::kNotANumber, term.where,
                 "the factors of case " + term.name + " in combination " +
                     combination.name + " add up beyond the REAL range");
           seen.beyond = true;
@@ -462,7 +462,7 @@ void Reader::resolve() {
       const int index = combination_named(name.text);
       if (index < 0) {
         const auto other = declared_.find(std::string(name.text));
-        add("unknown-name", name.where,
+        add(RuleId::kUnknownName, name.where,
             other != declared_.end()
                 ? quoted(name.text) + " is " +
                       (other->second.first == Kind::kCase ? "a case"
@@ -478,7 +478,7 @@ void Reader::resolve() {
             " in envelope " + envelope.name + ": it counts once";
         if (++times == 2) {
           finding = out_.findings.size();
-          add("repeated-term", name.where,
+          add(RuleId::kRepeatedTerm, name.where,
               "combination " + std::string(name.text) + " stands twice" + rest);
         } else {
           out_.findings[finding].message = "combination " +
@@ -491,7 +491,7 @@ void Reader::resolve() {
     }
   }
   if (plan.cases.empty() || plan.combinations.empty())
-    add("no-combination", {},
+    add(RuleId::kNoCombination, {},
         std::string("the file has no ") +
             (plan.cases.empty() ? "case" : "combination") +
             ": it needs at least one case and one combination");
@@ -503,7 +503,7 @@ void Reader::resolve() {
       });
   for (std::size_t k = 0; k < plan.cases.size() && !errors; ++k)
     if (!used[k])
-      add("unused-case", plan.cases[k].where,
+      add(RuleId::kUnusedCase, plan.cases[k].where,
           "case " + plan.cases[k].name + " is in no combination");
 }
 
@@ -532,7 +532,7 @@ PlanReading Reader::read(std::string_view text) {
       current_case_ = -1;
       envelope_line(t);
     } else {
-      add("statement", t[0].where,
+      add(RuleId::kStatement, t[0].where,
           quoted(t[0].text) +
               " begins no statement: a line is a case, unit, combination or "
               "envelope statement, or a comment after #");

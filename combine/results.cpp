@@ -189,7 +189,7 @@ std::vector<FileFinding> result_findings(const Results& results) {
                  " beyond the REAL range, null in JSON and CSV";
       out.push_back(
           {results.study->plan_path,
-           {&rule("unprintable"), 0, c.line->where,
+           {&rule(RuleId::kUnprintable), 0, c.line->where,
             "combination " + c.name + ": " +
                 (one ? std::string("1 value is")
                      : std::to_string(t.unprintable) + " values are") +
@@ -201,7 +201,7 @@ std::vector<FileFinding> result_findings(const Results& results) {
     const Combination& c = results.combinations[k];
     out.push_back(
         {results.study->plan_path,
-         {&rule("few-digits"), 0, c.line->where,
+         {&rule(RuleId::kFewDigits), 0, c.line->where,
           "combination " + c.name + " keeps " +
               (t.digits == 0   ? std::string("no significant digit")
                : t.digits == 1 ? std::string("only 1 significant digit")

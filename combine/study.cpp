@@ -64,10 +64,10 @@ class Loader {
   Loading load();
 
  private:
-  void add(const std::string& path, const char* rule_name, Location at,
+  void add(const std::string& path, RuleId id, Location at,
            std::string message, int code = 0) {
     out_.findings.push_back(
-        {path, {&rule(rule_name), code, at, std::move(message)}});
+        {path, {&rule(id), code, at, std::move(message)}});
   }
   bool solve_units(const ExactSolver& solver);
 
@@ -131,7 +131,7 @@ bool Loader::solve_units(const ExactSolver& solver) {
     if (!decode_run(results[k], a)) decode_run(run(k), a);
     if (a.status != 0 || a.displacement.size() != job.frame.joints.size() ||
         a.printed.size() != job.frame.members.size()) {
-      add(out_.study.plan_path, "unsolved-unit", job.unit->where,
+      add(out_.study.plan_path, RuleId::kUnsolvedUnit, job.unit->where,
           "pframe cannot solve unit " + job.unit->name + " of case " +
               job.c->name + " on its own: " + a.message +
               (a.code != 0 ? " (code " + std::to_string(a.code) + ")" : ""));
@@ -175,12 +175,12 @@ Loading Loader::load() {
     }
     if (result.opened && result.analysis.changed) {
       // Its readings may be of two files: nothing of it is used.
-      add(study.plan_path, "cannot-open", line.file_at,
+      add(study.plan_path, RuleId::kCannotOpen, line.file_at,
           "case " + c.name + ": " + audit::kChangedWhileRead);
       ok = false;
     } else if (!result.opened) {
       const Finding& f = result.findings.front();
-      add(study.plan_path, "cannot-open", line.file_at,
+      add(study.plan_path, RuleId::kCannotOpen, line.file_at,
           "case " + c.name + ": " + f.message, f.code);
       ok = false;
     } else {
@@ -193,7 +193,7 @@ Loading Loader::load() {
       if (!errors && result.analysis.status != 0) {
         out_.findings.push_back(
             {c.path,
-             {&audit::rule("run-fault"), result.analysis.code, {},
+             {&audit::rule(audit::RuleId::kRunFault), result.analysis.code, {},
               "case " + c.name + ": pframe cannot solve it: " +
                   result.analysis.message}});
         errors = true;
