@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -80,11 +81,39 @@ bool looks_numeric(std::string_view text) {
   return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
 }
 
-// A term as read, before its case's name is resolved.
+// A term written as one word, a sign or a factor glued to its case's name
+// (-W, 1.35G, -1.5W): each place where the name may start, with a sign or a
+// factor that pframe reads as a REAL before it. None where the word is a
+// name, or where it reads no such way.
+std::vector<std::size_t> name_starts(std::string_view word) {
+  std::vector<std::size_t> out;
+  if (valid_name(word)) return out;
+  const std::size_t sign = word[0] == '+' || word[0] == '-' ? 1 : 0;
+  for (std::size_t p = sign; p < word.size(); ++p) {
+    float factor = 0;
+    if (valid_name(word.substr(p)) &&
+        (p == sign ? sign == 1 : read_factor(word.substr(0, p), factor)))
+      out.push_back(p);
+  }
+  return out;
+}
+
+// A term as read, before its case's name is resolved. A file may hold
+// millions of terms: what only a slip needs is kept apart.
 struct PendingTerm {
   float factor;
+  int glued = -1;  // into the glued terms, where it is one
   std::string name;
   Location where;
+};
+
+// A term written as one word: the word, where its name may start, and
+// whether its sign joins it to the term before (G -1.5W). Which start is
+// meant is known once every case is: the first that names one.
+struct GluedTerm {
+  std::string word;
+  std::vector<std::size_t> starts;
+  bool joins = false;
 };
 
 enum class Kind { kCase, kCombination, kEnvelope };
@@ -143,6 +172,18 @@ class Reader {
 
   void case_line(const std::vector<Token>& t);
   void unit_line(const std::vector<Token>& t);
+  // Takes `word` as a term written as one word, where it is one.
+  bool glued_term(const Token& word, float sign, bool joins,
+                  std::vector<PendingTerm>& terms) {
+    std::vector<std::size_t> starts = name_starts(word.text);
+    if (starts.empty()) return false;
+    terms.push_back({sign, static_cast<int>(glued_.size()), {}, word.where});
+    glued_.push_back({std::string(word.text), std::move(starts), joins});
+    return true;
+  }
+  // A glued term's parts, said at the word: false where it names no case.
+  void unglue(PendingTerm& term,
+              const std::function<bool(std::string_view)>& is_case);
   void combination_line(const std::vector<Token>& t);
   void envelope_line(const std::vector<Token>& t);
   void resolve();
@@ -155,6 +196,7 @@ class Reader {
   std::unordered_map<std::string, std::size_t> unit_named_;
   std::unordered_map<int, std::pair<std::size_t, std::size_t>> member_unit_;
   std::vector<std::vector<PendingTerm>> terms_;  // per combination
+  std::vector<GluedTerm> glued_;
   std::vector<std::vector<Token>> envelope_names_;  // per envelope
   int current_case_ = -1;  // the case that unit lines below belong to
 };
@@ -303,13 +345,26 @@ void Reader::combination_line(const std::vector<Token>& t) {
                               "a case, or a case alone");
       break;
     }
+    // A word that ends the term, or is followed by a sign glued to the
+    // next term (G -W).
+    const auto alone = [&](std::size_t k) { return k + 1 >= t.size() || t[k + 1].joiner(); };
+    const auto signed_term = [&](std::size_t k) {
+      const std::string_view w = t[k].text;
+      return w.size() > 1 && (w[0] == '+' || w[0] == '-') && alone(k) &&
+             !name_starts(w).empty();
+    };
+    const bool another = !alone(i);
+    if (!another && glued_term(t[i], sign, false, terms)) {
+      if (++i >= t.size()) break;
+      sign = t[i++].is("-") ? -1.0f : 1.0f;
+      continue;
+    }
     const Token* factor = nullptr;
     const Token* name = &t[i];
-    const bool another = i + 1 < t.size() && !t[i + 1].joiner();
     if (another && looks_numeric(t[i].text)) {
       factor = &t[i];
       name = &t[i + 1];
-    } else if (another) {
+    } else if (another && !signed_term(i + 1)) {
       // A case and then more than a joiner: a + or - written onto a factor.
       check_name(t[i]);
       add(RuleId::kStatement, t[i + 1].where,
@@ -332,11 +387,14 @@ void Reader::combination_line(const std::vector<Token>& t) {
     }
     if (!check_name(*name)) ok = false;
     if (ok)
-      terms.push_back({sign * value, std::string(name->text), name->where});
+      terms.push_back({sign * value, -1, std::string(name->text), name->where});
     const Token& last = *name;
     i += factor != nullptr ? 2 : 1;
     if (i >= t.size()) break;
-    if (!t[i].joiner()) {
+    if (!t[i].joiner() && signed_term(i)) {
+      glued_term(t[i], 1, true, terms);
+      if (++i >= t.size()) break;
+    } else if (!t[i].joiner()) {
       add(RuleId::kStatement, t[i].where,
           quoted(t[i].text) + " follows the term " + quoted(last.text) +
               ": terms are joined by a + or - that stands alone");
@@ -372,6 +430,42 @@ void Reader::envelope_line(const std::vector<Token>& t) {
   envelope_names_.push_back(std::move(names));
 }
 
+void Reader::unglue(PendingTerm& term,
+                    const std::function<bool(std::string_view)>& is_case) {
+  const GluedTerm& glued = glued_[static_cast<std::size_t>(term.glued)];
+  const std::string_view word = glued.word;
+  const bool joins = glued.joins;
+  std::size_t start = glued.starts.front();
+  for (std::size_t p : glued.starts)
+    if (is_case(word.substr(p))) {
+      start = p;
+      break;
+    }
+  const bool sign = word[0] == '+' || word[0] == '-';
+  const std::string_view name = word.substr(start);
+  // The factor's text as it is to stand: with its sign, unless the sign
+  // joins the term to the one before.
+  const std::string_view factor = word.substr(joins ? 1 : 0, start - (joins ? 1 : 0));
+  const bool bare_sign = factor.empty() || factor == "+" || factor == "-";
+  float value = 1;
+  if (!bare_sign) read_factor(factor, value);
+  const float own = sign && (joins || bare_sign) && word[0] == '-' ? -1.0f : 1.0f;
+  std::string written, parts;
+  if (sign && (joins || bare_sign)) written = std::string(1, word[0]) + " ";
+  if (!bare_sign) written += std::string(factor) + " ";
+  written += name;
+  parts = sign && (joins || bare_sign)
+              ? (bare_sign ? "a sign and a case" : "a sign, a factor and a case")
+              : "a factor and a case";
+  add(RuleId::kGluedTerm, term.where,
+      quoted(word) + " is " + parts + " written as one word: write " + written +
+          (bare_sign || !(sign && joins) ? ", a blank between them"
+                                              : ", blanks between them"));
+  term.factor = (joins ? own : term.factor * own) * value;
+  term.name = std::string(name);
+  term.where.column += static_cast<int>(start);
+}
+
 void Reader::resolve() {
   Plan& plan = out_.plan;
   // Each name's first statement, by hash: a name given twice is an error
@@ -402,7 +496,9 @@ void Reader::resolve() {
       bool beyond = false;
     };
     std::unordered_map<int, Seen> term_of;
-    for (const PendingTerm& term : terms_[c]) {
+    for (PendingTerm& term : terms_[c]) {
+      if (term.glued >= 0)
+        unglue(term, [&](std::string_view name) { return case_named(name) >= 0; });
       const int index = case_named(term.name);
       if (index < 0) {
         const auto other = declared_.find(term.name);
