@@ -181,7 +181,8 @@ class Reader {
     glued_.push_back({std::string(word.text), std::move(starts), joins});
     return true;
   }
-  // A glued term's parts, said at the word: false where it names no case.
+  // A glued term said at its word, with the blanks to write; then it is the
+  // term it would be written apart.
   void unglue(PendingTerm& term,
               const std::function<bool(std::string_view)>& is_case);
   void combination_line(const std::vector<Token>& t);
@@ -345,8 +346,8 @@ void Reader::combination_line(const std::vector<Token>& t) {
                               "a case, or a case alone");
       break;
     }
-    // A word that ends the term, or is followed by a sign glued to the
-    // next term (G -W).
+    // alone: a word that ends its term. signed_term: a sign, or a sign and
+    // a factor, glued to a case after a term (G -W, G -1.5W).
     const auto alone = [&](std::size_t k) { return k + 1 >= t.size() || t[k + 1].joiner(); };
     const auto signed_term = [&](std::size_t k) {
       const std::string_view w = t[k].text;
@@ -441,27 +442,24 @@ void Reader::unglue(PendingTerm& term,
       start = p;
       break;
     }
-  const bool sign = word[0] == '+' || word[0] == '-';
   const std::string_view name = word.substr(start);
-  // The factor's text as it is to stand: with its sign, unless the sign
-  // joins the term to the one before.
-  const std::string_view factor = word.substr(joins ? 1 : 0, start - (joins ? 1 : 0));
-  const bool bare_sign = factor.empty() || factor == "+" || factor == "-";
+  // The sign stands apart where it joins the term to the one before, or
+  // where no factor follows it; else it is the factor's own.
+  const bool sign_apart = (word[0] == '+' || word[0] == '-') && (joins || start == 1);
+  const std::size_t from = sign_apart ? 1 : 0;
+  const std::string_view factor = word.substr(from, start - from);
   float value = 1;
-  if (!bare_sign) read_factor(factor, value);
-  const float own = sign && (joins || bare_sign) && word[0] == '-' ? -1.0f : 1.0f;
-  std::string written, parts;
-  if (sign && (joins || bare_sign)) written = std::string(1, word[0]) + " ";
-  if (!bare_sign) written += std::string(factor) + " ";
+  if (!factor.empty()) read_factor(factor, value);
+  std::string written = sign_apart ? std::string(1, word[0]) + " " : std::string();
+  if (!factor.empty()) written += std::string(factor) + " ";
   written += name;
-  parts = sign && (joins || bare_sign)
-              ? (bare_sign ? "a sign and a case" : "a sign, a factor and a case")
-              : "a factor and a case";
+  const char* parts = !sign_apart       ? "a factor and a case"
+                      : factor.empty() ? "a sign and a case"
+                                       : "a sign, a factor and a case";
   add(RuleId::kGluedTerm, term.where,
       quoted(word) + " is " + parts + " written as one word: write " + written +
-          (bare_sign || !(sign && joins) ? ", a blank between them"
-                                              : ", blanks between them"));
-  term.factor = (joins ? own : term.factor * own) * value;
+          (sign_apart && !factor.empty() ? ", blanks between them" : ", a blank between them"));
+  term.factor *= (sign_apart && word[0] == '-' ? -1.0f : 1.0f) * value;
   term.name = std::string(name);
   term.where.column += static_cast<int>(start);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "combine/plan.h"
 #include "combine/tests/support.h"
 
 namespace {
@@ -153,6 +154,37 @@ TEST_F(Folder, EveryFindingAtItsPlace) {
       for (const char* w : e.words)
         EXPECT_NE(p.message.find(w), std::string::npos) << w << " in " << p.message;
     }
+  }
+}
+
+// A glued term, once said, reads as the term written apart: its factor with
+// the sign that joins it or its own, its name where the file's cases say.
+TEST(Plan, GluedTermsReadAsWrittenApart) {
+  const struct {
+    const char* terms;
+    std::vector<std::pair<float, const char*>> read;
+  } cases[] = {
+      {"G -1.5W", {{1, "G"}, {-1.5f, "W"}}},
+      {"-W + G", {{-1, "W"}, {1, "G"}}},
+      {"G - -1.5W", {{1, "G"}, {1.5f, "W"}}},
+      {"2E1G - +2W", {{20, "G"}, {-2, "W"}}},
+      {"G +W", {{1, "G"}, {1, "W"}}},
+      {"G + 1.5E3G", {{1, "G"}, {1.5f, "E3G"}}},  // 1.5 E3G, the first split a case takes
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("case G g.dat\ncase W w.dat\ncase E3G e.dat\n") +
+                             "combination C = " + c.terms + "\n";
+    const combine::PlanReading reading = combine::read_plan(text);
+    ASSERT_EQ(reading.plan.combinations.size(), 1u) << c.terms;
+    const combine::CombinationLine& line = reading.plan.combinations[0];
+    ASSERT_EQ(line.terms.size(), c.read.size()) << c.terms;
+    for (std::size_t k = 0; k < c.read.size(); ++k) {
+      EXPECT_EQ(line.terms[k].factor, c.read[k].first) << c.terms;
+      EXPECT_EQ(reading.plan.cases[static_cast<std::size_t>(line.terms[k].case_index)].name,
+                c.read[k].second)
+          << c.terms;
+    }
+    EXPECT_TRUE(reading.has_errors()) << c.terms;
   }
 }
 
