@@ -88,11 +88,22 @@ bool looks_numeric(std::string_view text) {
 std::vector<std::size_t> name_starts(std::string_view word) {
   std::vector<std::size_t> out;
   if (valid_name(word)) return out;
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  // The bytes a name may hold run from `tail` to the end of the word.
+  std::size_t tail = word.size();
+  while (tail > 0 && (letter(word[tail - 1]) || (word[tail - 1] >= '0' && word[tail - 1] <= '9') ||
+                      word[tail - 1] == '_'))
+    --tail;
   const std::size_t sign = word[0] == '+' || word[0] == '-' ? 1 : 0;
-  for (std::size_t p = sign; p < word.size(); ++p) {
+  // A factor holds one letter at most, its exponent's: the name starts at
+  // the first letter or the second, which keeps a long word's reading
+  // linear.
+  int letters = 0;
+  for (std::size_t p = sign; p < word.size() && letters < 2; ++p) {
+    if (!letter(word[p])) continue;
+    ++letters;
     float factor = 0;
-    if (valid_name(word.substr(p)) &&
-        (p == sign ? sign == 1 : read_factor(word.substr(0, p), factor)))
+    if (p >= tail && (p == sign ? sign == 1 : read_factor(word.substr(0, p), factor)))
       out.push_back(p);
   }
   return out;

@@ -434,6 +434,18 @@ TEST_F(Faults, HugeLinesAndManyLinesStayWithinMemory) {
   EXPECT_EQ(count_of(lines.err, "begins no statement"), 1000000);
 }
 
+// A word of 10 MB that might be a factor glued to a case (1GGG...G, a
+// name start at every byte) is read in time that grows with its length.
+TEST_F(Faults, AGluedWordOfTenMegabytesIsReadInLinearTime) {
+  spill(dir / "glued.combo",
+        "case G dead.dat\ncombination C = 1" + std::string(10000000, 'G') + "\n");
+  const Ran run = spawn(dir, {"glued.combo", "-o", "/dev/null"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(count_of(run.err, "[glued-term]"), 1);
+  EXPECT_NE(run.err.find("glued.combo:2:18: error: no case is named 'GGG"), std::string::npos);
+  EXPECT_LT(run.cpu_seconds, kSanitized ? 60.0 : 2.0);
+}
+
 // Lines after the last group are read at the pace of reading: words cost
 // no attempt to read them as a number. 500,000 lines (25 MB) took 0.7 s of
 // the processor; the checker and the drawing now take well under half that.
