@@ -101,7 +101,8 @@ std::string help_text() {
       "               default)\n"
       "  --json       the report as one JSON document\n"
       "  --csv DIR    each table of the report as DIR/NAME.csv as well\n"
-      "  --svg FILE   envelope diagrams of N, Q and M\n"
+      "  --svg FILE   envelope diagrams of N, Q and M (- the standard output,\n"
+      "               where the report goes to a file)\n"
       "  --data DIR   DIR/NAME.DAT, a pframe data file of the factored loads of\n"
       "               each combination without a patterned case\n"
       "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
@@ -196,6 +197,14 @@ int run(const std::vector<std::string>& words, std::string& out,
     if (status != 0) return status;
   }
   if (o.plan.empty()) return usage_error("no combination file", err);
+  // Two documents one after the other on one stream would make neither
+  // readable: the standard output takes one output at most.
+  if (o.svg == "-" && o.report == "-")
+    return usage_error(
+        std::string("the standard output is named for two outputs, the ") +
+            (report_given ? "report (-o -)" : "report (without -o)") +
+            " and the drawing (--svg -): give one of them a file",
+        err);
 
   std::string bytes, why;
   bool ask_pframe = false;  // the combination file is not pframe's
@@ -205,9 +214,14 @@ int run(const std::vector<std::string>& words, std::string& out,
     return 1;
   }
   PlanReading reading = read_plan(bytes);
+  // The file's bytes are all read: what is kept of it is the plan.
+  std::string().swap(bytes);
+  const bool plan_errors = reading.has_errors();
   std::vector<FileFinding> findings;
-  for (const Finding& f : reading.findings) findings.push_back({o.plan, f});
-  if (reading.has_errors()) {
+  findings.reserve(reading.findings.size());
+  for (Finding& f : reading.findings) findings.push_back({o.plan, std::move(f)});
+  std::vector<Finding>().swap(reading.findings);
+  if (plan_errors) {
     print(findings, err);
     return 1;
   }
@@ -284,7 +298,7 @@ int run(const std::vector<std::string>& words, std::string& out,
                   loading.findings.end());
   if (!loading.ok) return 1;
 
-  Results results = compute(loading.study, workers);
+  Results results = compute(loading.study, workers, !o.data.empty());
   results.data_folder = o.data;
   if (o.second_order) add_second_order(results, workers);
   const std::vector<FileFinding> more = result_findings(results);
@@ -292,7 +306,7 @@ int run(const std::vector<std::string>& words, std::string& out,
   findings.insert(findings.end(), more.begin(), more.end());
 
   // The writes, in the order settled.
-  const std::string report =
+  std::string report =
       o.json ? report_json(results, findings) : report_text(results, workers);
   std::size_t next = 0;
   bool refused = false;
@@ -302,7 +316,9 @@ int run(const std::vector<std::string>& words, std::string& out,
     err += "pframe-combine: " + message + "\n";
     return false;
   };
-  if (o.report == "-")
+  if (o.report == "-" && out.empty())
+    out = std::move(report);  // not a second copy of what may be most of memory
+  else if (o.report == "-")
     out += report;
   else if (!write(report))
     return refused ? 2 : 1;

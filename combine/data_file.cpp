@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/load_kinds.h"
 #include "model/refusals.h"
 #include "model/store.h"
 #include "recio/real_text.h"
@@ -21,10 +22,8 @@ void line(std::string& out, const std::string& text) {
 
 std::string integer(long long value) { return std::to_string(value); }
 
-// The type code of a kind: its row's number in the table of kinds.
-std::string type_code(pframe::LoadKind kind) {
-  return integer(static_cast<long long>(kind));
-}
+// The type code a record of the kind is written with.
+std::string type_code(pframe::LoadKind kind) { return integer(pframe::type_number(kind)); }
 
 }  // namespace
 
@@ -126,25 +125,20 @@ std::string data_file_text(const audit::Frame& frame, const std::string& groups,
                   " " + real(l.q));
   // The extra groups, one a record of their kinds, in record order.
   for (const audit::MemberLoad& l : loads.member_loads) {
-    switch (l.kind) {
-      case audit::LoadKind::kImposed: {
+    switch (pframe::load_kind(l.kind).extra) {
+      case pframe::Extra::kEndDisplacements: {
         std::string text;
-        for (std::size_t k = 0; k < 6; ++k) {
+        for (std::size_t k = 0; k < l.imposed.size(); ++k) {
           if (k) text += ' ';
           text += real(l.imposed[k]);
         }
         line(out, text);
         break;
       }
-      case audit::LoadKind::kThermal:
+      case pframe::Extra::kTemperatures:
         line(out, real(l.t1) + " " + real(l.t2) + " " + real(l.t0));
         break;
-      case audit::LoadKind::kPointForce:
-      case audit::LoadKind::kCouple:
-      case audit::LoadKind::kUniform:
-      case audit::LoadKind::kRising:
-      case audit::LoadKind::kAxialPoint:
-      case audit::LoadKind::kAxialUniform:
+      case pframe::Extra::kNone:
         break;
     }
   }

@@ -110,7 +110,7 @@ std::optional<FileFinding> frame_difference(const Case& a,
   const ItemPlace there = place_of(a.path, d->group, d->item);
   return FileFinding{
       b.path,
-      {&rule("frame-differs"), 0, here.where,
+      {&rule(RuleId::kFrameDiffers), 0, here.where,
        "case " + b.name + " holds another frame than case " + a.name + ": " +
            d->what + " is " + audit::quoted(here.text) + " here and " +
            audit::quoted(there.text) + " in " + place_text(a.path, there.where) +

@@ -55,6 +55,7 @@ std::string encode_check(const audit::FileCheck& c) {
   const audit::Analysis& a = c.analysis;
   w.put(a.status);
   w.put(a.complete);
+  w.put(a.changed);
   w.put(a.code);
   w.put_text(a.message);
   put_frame(w, a.frame);
@@ -84,6 +85,7 @@ bool decode_check(const std::string& bytes, audit::FileCheck& c) {
   audit::Analysis& a = c.analysis;
   a.status = u.get<int>();
   a.complete = u.get<bool>();
+  a.changed = u.get<bool>();
   a.code = u.get<int>();
   a.message = u.get_text();
   return get_frame(u, a.frame) && get_all(u, a.displacement) &&

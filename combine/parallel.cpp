@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -81,11 +83,18 @@ std::vector<std::string> run_jobs(
         // handlers and buffers that belong to the parent.
         ::close(fds[0]);
         bool ok = true;
-        for (std::size_t j = k; j < count && ok; j += w) {
-          const std::string r = job(j);
-          const std::size_t head[2] = {j, r.size()};
-          ok = write_all(fds[1], reinterpret_cast<const char*>(head), sizeof head) &&
-               write_all(fds[1], r.data(), r.size());
+        // Nothing thrown here may unwind into the parent's code, which this
+        // copy of it would then go on to run: a job that fails (memory that
+        // runs out, say) ends the child, and is done again in the parent.
+        try {
+          for (std::size_t j = k; j < count && ok; j += w) {
+            const std::string r = job(j);
+            const std::size_t head[2] = {j, r.size()};
+            ok = write_all(fds[1], reinterpret_cast<const char*>(head), sizeof head) &&
+                 write_all(fds[1], r.data(), r.size());
+          }
+        } catch (...) {
+          ok = false;
         }
         ::_exit(ok ? 0 : 1);
       }
@@ -161,14 +170,33 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& fn,
     for (std::size_t k = 0; k < count; ++k) fn(k);
     return;
   }
+  // What a worker meets (memory that runs out, say) would end the program
+  // from its thread: the first is kept, the others stop taking work, and it
+  // is thrown again here, where the program answers it.
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next++) < count;) fn(k);
+  std::mutex failing;
+  std::exception_ptr failure;
+  const auto work = [&]() noexcept {
+    try {
+      for (std::size_t k; (k = next++) < count;) fn(k);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failing);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
   };
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
+  try {
+    pool.reserve(n - 1);
+    for (std::size_t t = 1; t < n; ++t) pool.emplace_back(work);
+  } catch (const std::exception&) {
+    // A thread that cannot start (no room for its stack, a limit on
+    // processes): its share is taken by the threads that did, this one
+    // among them.
+  }
   work();
   for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace combine

@@ -265,6 +265,9 @@ std::string report_json(const Results& r,
     out += "], \"patterned\": " + std::string(c.patterned() ? "true" : "false") +
            ", \"trusted_digits\": " +
            (t.known ? std::to_string(t.digits) : std::string("null")) + ",\n   ";
+    // Only where some are: a document without them stays as it was.
+    if (t.unprintable > 0)
+      out += "\"unprintable_values\": " + std::to_string(t.unprintable) + ",\n   ";
     if (c.patterned())
       out += "\"largest\": " + json_tables(r, c, r.tables[k], true) +
              ",\n   \"smallest\": " + json_tables(r, c, r.tables[k], false);

@@ -60,7 +60,23 @@ std::string digits_words(int digits) {
                      : std::to_string(digits) + " significant digits";
 }
 
+std::string trust_of_the_printed(const Trust& t);
+
+// A combination's values that no field holds keep no digit: the trust
+// line says how many, after what it says of the others.
 std::string trust_line(const Trust& t) {
+  std::string line = trust_of_the_printed(t);
+  if (t.unprintable == 0) return line;
+  const bool one = t.unprintable == 1;
+  line.insert(line.find('\n'),
+              "; none of the " +
+                  (one ? std::string("1 value") : std::to_string(t.unprintable) + " values") +
+                  " too large for " + (one ? "its field" : "their fields") +
+                  " (asterisks)");
+  return line;
+}
+
+std::string trust_of_the_printed(const Trust& t) {
   if (!t.known) return "Trust: no double-precision solution to measure it by\n";
   if (t.relative == 0)
     return "Trust: every error bound within the printed digits\n";
@@ -370,12 +386,27 @@ std::string report_text(const Results& r, int threads) {
   const Study& study = *r.study;
   std::string out = std::string(kTextMark) + study.plan_path + "\n\n";
   out += case_lines(study);
-  // The pieces side by side, then in their order.
-  std::vector<std::string> blocks(r.combinations.size());
-  parallel_for(blocks.size(),
-               [&](std::size_t k) { blocks[k] = combination_block(r, k); },
-               threads);
-  for (const std::string& b : blocks) out += b;
+  // The pieces side by side, a batch at a time, then in their order: the
+  // report is most of the memory of a long plan, and is held about once.
+  // The room for all of it is taken after the first batch, from the size
+  // of its pieces (the blocks of one frame differ little).
+  const std::size_t count = r.combinations.size();
+  const std::size_t batch = std::max<std::size_t>(
+      64, 64 * static_cast<std::size_t>(std::max(threads, 1)));
+  std::vector<std::string> blocks;
+  for (std::size_t from = 0; from < count; from += batch) {
+    const std::size_t n = std::min(batch, count - from);
+    blocks.assign(n, std::string());
+    parallel_for(n,
+                 [&](std::size_t k) { blocks[k] = combination_block(r, from + k); },
+                 threads);
+    std::size_t size = 0;
+    for (const std::string& b : blocks) size += b.size();
+    if (from == 0 && n < count)
+      out.reserve(out.size() + size / n * count + size / n * count / 16);
+    for (const std::string& b : blocks) out += b;
+  }
+  std::vector<std::string>().swap(blocks);
   for (const Envelope& e : r.envelopes) out += envelope_block(r, e, threads, "");
   if (r.second)
     for (const Envelope& e : r.second->envelopes)

@@ -63,6 +63,35 @@ bool factored_loads(const Combination& c, const Study& study, Loads& out,
   return true;
 }
 
+// The values of a combination's tables that their fields cannot hold:
+// each shown table (the largest, and for a patterned combination the
+// smallest too), every displacement, end force and held reaction.
+void count_unprintable(const Combination& c, const Study& study,
+                       const Tables& t, Trust& trust) {
+  const auto count = [&](double value, bool displacement) {
+    const std::string text =
+        displacement ? displacement_field(value) : force_field(value);
+    if (text.find('*') == std::string::npos) return;
+    ++trust.unprintable;
+    float real = 0;
+    if (!to_real(value, real)) ++trust.beyond_real;
+  };
+  const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
+  for (const bool largest : {true, false}) {
+    if (!largest && !c.patterned()) break;
+    const auto pick = [&](const Range& r) {
+      return largest ? r.largest : r.smallest;
+    };
+    for (const auto& joint : t.displacement)
+      for (const Range& r : joint) count(pick(r), true);
+    for (const auto& member : t.printed)
+      for (const Range& r : member) count(pick(r), false);
+    for (std::size_t h = 0; h < held.size() && h < t.reaction.size(); ++h)
+      for (std::size_t d = 0; d < 3; ++d)
+        if (held[h].held[d]) count(pick(t.reaction[h][d]), false);
+  }
+}
+
 }  // namespace
 
 bool data_file_name(const std::string& combination, std::string& file,
@@ -85,7 +114,7 @@ bool data_file_name(const std::string& combination, std::string& file,
   return true;
 }
 
-Results compute(const Study& study, int threads) {
+Results compute(const Study& study, int threads, bool data_texts) {
   Results out;
   out.study = &study;
   out.combinations = resolve(study);
@@ -96,6 +125,7 @@ Results compute(const Study& study, int threads) {
     out.tables[k] = tables_of(out.combinations[k], study);
     out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
     out.stability[k] = stability_of(out.combinations[k], study);
+    count_unprintable(out.combinations[k], study, out.tables[k], out.trust[k]);
   }, threads);
   if (study.plan.envelopes.empty()) {
     std::vector<int> every;
@@ -129,14 +159,16 @@ Results compute(const Study& study, int threads) {
         x.why = why;
       } else {
         x.written = true;
-        if (!have_groups) {
-          groups = frame_groups_text(study.frame);
-          have_groups = true;
+        if (data_texts) {
+          if (!have_groups) {
+            groups = frame_groups_text(study.frame);
+            have_groups = true;
+          }
+          x.text = data_file_text(
+              study.frame, groups, loads,
+              "written by pframe-combine: combination " + c.name + " = " +
+                  terms_text(study.plan, *c.line));
         }
-        x.text = data_file_text(
-            study.frame, groups, loads,
-            "written by pframe-combine: combination " + c.name + " = " +
-                terms_text(study.plan, *c.line));
       }
     }
     out.exports.push_back(std::move(x));
@@ -235,18 +267,37 @@ std::vector<FileFinding> result_findings(const Results& results) {
     const std::string near = audit::stability_warning(results.stability[k].critical);
     if (!near.empty())
       out.push_back({results.study->plan_path,
-                     {&rule("near-buckling"), 0,
+                     {&rule(RuleId::kNearBuckling), 0,
                       results.combinations[k].line->where,
                       "combination " + results.combinations[k].name + ": " +
                           near}});
   }
   for (std::size_t k = 0; k < results.combinations.size(); ++k) {
     const Trust& t = results.trust[k];
+    if (t.unprintable > 0) {
+      const Combination& c = results.combinations[k];
+      const bool one = t.unprintable == 1;
+      std::string beyond;
+      if (t.beyond_real == t.unprintable)
+        beyond = "; beyond the REAL range, null in JSON and CSV";
+      else if (t.beyond_real > 0)
+        beyond = "; " + std::to_string(t.beyond_real) +
+                 " beyond the REAL range, null in JSON and CSV";
+      out.push_back(
+          {results.study->plan_path,
+           {&rule(RuleId::kUnprintable), 0, c.line->where,
+            "combination " + c.name + ": " +
+                (one ? std::string("1 value is")
+                     : std::to_string(t.unprintable) + " values are") +
+                " too large for " + (one ? "its field" : "their fields") +
+                " in the tables (shown as asterisks" + beyond +
+                "): they keep no digit to trust"}});
+    }
     if (!t.known || t.digits >= 3) continue;
     const Combination& c = results.combinations[k];
     out.push_back(
         {results.study->plan_path,
-         {&rule("few-digits"), 0, c.line->where,
+         {&rule(RuleId::kFewDigits), 0, c.line->where,
           "combination " + c.name + " keeps " +
               (t.digits == 0   ? std::string("no significant digit")
                : t.digits == 1 ? std::string("only 1 significant digit")

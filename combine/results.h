@@ -47,7 +47,9 @@ inline constexpr const char* kEveryCombination = "ALL";
 
 // The combinations and the members of each envelope are worked out on up
 // to `threads` threads; the results do not depend on their number.
-Results compute(const Study& study, int threads = 1);
+// `data_texts`: each DataExport's text is made (for --data); without it
+// only whether it would be written, and why not.
+Results compute(const Study& study, int threads = 1, bool data_texts = true);
 
 // Each combination's second-order answer, into results.second_order, and
 // the envelopes of those answered, into results.second. Along a member the

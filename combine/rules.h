@@ -1,20 +1,26 @@
-// The table of pframe-combine's own findings: one row a rule, in the form of
-// the checker's rules (a stable name, a severity, what it finds), so that a
-// finding prints as the checker's do. The case files' findings are the
-// checker's own rules.
+// The table of pframe-combine's own findings (rules.def): one row a rule, in
+// the form of the checker's rules (a stable name, a severity, what it
+// finds), so that a finding prints as the checker's do. The case files'
+// findings are the checker's own rules.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "rules/findings.h"
 
 namespace combine {
 
-// Every rule, in the order the README and --help list them.
+// pframe-combine's rules, one enumerator a row of rules.def: a rule misspelt
+// fails to compile.
+enum class RuleId : int {
+#define RULE(id, name, severity, checks) id,
+#include "combine/rules.def"
+#undef RULE
+};
+
+// Every rule, in the order of rules.def, the order --help lists them.
 const std::vector<audit::Rule>& rules();
 
-// The rule of that name; a name that is not in the table is a defect.
-const audit::Rule& rule(std::string_view name);
+const audit::Rule& rule(RuleId id);
 
 }  // namespace combine

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "model/load_kinds.h"
+
 namespace combine {
 
 namespace {
@@ -200,39 +202,15 @@ double MemberForces::value(Quantity quantity, double x, Side side) const {
 
 void add_breaks(double length, const std::vector<MemberLoad>& loads,
                 std::vector<double>& breaks) {
-  for (const MemberLoad& l : loads) {
-    switch (l.kind) {
-      case LoadKind::kImposed:
-      case LoadKind::kThermal:
-        break;
-      case LoadKind::kPointForce:
-      case LoadKind::kCouple:
-      case LoadKind::kUniform:
-      case LoadKind::kRising:
-      case LoadKind::kAxialPoint:
-      case LoadKind::kAxialUniform:
-        if (l.a > 0 && l.a < length) breaks.push_back(l.a);
-        break;
-    }
-  }
+  for (const MemberLoad& l : loads)
+    if (pframe::load_kind(l.kind).reach != pframe::Reach::kNowhere && l.a > 0 &&
+        l.a < length)
+      breaks.push_back(l.a);
 }
 
 bool acts_at(const std::vector<MemberLoad>& loads, double x) {
-  for (const MemberLoad& l : loads) {
-    switch (l.kind) {
-      case LoadKind::kPointForce:
-      case LoadKind::kCouple:
-      case LoadKind::kAxialPoint:
-        if (l.a == x) return true;
-        break;
-      case LoadKind::kUniform:
-      case LoadKind::kRising:
-      case LoadKind::kAxialUniform:
-      case LoadKind::kImposed:
-      case LoadKind::kThermal:
-        break;
-    }
-  }
+  for (const MemberLoad& l : loads)
+    if (pframe::load_kind(l.kind).jumps != pframe::Jump::kNone && l.a == x) return true;
   return false;
 }
 

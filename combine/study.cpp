@@ -4,6 +4,8 @@
 // file; every result beside its double-precision counterpart.
 #include "combine/study.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -64,12 +66,13 @@ class Loader {
   Loading load();
 
  private:
-  void add(const std::string& path, const char* rule_name, Location at,
+  void add(const std::string& path, RuleId id, Location at,
            std::string message, int code = 0) {
     out_.findings.push_back(
-        {path, {&rule(rule_name), code, at, std::move(message)}});
+        {path, {&rule(id), code, at, std::move(message)}});
   }
   bool solve_units(const ExactSolver& solver);
+  void same_files(const std::vector<std::string>& paths, const std::vector<bool>& opened);
 
   Loading out_;
   int workers_;
@@ -131,7 +134,7 @@ bool Loader::solve_units(const ExactSolver& solver) {
     if (!decode_run(results[k], a)) decode_run(run(k), a);
     if (a.status != 0 || a.displacement.size() != job.frame.joints.size() ||
         a.printed.size() != job.frame.members.size()) {
-      add(out_.study.plan_path, "unsolved-unit", job.unit->where,
+      add(out_.study.plan_path, RuleId::kUnsolvedUnit, job.unit->where,
           "pframe cannot solve unit " + job.unit->name + " of case " +
               job.c->name + " on its own: " + a.message +
               (a.code != 0 ? " (code " + std::to_string(a.code) + ")" : ""));
@@ -148,6 +151,54 @@ bool Loader::solve_units(const ExactSolver& solver) {
   return true;
 }
 
+void Loader::same_files(const std::vector<std::string>& paths,
+                        const std::vector<bool>& opened) {
+  const Plan& plan = out_.study.plan;
+  // Each case's file: its device and inode where it can be asked, so that
+  // one file by two names or links is one; else its path.
+  struct Identity {
+    bool known = false;
+    dev_t device{};
+    ino_t inode{};
+  };
+  std::vector<Identity> identity(paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    struct stat st {};
+    if (opened[k] && ::stat(paths[k].c_str(), &st) == 0)
+      identity[k] = {true, st.st_dev, st.st_ino};
+  }
+  const auto same = [&](std::size_t a, std::size_t b) {
+    if (paths[a] == paths[b]) return true;
+    return identity[a].known && identity[b].known &&
+           identity[a].device == identity[b].device && identity[a].inode == identity[b].inode;
+  };
+  // The combinations that take each case, in the order of the file.
+  std::vector<std::vector<std::size_t>> taken_by(paths.size());
+  for (std::size_t c = 0; c < plan.combinations.size(); ++c)
+    for (const Term& t : plan.combinations[c].terms)
+      taken_by[static_cast<std::size_t>(t.case_index)].push_back(c);
+  for (std::size_t k = 1; k < paths.size(); ++k) {
+    if (!opened[k]) continue;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (!opened[j] || !same(j, k)) continue;
+      // The first combination that takes both.
+      const std::vector<std::size_t>& mine = taken_by[k];
+      const std::vector<std::size_t>& theirs = taken_by[j];
+      const auto both = std::find_if(mine.begin(), mine.end(), [&](std::size_t c) {
+        return std::find(theirs.begin(), theirs.end(), c) != theirs.end();
+      });
+      if (both == mine.end()) continue;
+      const CaseLine& first = plan.cases[j];
+      const CaseLine& second = plan.cases[k];
+      add(out_.study.plan_path, RuleId::kSameDataFile, second.file_at,
+          "case " + second.name + " reads the data file of case " + first.name + " (line " +
+              std::to_string(first.where.line) + "), and combination " +
+              plan.combinations[*both].name + " takes both: the file's loads count twice in it");
+      break;
+    }
+  }
+}
+
 Loading Loader::load() {
   Study& study = out_.study;
   const Plan& plan = study.plan;
@@ -161,6 +212,7 @@ Loading Loader::load() {
       run_jobs(paths.size(), check, workers_);
 
   std::vector<audit::Analysis> analyses;
+  std::vector<bool> opened;
   bool ok = true;
   for (std::size_t k = 0; k < plan.cases.size(); ++k) {
     const CaseLine& line = plan.cases[k];
@@ -173,9 +225,14 @@ Loading Loader::load() {
       result = audit::FileCheck{};
       decode_check(check(k), result);
     }
-    if (!result.opened) {
+    if (result.opened && result.analysis.changed) {
+      // Its readings may be of two files: nothing of it is used.
+      add(study.plan_path, RuleId::kCannotOpen, line.file_at,
+          "case " + c.name + ": " + audit::kChangedWhileRead);
+      ok = false;
+    } else if (!result.opened) {
       const Finding& f = result.findings.front();
-      add(study.plan_path, "cannot-open", line.file_at,
+      add(study.plan_path, RuleId::kCannotOpen, line.file_at,
           "case " + c.name + ": " + f.message, f.code);
       ok = false;
     } else {
@@ -188,7 +245,7 @@ Loading Loader::load() {
       if (!errors && result.analysis.status != 0) {
         out_.findings.push_back(
             {c.path,
-             {&audit::rule("run-fault"), result.analysis.code, {},
+             {&audit::rule(audit::RuleId::kRunFault), result.analysis.code, {},
               "case " + c.name + ": pframe cannot solve it: " +
                   result.analysis.message}});
         errors = true;
@@ -197,7 +254,9 @@ Loading Loader::load() {
     }
     analyses.push_back(std::move(result.analysis));
     study.cases.push_back(std::move(c));
+    opened.push_back(result.opened && !result.analysis.changed);
   }
+  same_files(paths, opened);
   if (!ok) return std::move(out_);
 
   // One frame: each case against the first, at the first value that

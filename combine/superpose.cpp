@@ -9,6 +9,7 @@
 
 #include "rules/frame_checks.h"
 #include "frame/measures.h"
+#include "model/load_kinds.h"
 #include "combine/data_file.h"
 #include "combine/units.h"
 #include "recio/render.h"
@@ -96,22 +97,19 @@ void add_factored(const audit::Frame& loads, double factor,
     joint_loads.push_back(l);
   }
   for (audit::MemberLoad l : loads.member_loads) {
-    switch (l.kind) {
-      case audit::LoadKind::kImposed:
+    const pframe::LoadKindRow& kind = pframe::load_kind(l.kind);
+    // A q that is no force (the depth of a section) is a property of the
+    // member, as is the expansion coefficient in a.
+    if (kind.acts != pframe::Acts::kNoForce) l.q *= factor;
+    switch (kind.extra) {
+      case pframe::Extra::kEndDisplacements:
         for (double& d : l.imposed) d *= factor;
         break;
-      case audit::LoadKind::kThermal:
-        // Strains are linear in the temperatures; the coefficient in a and
-        // the depth in q are properties of the member.
+      case pframe::Extra::kTemperatures:
+        // Strains are linear in the temperatures.
         l.t1 *= factor, l.t2 *= factor, l.t0 *= factor;
         break;
-      case audit::LoadKind::kPointForce:
-      case audit::LoadKind::kCouple:
-      case audit::LoadKind::kUniform:
-      case audit::LoadKind::kRising:
-      case audit::LoadKind::kAxialPoint:
-      case audit::LoadKind::kAxialUniform:
-        l.q *= factor;
+      case pframe::Extra::kNone:
         break;
     }
     member_loads.push_back(l);

@@ -103,6 +103,11 @@ struct Trust {
   bool at_joint = false;
   int where = 0;        // joint or member, 1-based
   int component = 0;    // 0..2 NX NY NF, or 0..5 NI .. MJ
+  // Values of its tables that their fields cannot hold (asterisks), which
+  // keep no digit at all; of them, those beyond the REAL range, which JSON
+  // and CSV give as null.
+  int unprintable = 0;
+  int beyond_real = 0;
 };
 Trust trust_of(const Combination& c, const Study& study, const Tables& t);
 

@@ -11,9 +11,9 @@ namespace combine {
 bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame,
                 const std::string& plan_path,
                 std::vector<FileFinding>& findings) {
-  const auto add = [&](const std::string& path, const char* rule_name,
+  const auto add = [&](const std::string& path, RuleId id,
                        Location at, std::string message) {
-    findings.push_back({path, {&rule(rule_name), 0, at, std::move(message)}});
+    findings.push_back({path, {&rule(id), 0, at, std::move(message)}});
   };
   const int members = static_cast<int>(frame.members.size());
   std::vector<bool> loaded(static_cast<std::size_t>(members) + 1, false);
@@ -28,7 +28,7 @@ bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame,
     for (std::size_t k = 0; k < u.members.size(); ++k) {
       const int m = u.members[k];
       if (m > members) {
-        add(plan_path, "unit", u.member_places[k],
+        add(plan_path, RuleId::kUnit, u.member_places[k],
             "unit " + u.name + " of case " + c.name + " names member " +
                 std::to_string(m) + ", and the frame has " +
                 std::to_string(members) +
@@ -38,7 +38,7 @@ bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame,
       }
       taken[static_cast<std::size_t>(m)] = true;
       if (!loaded[static_cast<std::size_t>(m)]) {
-        add(plan_path, "unloaded-unit", u.member_places[k],
+        add(plan_path, RuleId::kUnloadedUnit, u.member_places[k],
             "member " + std::to_string(m) + " of unit " + u.name +
                 " carries no member load in case " + c.name);
         continue;
@@ -77,7 +77,7 @@ bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame,
       c.units.push_back(std::move(unit));
     }
   if (c.units.empty() && ok)
-    add(plan_path, "unloaded-unit", line.where,
+    add(plan_path, RuleId::kUnloadedUnit, line.where,
         "case " + c.name + " is marked pattern but carries no load");
   return ok;
 }

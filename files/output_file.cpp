@@ -178,11 +178,16 @@ OutputFile::Verdict OutputFile::open(std::string& message) {
     return Verdict::kReady;
   }
   if (direct_) {
-    fd_ = ::open(shown_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // Opening never waits: a named pipe that nobody reads would hold the
+    // run for ever. It is refused as the analysis program refuses it for
+    // its result file, in its words; once open, writes wait as usual.
+    fd_ = ::open(shown_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) {
-      message = "cannot write " + shown_ + ": " + reason(errno);
+      message = "cannot write " + shown_ + ": " +
+                (errno == ENXIO ? std::string(kNobodyReads) : reason(errno));
       return Verdict::kFailed;
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     kind_ = Kind::kDirect;
     return Verdict::kReady;
   }

@@ -101,6 +101,11 @@ class OutputFile {
   bool move_into_place(int& error, std::string& taken);
 };
 
+// Why a named pipe that nobody reads is not written: the analysis
+// program's own words and code for such a result file.
+inline constexpr const char* kNobodyReads =
+    "Unknown device error (code 1045): a named pipe that nobody reads";
+
 // The folder part of a path: "." for a bare name, "/" at the root.
 std::string folder_of(const std::string& path);
 

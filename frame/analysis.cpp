@@ -5,6 +5,7 @@
 #include "frame/analysis.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,23 @@ namespace audit {
 namespace {
 
 using pframe::S;
+
+std::function<void(const std::string&)>& between_readings() {
+  static std::function<void(const std::string&)> pause;
+  return pause;
+}
+
+FileIdentity identity(const struct stat& st) {
+  FileIdentity id;
+  if (!S_ISREG(st.st_mode)) return id;
+  id.known = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.modified = st.st_mtim;
+  id.changed = st.st_ctim;
+  return id;
+}
 
 void open_units(const std::string& data_name) {
   using namespace pframe;
@@ -184,6 +202,28 @@ void MemberLoad::set_extra(const float* values) {
   }
 }
 
+bool FileIdentity::operator==(const FileIdentity& o) const {
+  const auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return known == o.known && device == o.device && inode == o.inode &&
+         size == o.size && same(modified, o.modified) && same(changed, o.changed);
+}
+
+FileIdentity identity_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? identity(st) : FileIdentity{};
+}
+
+FileIdentity identity_of(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? identity(st) : FileIdentity{};
+}
+
+void pause_between_readings(std::function<void(const std::string&)> pause) {
+  between_readings() = std::move(pause);
+}
+
 std::string own_words(const Analysis& a) {
   std::string m = a.message;
   const std::size_t in_file = m.rfind(" in file ");
@@ -194,6 +234,10 @@ std::string own_words(const Analysis& a) {
 Analysis analyse(const std::string& data_file, int report_fd,
                  recio::ReadObserver* observer) {
   Analysis a;
+  // The analysis program reads the file by its name, once for each pass:
+  // what stands there is noted before the first and compared after the
+  // second, and a file replaced or written in between is told.
+  a.read = identity_of(data_file);
   std::string report;
   recio::Fault fault{};
   a.status = quiet_run([&] { solve_body(data_file, a); }, fault, report);
@@ -222,12 +266,14 @@ Analysis analyse(const std::string& data_file, int report_fd,
           a.zero_pivot = l;
   }
 
+  if (between_readings()) between_readings()(data_file);
   recio::Fault ignored{};
   std::string ignored_report;
   a.complete = quiet_run([&] { read_body(data_file, observer, a); }, ignored,
                          ignored_report) == 0;
   recio::observe_reads(pframe::UNIT_DATA, nullptr);
   if (!a.complete) a.frame = Frame{};
+  a.changed = a.read.known && !(identity_of(data_file) == a.read);
   return a;
 }
 

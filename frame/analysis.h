@@ -2,6 +2,10 @@
 // companions keep of it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,20 @@
 #include "recio/recio.h"
 
 namespace audit {
+
+// What stands at a name, enough to tell it was replaced or written since:
+// the device and inode, the size and the times of its last change. Known
+// for a plain file only.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FileIdentity& o) const;
+};
+FileIdentity identity_of(const std::string& path);
+FileIdentity identity_of(int fd);
 
 struct Analysis {
   int status = 0;  // 0 solved, 1 a fault was reported
@@ -29,7 +47,23 @@ struct Analysis {
   // solver meets it while it reduces a later column, so fault_index may lie
   // beyond it); 0 where none is.
   int zero_pivot = 0;
+  // The data file as it stood before its first reading. `changed`: it was
+  // replaced or written while it was read, so the two readings (the
+  // solution's and the model's) may be of two files: nothing made of them
+  // may be used.
+  FileIdentity read;
+  bool changed = false;
 };
+
+// Why the results of a file that changed while it was read are not used.
+inline constexpr const char* kChangedWhileRead =
+    "the data file changed while it was read (replaced or written meanwhile): "
+    "its results are not used; run again once it stays as it is";
+
+// For the tests: called with the data file's name between the solution's
+// reading and the model's, so that a test can replace the file in between
+// (nullptr: none; the programs set none).
+void pause_between_readings(std::function<void(const std::string& path)> pause);
 
 // The report's message without the file part that the record layer adds to
 // an input/output error (" in file NAME"): pframe's own words.

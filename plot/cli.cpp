@@ -174,6 +174,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     if (!findings.errors.empty()) return not_drawn(data, words);
     // The checker's doubts about the file come first, then the report.
     const audit::FileCheck check = audit::check_file(data);
+    // The drawing and the checker's words are of one file, as it stood.
+    if (analysis.changed || check.analysis.changed ||
+        !(check.analysis.read == analysis.read))
+      return failed(err_fd, 1, data + ": " + audit::kChangedWhileRead);
     words.put(checker_text(data, check.findings));
     words.put(report_text(findings));
 
@@ -182,6 +186,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
       return failed(err_fd, 1, message);
     if (!output.to_standard_output())
       words.put("\nDiagram written to " + out + "\n");
+  } catch (const std::bad_alloc&) {
+    return failed(err_fd, 1,
+                  "out of memory: the data file is too large for the memory "
+                  "this process may use");
   } catch (const std::exception& e) {
     return failed(err_fd, 1, e.what());
   }

@@ -152,6 +152,9 @@ FileCheck check_file(const std::string& path) {
               static_cast<ssize_t>(bytes.size());
     }
   }
+  // The text read through the descriptor and the analysis's readings by
+  // name must be of one file, unchanged throughout.
+  if (!(identity_of(fd) == check.analysis.read)) check.analysis.changed = true;
   ::close(fd);
   const Layout layout = lay_out(reading);
   check.places = places_of(layout);

@@ -45,6 +45,14 @@ class TextInput final : public recio::listread::ListInput {
 std::optional<std::size_t> number_word(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::nullopt;
+  // A value needs a digit in its word, and no separator before it: asked
+  // first, so that a line of words (most lines after the last group) costs
+  // no reading, which refuses it with an exception.
+  const std::size_t word_end = text.find_first_of(" \t,/", first);
+  const std::string_view word = text.substr(first, word_end - first);
+  if (word.find_first_of("0123456789") == std::string_view::npos)
+    return std::nullopt;
+  if (text[first] == ',' || text[first] == '/') return std::nullopt;
   TextInput input(text);
   recio::listread::ListReader reader(input);
   // A null leaves the NaN, which the reader never gives.
@@ -56,12 +64,6 @@ std::optional<std::size_t> number_word(std::string_view text) {
     return std::nullopt;
   }
   if (std::isnan(value)) return std::nullopt;
-  // A value needs a digit in its word.
-  const std::size_t word_end = text.find_first_of(" \t,/", first);
-  const std::string_view word = text.substr(first, word_end - first);
-  if (word.find_first_of("0123456789") == std::string_view::npos)
-    return std::nullopt;
-  if (text[first] == ',' || text[first] == '/') return std::nullopt;
   return first;
 }
 

@@ -2,13 +2,17 @@
 // that appears while it is written, long names, JSON names in UTF-8, the
 // help and the version.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "combine/cli.h"
 #include "combine/marks.h"
+#include "combine/rules.h"
 #include "combine/tests/support.h"
 
 namespace {
@@ -222,6 +226,60 @@ TEST_F(Folder, HelpAndVersion) {
                         "not-a-number (error)", "cannot-open (error)", "frame-differs (error)",
                         "unused-case (warning)", "few-digits (warning)"})
     EXPECT_NE(help.out.find(r), std::string::npos) << r;
+  for (const audit::Rule& r : combine::rules())
+    EXPECT_NE(help.out.find("  " + std::string(r.name) + " (" +
+                            audit::severity_word(r.severity) + ")\n"),
+              std::string::npos)
+        << r.name;
+}
+
+// The guide's list of findings and the manual page's FINDINGS are the table
+// of rules: one entry a rule, in its order, with its severity and words.
+TEST(Documents, FindingsAreTheTableOfRules) {
+  const std::string guide = slurp(kRoot / "docs" / "pframe-combine.md");
+  const std::string header = "| finding | severity | what it finds |\n|---|---|---|\n";
+  const std::size_t start = guide.find(header);
+  ASSERT_NE(start, std::string::npos) << "no list of findings";
+  std::vector<std::string> rows;
+  std::istringstream lines(guide.substr(start + header.size()));
+  for (std::string line; std::getline(lines, line) && line.rfind("| ", 0) == 0;)
+    rows.push_back(line);
+
+  const std::string page = slurp(kRoot / "man" / "pframe-combine.1");
+  const std::size_t section = page.find(".SH FINDINGS\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string findings =
+      page.substr(section, page.find("\n.SH ", section + 1) - section + 1);
+  const auto roff = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  std::size_t k = 0, at = 0;
+  for (const audit::Rule& r : combine::rules()) {
+    const std::string severity = audit::severity_word(r.severity);
+    ASSERT_LT(k, rows.size()) << "no row for " << r.name;
+    EXPECT_EQ(rows[k++], "| `" + std::string(r.name) + "` | " + severity + " | " +
+                             std::string(r.checks) + " |");
+    const std::string entry = ".TP\n.B " + roff(r.name) + "\n(" + severity + ") " +
+                              roff(r.checks) + "\n";
+    const std::size_t found = findings.find(entry, at);
+    EXPECT_NE(found, std::string::npos) << "the manual page's entry, in order: " << entry;
+    if (found != std::string::npos) at = found + entry.size();
+  }
+  EXPECT_EQ(k, rows.size()) << "a row with no rule";
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man";
+  const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '" +
+                              (kRoot / "man" / "pframe-combine.1").string() +
+                              "' 2>&1 >/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string warnings;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    warnings.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(warnings, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "combine/plan.h"
 #include "combine/tests/support.h"
 
 namespace {
@@ -83,8 +84,34 @@ const FindingFixture kFindingFixtures[] = {
    {{"extra.dat", 5, 36, "warning", "dropped-value", {"case H", "'7'"}}}},
   // The slender member's case loses about a tenth of its fourth digit; G -
   // 0.9 H keeps a tenth of the values with 1.9 times the errors.
-  {"case G slender.dat\ncase H slender.dat\ncombination C = G - 0.9 H\n", 0,
+  {"case G slender.dat\ncase H slender_copy.dat\ncombination C = G - 0.9 H\n", 0,
    {{"f.combo", 3, 13, "warning", "few-digits", {"combination C keeps only 2 significant digits"}}}},
+  // A factor or a sign written onto its case: "combination C = " is 16
+  // bytes, so the first term starts at 17.
+  {"case G dead.dat\ncase Q imposed.dat\ncombination C = 1.35G + 1.5Q\n", 1,
+   {{"f.combo", 3, 17, "error", "glued-term", {"'1.35G' is a factor and a case", "write 1.35 G"}},
+    {"f.combo", 3, 25, "error", "glued-term", {"'1.5Q'", "write 1.5 Q"}}}},
+  {"case G dead.dat\ncase W wind.dat\ncombination C = G -1.5W\n", 1,
+   {{"f.combo", 3, 19, "error", "glued-term", {"'-1.5W' is a sign, a factor and a case", "write - 1.5 W"}}}},
+  {"case G dead.dat\ncase W wind.dat\ncombination C = -W + G\n", 1,
+   {{"f.combo", 3, 17, "error", "glued-term", {"'-W' is a sign and a case", "write - W"}}}},
+  // 2E1G may be 2 times E1G or 2E1 times G: the file's cases decide.
+  {"case G dead.dat\ncombination C = 2E1G\n", 1,
+   {{"f.combo", 2, 17, "error", "glued-term", {"write 2E1 G"}}}},
+  // The name within the word is still looked up, at its own column.
+  {"case G dead.dat\ncombination C = 1.35X\n", 1,
+   {{"f.combo", 2, 17, "error", "glued-term", {"write 1.35 X"}},
+    {"f.combo", 2, 21, "error", "unknown-name", {"no case is named 'X'"}}}},
+  // One data file for two cases, by one path, a hard link or a symbolic
+  // one: at the second case's file, when a combination takes both.
+  {"case G dead.dat\ncase H dead.dat\ncombination C = G + H\n", 0,
+   {{"f.combo", 2, 8, "warning", "same-data-file",
+     {"case H reads the data file of case G (line 1)", "combination C takes both", "count twice"}}}},
+  {"case G dead.dat\ncase H hard.dat\ncase K soft.dat\ncombination C = G\n"
+   "combination D = 0.5 H - G + K\n", 0,
+   {{"f.combo", 2, 8, "warning", "same-data-file", {"case H", "combination D takes both"}},
+    {"f.combo", 3, 8, "warning", "same-data-file", {"case K", "case G (line 1)"}}}},
+  {"case G dead.dat\ncase H dead.dat\ncombination C = G\ncombination D = H\n", 0, {}},
 };
 // clang-format on
 
@@ -107,6 +134,9 @@ TEST_F(Folder, EveryFindingAtItsPlace) {
   std::string slender = slurp(kRoot / "plot" / "tests" / "data" / "slender.dat");
   slender.replace(slender.find("1E7 100"), 7, "1E7 3000");
   spill(dir / "slender.dat", slender);
+  spill(dir / "slender_copy.dat", slender);
+  fs::create_hard_link(dir / "dead.dat", dir / "hard.dat");
+  fs::create_symlink("dead.dat", dir / "soft.dat");
   for (const FindingFixture& f : kFindingFixtures) {
     spill(dir / "f.combo", f.plan);
     const Shell run = shell(dir, kCombine + " f.combo");
@@ -124,6 +154,37 @@ TEST_F(Folder, EveryFindingAtItsPlace) {
       for (const char* w : e.words)
         EXPECT_NE(p.message.find(w), std::string::npos) << w << " in " << p.message;
     }
+  }
+}
+
+// A glued term, once said, reads as the term written apart: its factor with
+// the sign that joins it or its own, its name where the file's cases say.
+TEST(Plan, GluedTermsReadAsWrittenApart) {
+  const struct {
+    const char* terms;
+    std::vector<std::pair<float, const char*>> read;
+  } cases[] = {
+      {"G -1.5W", {{1, "G"}, {-1.5f, "W"}}},
+      {"-W + G", {{-1, "W"}, {1, "G"}}},
+      {"G - -1.5W", {{1, "G"}, {1.5f, "W"}}},
+      {"2E1G - +2W", {{20, "G"}, {-2, "W"}}},
+      {"G +W", {{1, "G"}, {1, "W"}}},
+      {"G + 1.5E3G", {{1, "G"}, {1.5f, "E3G"}}},  // 1.5 E3G, the first split a case takes
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("case G g.dat\ncase W w.dat\ncase E3G e.dat\n") +
+                             "combination C = " + c.terms + "\n";
+    const combine::PlanReading reading = combine::read_plan(text);
+    ASSERT_EQ(reading.plan.combinations.size(), 1u) << c.terms;
+    const combine::CombinationLine& line = reading.plan.combinations[0];
+    ASSERT_EQ(line.terms.size(), c.read.size()) << c.terms;
+    for (std::size_t k = 0; k < c.read.size(); ++k) {
+      EXPECT_EQ(line.terms[k].factor, c.read[k].first) << c.terms;
+      EXPECT_EQ(reading.plan.cases[static_cast<std::size_t>(line.terms[k].case_index)].name,
+                c.read[k].second)
+          << c.terms;
+    }
+    EXPECT_TRUE(reading.has_errors()) << c.terms;
   }
 }
 

@@ -639,9 +639,12 @@ TEST_F(CommandLine, StandardOutputDevicesPipesAndBadFolders) {
   EXPECT_EQ(run_shell(dir, "$PLOT CANT.DAT -o /dev/null").status, 0);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  // A pipe is written only once its reader is there (one that nobody reads
+  // is refused at once): the drawing is tried until the reader has come.
   const ShellRun piped = run_shell(
-      dir, "cat pipe > copy & $PLOT CANT.DAT -o pipe >/dev/null; s=$?; wait; "
-           "exit $s");
+      dir, "cat pipe > copy & s=1; for i in $(seq 200); do "
+           "$PLOT CANT.DAT -o pipe >/dev/null 2>&1 && { s=0; break; }; "
+           "sleep 0.02; done; [ $s = 0 ] || kill $!; wait; exit $s");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
   EXPECT_EQ(bytes_of(dir / "copy").rfind(kHead, 0), 0u);
