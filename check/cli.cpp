@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "files/text.h"
+#include "rules/finding_json.h"
 
 namespace check {
 
@@ -44,15 +45,8 @@ std::string summary_line(const audit::FileCheck& check) {
 
 std::string json_lines(const audit::FileCheck& check) {
   std::string out;
-  for (const audit::Finding& f : check.findings) {
-    out += "{\"file\":" + audit::json_string(check.path) +
-           ",\"line\":" + std::to_string(f.where.line) +
-           ",\"column\":" + std::to_string(f.where.column) +
-           ",\"severity\":\"" + audit::severity_word(f.rule->severity) +
-           "\",\"code\":" +
-           (f.code != 0 ? std::to_string(f.code) : audit::json_string(f.rule->name)) +
-           ",\"message\":" + audit::json_string(f.message) + "}\n";
-  }
+  for (const audit::Finding& f : check.findings)
+    out += audit::finding_json(check.path, f) + "\n";
   return out;
 }
 

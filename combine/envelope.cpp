@@ -10,7 +10,6 @@
 #include <cmath>
 #include <unordered_map>
 
-
 namespace combine {
 
 namespace {
@@ -503,6 +502,41 @@ Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
       env.displacements.push_back(std::move(je));
     }
   return env;
+}
+
+std::vector<CurveSample> envelope_curve(const Envelope& envelope,
+                                       const std::vector<Combination>& combinations,
+                                       const Study& study, const MemberEnvelope& me,
+                                       Quantity quantity, int steps) {
+  const Responses responses(study);
+  const MemberWork work(study, responses, me.member);
+  std::vector<Flat> flats;
+  for (const int c : envelope.combinations)
+    flats.push_back(responses.flatten(combinations[static_cast<std::size_t>(c)]));
+  std::vector<Station> stations =
+      fixed_stations(work, study, static_cast<std::size_t>(me.member - 1));
+  for (const SectionRow& row : me.rows) stations.push_back({row.x, row.side});
+  const double L = work.length();
+  for (int step = 1; step < steps; ++step) {
+    const double x = L * step / steps;
+    if (!std::binary_search(work.breaks().begin(), work.breaks().end(), x))
+      stations.push_back({x, Side::kAfter});
+  }
+  std::sort(stations.begin(), stations.end());
+  stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+  std::vector<CurveSample> out;
+  std::vector<double> v;
+  for (const Station& s : stations) {
+    work.values(quantity, s, v);
+    CurveSample sample{s.x, -HUGE_VAL, HUGE_VAL};
+    for (const Flat& f : flats) {
+      const Range r = flat_range(f, v.data());
+      sample.largest = std::max(sample.largest, r.largest);
+      sample.smallest = std::min(sample.smallest, r.smallest);
+    }
+    out.push_back(sample);
+  }
+  return out;
 }
 
 }  // namespace combine

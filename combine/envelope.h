@@ -75,6 +75,17 @@ Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
 Extreme extreme_along(const Combination& combination, const Study& study,
                       int member, Quantity quantity, bool largest);
 
+// For a drawing: the envelope's largest and smallest `quantity` along one of
+// its members, at the sections of its rows, both sides of every place where
+// a load acts and `steps` equal steps, by x (the side before first).
+struct CurveSample {
+  double x = 0, largest = 0, smallest = 0;
+};
+std::vector<CurveSample> envelope_curve(const Envelope& envelope,
+                                       const std::vector<Combination>& combinations,
+                                       const Study& study, const MemberEnvelope& me,
+                                       Quantity quantity, int steps);
+
 // A combination's value at a section, the largest or the smallest.
 double value_at(const Combination& combination, const Study& study,
                 int member, Quantity quantity, double x, Side side,

@@ -3,7 +3,7 @@
 #include "combine/frames.h"
 
 #include "combine/rules.h"
-#include "rules/input_checks.h"
+#include "files/text.h"
 #include "frame/analysis.h"
 #include "recio/recio.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <map>
 
-#include "rules/input_checks.h"
 #include "combine/rules.h"
+#include "files/text.h"
 #include "recio/listread_reader.h"
 #include "recio/real_text.h"
 

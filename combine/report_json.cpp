@@ -8,6 +8,7 @@
 #include "combine/report.h"
 #include "combine/report_values.h"
 #include "files/text.h"
+#include "rules/finding_json.h"
 
 namespace combine {
 
@@ -114,17 +115,6 @@ std::string json_tables(const Results& r, const Combination& c,
   return out + "]}";
 }
 
-std::string json_finding(const FileFinding& f) {
-  return "{\"file\": " + json_string(f.path) +
-         ", \"line\": " + std::to_string(f.finding.where.line) +
-         ", \"column\": " + std::to_string(f.finding.where.column) +
-         ", \"severity\": \"" + audit::severity_word(f.finding.rule->severity) +
-         "\", \"code\": " +
-         (f.finding.code != 0 ? std::to_string(f.finding.code)
-                              : json_string(f.finding.rule->name)) +
-         ", \"message\": " + json_string(f.finding.message) + "}";
-}
-
 std::string json_envelope(const Results& r, const Envelope& e) {
   std::string out = "{\"name\": " + json_string(e.name) + ", \"combinations\": [";
   for (std::size_t k = 0; k < e.combinations.size(); ++k)
@@ -184,7 +174,6 @@ std::string json_envelope(const Results& r, const Envelope& e) {
   }
   return out + "]}";
 }
-
 
 }  // namespace
 
@@ -255,7 +244,7 @@ std::string report_json(const Results& r,
   }
   out += ",\n \"findings\": [";
   for (std::size_t k = 0; k < findings.size(); ++k)
-    out += std::string(k ? ",\n  " : "\n  ") + json_finding(findings[k]);
+    out += std::string(k ? ",\n  " : "\n  ") + audit::finding_json(findings[k].path, findings[k].finding);
   return out + "]}\n";
 }
 

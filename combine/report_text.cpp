@@ -265,6 +265,35 @@ std::string joint_table(const Results& r, const Envelope& e,
   return out;
 }
 
+// One combination: its tables (both bounds for a patterned one, with the
+// units present in each value) and its trust.
+std::string combination_block(const Results& r, std::size_t k) {
+  const Study& study = *r.study;
+  const Combination& c = r.combinations[k];
+  const Tables& t = r.tables[k];
+  std::string out = "\nCombination " + c.name + " = " +
+                    terms_text(study.plan, *c.line) + "\n";
+  if (!c.patterned()) {
+    out += displacement_table(t, true) + force_table(t, true) +
+           reaction_table(t, study, true, "");
+  } else {
+    std::string names;
+    for (const PatternTerm& p : c.patterns)
+      names += (names.empty() ? "" : " and ") + p.patterned->name;
+    for (const bool largest : {true, false}) {
+      const std::string which = largest ? "largest" : "smallest";
+      out += "The " + which + " values over every choice of the units of " +
+             names + "\n";
+      out += displacement_table(t, largest) + force_table(t, largest) +
+             reaction_table(t, study, largest, ", the " + which);
+      out += "Units " +
+             std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
+             "present in the " + which + " values\n" +
+             unit_lines(c, study, largest);
+    }
+  }
+  return out + trust_line(r.trust[k]);
+}
 
 }  // namespace
 
@@ -294,34 +323,6 @@ std::string force_table(const Tables& t, bool largest) {
     out += "\n";
   }
   return out;
-}
-
-std::string combination_block(const Results& r, std::size_t k) {
-  const Study& study = *r.study;
-  const Combination& c = r.combinations[k];
-  const Tables& t = r.tables[k];
-  std::string out = "\nCombination " + c.name + " = " +
-                    terms_text(study.plan, *c.line) + "\n";
-  if (!c.patterned()) {
-    out += displacement_table(t, true) + force_table(t, true) +
-           reaction_table(t, study, true, "");
-  } else {
-    std::string names;
-    for (const PatternTerm& p : c.patterns)
-      names += (names.empty() ? "" : " and ") + p.patterned->name;
-    for (const bool largest : {true, false}) {
-      const std::string which = largest ? "largest" : "smallest";
-      out += "The " + which + " values over every choice of the units of " +
-             names + "\n";
-      out += displacement_table(t, largest) + force_table(t, largest) +
-             reaction_table(t, study, largest, ", the " + which);
-      out += "Units " +
-             std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
-             "present in the " + which + " values\n" +
-             unit_lines(c, study, largest);
-    }
-  }
-  return out + trust_line(r.trust[k]);
 }
 
 std::string report_text(const Results& r, int threads) {

@@ -75,7 +75,6 @@ class Loader {
   int workers_;
 };
 
-
 bool Loader::solve_units(const ExactSolver& solver) {
   // Every unit of every patterned case: its loads, and its data file.
   struct Job {

@@ -1,17 +1,21 @@
 // The envelope diagrams: for each envelope three panels, N, Q and M, one
-// under the other, each the frame with a band along every member between the
-// largest and the smallest value at its sections, and the extremes of each
-// member labelled with their value and the combination that governs.
+// under the other, each the frame drawn as pframe-plot draws it with a band
+// along every member between the largest and the smallest value at its
+// sections, and the values that govern labelled with their combination.
 #include "combine/svg.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "drawing/labels.h"
+#include "drawing/outline.h"
 #include "drawing/svg_writer.h"
 #include "drawing/values.h"
+#include "frame/frame_model.h"
+#include "frame/joints.h"
 #include "combine/marks.h"
 #include "combine/sections.h"
 
@@ -28,39 +32,44 @@ using audit::page::StyleSheet;
 
 const StyleSheet& style_sheet() {
   // Font sizes and weights set here are the ones the labels are placed by.
-  static const StyleSheet sheet({
-      {".heading", "font-size: 16px; font-weight: bold;"},
-      {".title", "font-size: 13px; font-weight: bold;"},
-      {".note", "fill: #555;"},
-      {".panel", "fill: #fcfcfc; stroke: #bbb; stroke-width: 1;"},
-      {".member", "stroke: #222; stroke-width: 2.5; stroke-linecap: round;"},
-      {".joint", "fill: white; stroke: #222; stroke-width: 1.5;"},
-      {".band", "fill: #1e88e5; fill-opacity: 0.25; stroke: none;"},
-      {".largest", "fill: none; stroke: #c62828; stroke-width: 1.2;"},
-      {".smallest", "fill: none; stroke: #1565c0; stroke-width: 1.2;"},
-      {".peak", "fill: #222;"},
-      {".value", "font-size: 10.5px;"},
-  });
+  static const StyleSheet sheet([] {
+    std::vector<audit::page::CssRule> rules = audit::page::outline_rules();
+    rules.push_back(audit::page::leader_rule());
+    rules.insert(rules.end(), {
+        {".heading", "font-size: 16px; font-weight: bold;"},
+        {".title", "font-size: 13px; font-weight: bold;"},
+        {".note", "fill: #555;"},
+        {".zero", "fill: #333; font-size: 12px;"},
+        {".panel", "fill: #fcfcfc; stroke: #bbb; stroke-width: 1;"},
+        {".band", "fill: #1e88e5; fill-opacity: 0.22; stroke: none;"},
+        {".largest", "fill: none; stroke: #c62828; stroke-width: 1.3;"},
+        {".smallest", "fill: none; stroke: #1565c0; stroke-width: 1.3;"},
+        {".peak", "fill: #222;"},
+        {".extreme", "fill: none; stroke: #222; stroke-width: 1.3;"},
+        {".value", "font-size: 10.5px;"},
+        {".governing", "font-size: 10.5px; font-weight: bold;"},
+    });
+    return rules;
+  }());
   return sheet;
 }
 
 // Where two labels would overlap, the lower rank wins and the other is left
 // out (and counted), never drawn on top.
-enum Rank { kPanelExtreme, kMemberExtreme };
+enum Rank { kPanelExtreme, kMemberExtreme, kEndValue, kJointNumber, kMemberName };
 
-constexpr double kWidth = kSvgWidth, kGap = 10, kHeadingHeight = 40;
-// Room round the frame in a panel: for the bands, which stand out up to
-// kBandPx, and their labels; the title above and the notes below.
-constexpr double kSide = 120, kTop = 95, kBottom = 85, kBandPx = 55;
-constexpr double kMostModelHeight = 340;
-
-// A panel: its rectangle on the page and the model's place in it.
-struct Panel {
-  double x, y, w, h;
-  double k = 1, ox = 0, oy = 0;  // page = (ox + k x, oy - k y)
-  Pt at(double mx, double my) const { return {ox + k * mx, oy - k * my}; }
-  Pt dir(double vx, double vy) const { return audit::page::unit({vx, -vy}); }
-};
+constexpr double kLeastWidth = kSvgWidth, kGap = 10, kHeadingHeight = 40, kLegendHeight = 26;
+// Room round the frame in a panel: for the bands' labels beside it, the
+// title and the combinations above, the notes below.
+constexpr double kSide = 130, kTitle = 46, kAbove = 44, kBelow = 50, kNotes = 44;
+// The bands stand out at most kBandPx from their member.
+constexpr double kBandPx = 55;
+// The shortest member and the smallest storey stand at least kReadable px
+// long on the page (a member's label, with its combination, is up to some
+// 150 px), the page at most kMostPage px across.
+constexpr double kReadable = 170, kFitHeight = 340, kMostPage = 30000;
+// A zero quantity's line of text.
+constexpr double kZeroLine = 24;
 
 struct Extent {
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
@@ -77,20 +86,18 @@ Extent extent_of(const audit::Frame& frame) {
   return e;
 }
 
-// The scale that fits the frame across the page and within the most height
-// a panel gives it; the panel's height follows.
-double model_scale(const Extent& e) {
+// The scale that fits the frame across the least page and within the
+// height a panel gives it, grown so that every member stays readable.
+double model_scale(const audit::Frame& frame, const Extent& e) {
   const double bw = e.xmax - e.xmin, bh = e.ymax - e.ymin;
-  const double cw = kWidth - 2 * kGap - 2 * kSide;
-  double k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? kMostModelHeight / bh : 1e300);
+  const double cw = kLeastWidth - 2 * kGap - 2 * kSide;
+  double k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? kFitHeight / bh : 1e300);
   if (k > 1e299) k = 1;
-  return k;
-}
-
-void fit(Panel& p, const Extent& e) {
-  const double bw = e.xmax - e.xmin, bh = e.ymax - e.ymin;
-  p.ox = p.x + (p.w - p.k * bw) / 2 - p.k * e.xmin;
-  p.oy = p.y + kTop + p.k * bh + p.k * e.ymin;
+  std::vector<double> xs, ys, lengths;
+  for (const audit::Joint& j : frame.joints) xs.push_back(j.x), ys.push_back(j.y);
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
+    lengths.push_back(audit::axis(frame, m).length);
+  return audit::page::readable_scale(k, xs, ys, lengths, kReadable, kMostPage);
 }
 
 const char* quantity_title(Quantity q) {
@@ -100,8 +107,7 @@ const char* quantity_title(Quantity q) {
     case Quantity::kQ:
       return "shear force Q";
     case Quantity::kM:
-      return "bending moment M (positive where the right side, looking from end i "
-             "to end j, is in tension)";
+      return "bending moment M";
   }
   return "";
 }
@@ -131,108 +137,307 @@ std::string fitting(const std::string& text, const std::string& cls, double widt
   return "";
 }
 
-// One panel of one envelope.
-void draw_panel(Document& svg, Panel& p, const Results& r, const Envelope& e,
-                Quantity quantity) {
+// The frame on the page at scale k with its left edge at ox and its top
+// (the highest joint) at page y = top.
+struct Placing {
+  double k = 1, ox = 0, oy = 0;  // page = (ox + k x, oy - k y)
+  Pt at(double mx, double my) const { return {ox + k * mx, oy - k * my}; }
+  Pt dir(double vx, double vy) const { return audit::page::unit({vx, -vy}); }
+};
+
+// One member's curves, in the model's terms: the sections and the
+// envelope's values there.
+struct MemberCurves {
+  const MemberEnvelope* me = nullptr;
+  audit::Axis a{};
+  std::vector<CurveSample> samples;
+};
+
+// One quantity of one envelope: every member's curves and how far they
+// reach.
+struct Quantities {
+  std::vector<MemberCurves> members;
+  double largest = 0, highest = -HUGE_VAL, lowest = HUGE_VAL;
+};
+
+Quantities sample(const Results& r, const Envelope& e, Quantity q, double k) {
+  Quantities out;
   const audit::Frame& frame = r.study->frame;
+  for (const MemberEnvelope& me : e.members) {
+    MemberCurves mc;
+    mc.me = &me;
+    mc.a = audit::axis(frame, me.member);
+    // A point every 3 px of the member on the page, and at every section of
+    // the envelope: no corner shows where the curve is smooth.
+    const int steps = audit::page::whole_within(mc.a.length * k / 3, 20, 2000);
+    mc.samples = envelope_curve(e, r.combinations, *r.study, me, q, steps);
+    for (const CurveSample& s : mc.samples) {
+      out.largest = std::max({out.largest, std::fabs(s.largest), std::fabs(s.smallest)});
+      out.highest = std::max(out.highest, s.largest);
+      out.lowest = std::min(out.lowest, s.smallest);
+    }
+    out.members.push_back(std::move(mc));
+  }
+  return out;
+}
+
+// The page direction of a positive ordinate: N and Q to the member's left
+// (local y), M to its right, the side a positive M puts in tension.
+Pt up_of(const Placing& p, const audit::Axis& a, Quantity q) {
+  return (q == Quantity::kM ? -1.0 : 1.0) * p.dir(-a.s, a.c);
+}
+
+double ordinate_of(const Quantities& d, double frame_px) {
+  return std::clamp(0.14 * frame_px, 20.0, kBandPx) / d.largest;
+}
+
+// How far the panel's content reaches above and below the frame's highest
+// and lowest joints, px.
+std::pair<double, double> reach(const Quantities& d, Quantity q, const Placing& p,
+                                double ordinate, const Extent& ext) {
+  double above = 0, below = 0;
+  const double top = p.at(0, ext.ymax).y, bottom = p.at(0, ext.ymin).y;
+  for (const MemberCurves& mc : d.members) {
+    const Pt up = up_of(p, mc.a, q);
+    for (const CurveSample& s : mc.samples)
+      for (double v : {s.largest, s.smallest}) {
+        const double y = p.at(mc.a.px(s.x), mc.a.py(s.x)).y + v * ordinate * up.y;
+        above = std::max(above, top - y), below = std::max(below, y - bottom);
+      }
+  }
+  return {above, below};
+}
+
+audit::page::Outline outline_of(const audit::Frame& frame, const Placing& p) {
+  const std::vector<std::array<int, 3>> eq = [&] {
+    int unknowns = 0;
+    return audit::number_equations(frame, unknowns);
+  }();
+  audit::page::Outline o;
+  for (std::size_t j = 0; j < frame.joints.size(); ++j)
+    o.joints.push_back({p.at(frame.joints[j].x, frame.joints[j].y),
+                        {eq[j][0] == 0, eq[j][1] == 0, eq[j][2] == 0}});
+  for (const audit::Member& m : frame.members) o.members.push_back({m.i, m.j});
+  const double size = audit::frame_size(frame);
+  const audit::JointMarks marks = audit::read_joints(frame, eq, size > 0 ? size : 1);
+  o.rigid = marks.rigid;
+  for (const audit::JointMarks::Hinge& h : marks.hinges) o.hinges.push_back({h.joint, h.member});
+  return o;
+}
+
+// The labels of one quantity, gathered before they are placed: a value a
+// member shares with the next at a joint (a support moment of a continuous
+// beam, a knee's moment) is written once, by the lower member.
+class Values {
+ public:
+  Values(LabelPlacer& labels, const Results& r, const Envelope& e, Quantity q,
+         const Quantities& d)
+      : labels_(labels), r_(r), e_(e), q_(q), d_(d), moment_(q == Quantity::kM) {}
+
+  // The label of a pick at page point `dot` on the curve it marks, which is
+  // the largest's (then the label stands on its side, `up`) or the
+  // smallest's; a dot is drawn there.
+  // `joint` where the section is a member's end (0 inside it): a value
+  // written at a joint already is not written again there.
+  void want(Document& svg, const Pick& pick, bool largest, Pt dot, Pt up, int rank, int joint) {
+    const std::string value = audit::diagram_value(pick.value, moment_);
+    if (value == audit::diagram_value(0, moment_)) return;
+    for (const Written& w : written_)
+      if (w.value == value && ((joint > 0 && w.joint == joint) || audit::page::length(w.dot - dot) < 6))
+        return;
+    written_.push_back({value, dot, joint});
+    const bool governs = largest ? pick.value >= d_.highest : pick.value <= d_.lowest;
+    svg.circle(dot, 2.2, "peak");
+    if (governs) svg.circle(dot, 5, "extreme");
+    Label l = labels_.make(governs ? kPanelExtreme : rank, std::fabs(pick.value),
+                           value + " " + by(pick), governs ? "governing" : "value");
+    const Pt out = (largest ? 1.0 : -1.0) * up;
+    audit::page::spots_around(l, dot, out);
+    audit::page::spots_led(l, dot, out);
+    labels_.want(l);
+  }
+
+ private:
+  // The combination that governs, and the units of its patterned cases
+  // that it takes.
+  std::string by(const Pick& pick) const {
+    const Combination& c = r_.combinations[static_cast<std::size_t>(
+        e_.combinations[static_cast<std::size_t>(pick.combination)])];
+    const std::string units = choice_text(c, pick.units);
+    return units.empty() ? c.name : c.name + " (" + units + ")";
+  }
+
+  struct Written {
+    std::string value;
+    Pt dot;
+    int joint;
+  };
+  LabelPlacer& labels_;
+  const Results& r_;
+  const Envelope& e_;
+  const Quantity q_;
+  const Quantities& d_;
+  const bool moment_;
+  std::vector<Written> written_;
+};
+
+// The pick of greater magnitude at a section row: what governs there.
+std::pair<const Pick*, bool> governing(const SectionRow& row, int qi) {
+  const Pick& hi = row.largest[static_cast<std::size_t>(qi)];
+  const Pick& lo = row.smallest[static_cast<std::size_t>(qi)];
+  return std::fabs(hi.value) >= std::fabs(lo.value) ? std::pair(&hi, true) : std::pair(&lo, false);
+}
+
+// A quantity whose largest and smallest each keep one value along the
+// member, to the printed digits.
+bool constant_along(const MemberEnvelope& me, int qi) {
+  const std::size_t q = static_cast<std::size_t>(qi);
+  const auto same = [&](auto get) {
+    const std::string first = audit::force_text(get(me.rows.front()));
+    return std::all_of(me.rows.begin(), me.rows.end(),
+                       [&](const SectionRow& row) { return audit::force_text(get(row)) == first; });
+  };
+  return same([&](const SectionRow& row) { return row.largest[q].value; }) &&
+         same([&](const SectionRow& row) { return row.smallest[q].value; });
+}
+
+// One panel of one envelope, its top at `top`; returns its height.
+double draw_panel(Document& svg, double top, double width, const Results& r, const Envelope& e,
+                  Quantity quantity, const Quantities& d, double k) {
+  const audit::Frame& frame = r.study->frame;
+  const Extent ext = extent_of(frame);
   const int qi = index_of(quantity);
   const std::string name = quantity_name(quantity);
-  const auto by = [&](const Pick& pick) -> const std::string& {
-    return r.combinations[static_cast<std::size_t>(
-                              e.combinations[static_cast<std::size_t>(pick.combination)])]
-        .name;
-  };
+  const bool moment = quantity == Quantity::kM;
+
+  Placing p;
+  p.k = k;
+  const double frame_px = k * std::max(ext.xmax - ext.xmin, ext.ymax - ext.ymin);
+  const double ordinate = ordinate_of(d, frame_px);
+  p.ox = kGap + (width - 2 * kGap - k * (ext.xmax - ext.xmin)) / 2 - k * ext.xmin;
+  p.oy = 0 + k * ext.ymax;  // the highest joint at 0, for now
+  const auto [above, below] = reach(d, quantity, p, ordinate, ext);
+  const double frame_top = top + kTitle + kAbove + above;
+  p.oy = frame_top + k * ext.ymax;
+  const double height = kTitle + kAbove + above + k * (ext.ymax - ext.ymin) + below + kBelow + kNotes;
+  const double x0 = kGap, w = width - 2 * kGap;
 
   svg.open_group("envelope-" + e.name + "-" + name);
-  svg.rect(p.x, p.y, p.w, p.h, "panel");
+  svg.rect(x0, top, w, height, "panel");
   std::string over;
   for (const int c : e.combinations) {
     if (!over.empty()) over.push_back(' ');
     over.append(r.combinations[static_cast<std::size_t>(c)].name);
   }
-  svg.text({p.x + 12, p.y + 20}, "Envelope " + e.name + ": " + quantity_title(quantity),
-           "title", "start");
-  svg.text({p.x + 12, p.y + 36}, fitting("of " + over, "note", p.w - 24), "note", "start");
-  LabelPlacer labels(style_sheet(), {p.x + 2, p.y + 44, p.x + p.w - 2, p.y + p.h - 40});
+  svg.text({x0 + 12, top + 20}, "Envelope " + e.name + ": " + quantity_title(quantity), "title",
+           "start");
+  svg.text({x0 + 12, top + 36}, fitting("of " + over, "note", w - 24), "note", "start");
+  LabelPlacer labels(style_sheet(), {x0 + 2, top + kTitle, x0 + w - 2, top + height - kNotes});
 
-  // The panel's largest magnitude stands out kBandPx from its member, or
-  // less on a small frame.
-  double largest = 0, highest = -HUGE_VAL, lowest = HUGE_VAL;
-  for (const MemberEnvelope& me : e.members)
-    for (const SectionRow& row : me.rows) {
-      largest = std::max({largest, std::fabs(row.largest[qi].value),
-                          std::fabs(row.smallest[qi].value)});
-      highest = std::max(highest, row.largest[qi].value);
-      lowest = std::min(lowest, row.smallest[qi].value);
-    }
-  const Extent ext = extent_of(frame);
-  const double frame_px =
-      p.k * std::max(ext.xmax - ext.xmin, ext.ymax - ext.ymin);
-  const std::string zero = audit::force_text(0);
-  const bool drawn = audit::force_text(largest) != zero;
-  const double ordinate =
-      drawn ? std::clamp(0.14 * frame_px, 20.0, kBandPx) / largest : 0;
-
-  for (std::size_t m = 0; m < e.members.size(); ++m) {
-    const MemberEnvelope& me = e.members[m];
-    const audit::Axis a = audit::axis(frame, me.member);
-    // Positive N and Q to the member's left (local y); M to the side in
-    // tension, its right.
-    const Pt up = (quantity == Quantity::kM ? -1.0 : 1.0) * p.dir(-a.s, a.c);
+  const audit::page::Outline o = outline_of(frame, p);
+  Values values(labels, r, e, quantity, d);
+  for (const MemberCurves& mc : d.members) {
+    const audit::Axis& a = mc.a;
+    const Pt up = up_of(p, a, quantity);
     const auto base = [&](double x) { return p.at(a.px(x), a.py(x)); };
     const auto point = [&](double x, double v) { return base(x) + (v * ordinate) * up; };
-    if (drawn) {
-      std::vector<Pt> high, low;
-      for (const SectionRow& row : me.rows) {
-        high.push_back(point(row.x, row.largest[qi].value));
-        low.push_back(point(row.x, row.smallest[qi].value));
-      }
-      std::vector<Pt> band = high;
-      band.insert(band.end(), low.rbegin(), low.rend());
-      svg.polygon(band, "band");
-      svg.polyline(high, "largest");
-      svg.polyline(low, "smallest");
+    std::vector<Pt> high, low;
+    for (const CurveSample& s : mc.samples) {
+      high.push_back(point(s.x, s.largest));
+      low.push_back(point(s.x, s.smallest));
     }
-    svg.line(base(0), base(me.length), "member");
-    if (!drawn) continue;
+    std::vector<Pt> band = high;
+    band.insert(band.end(), low.rbegin(), low.rend());
+    svg.polygon(band, "band");
+    svg.polyline(high, "largest");
+    svg.polyline(low, "smallest");
+    // No label over the curves' ends, where they meet the member.
+    for (const Pt& q : {high.front(), high.back(), low.front(), low.back()})
+      labels.avoid({q.x - 1.5, q.y - 1.5, q.x + 1.5, q.y + 1.5});
+  }
+  audit::page::draw_members(svg, o, "member");
+  audit::page::draw_supports(svg, labels, o);
+  audit::page::draw_joint_marks(svg, labels, o, true);
+  audit::page::keep_members_clear(labels, o);
 
-    // The member's largest and smallest, each with its combination; one
-    // label where both read the same.
-    std::string shown_high;
-    for (const bool high : {true, false}) {
-      const Extreme& x = high ? me.largest[qi] : me.smallest[qi];
-      const std::string value = audit::force_text(x.pick.value);
-      if (value == zero || (!high && value == shown_high)) continue;
-      if (high) shown_high = value;
-      const double sense = x.pick.value > 0 ? 1.0 : (x.pick.value < 0 ? -1.0 : (high ? 1.0 : -1.0));
-      const Pt q = point(x.x, x.pick.value);
-      svg.circle(q, 2, "peak");
-      const bool key = (high && x.pick.value >= highest) || (!high && x.pick.value <= lowest);
-      Label l = labels.make(key ? kPanelExtreme : kMemberExtreme, std::fabs(x.pick.value),
-                            value + " " + by(x.pick), "value");
-      audit::page::spots_at_peak(l, q, sense * up, base(x.x));
-      labels.want(l);
+  for (const MemberCurves& mc : d.members) {
+    const MemberEnvelope& me = *mc.me;
+    const audit::Axis& a = mc.a;
+    const Pt up = up_of(p, a, quantity);
+    const auto point = [&](double x, double v) {
+      return p.at(a.px(x), a.py(x)) + (v * ordinate) * up;
+    };
+    const std::size_t q = static_cast<std::size_t>(qi);
+    const audit::Member& ends = frame.member(me.member);
+    const auto joint_at = [&](double x) { return x == 0 ? ends.i : (x == me.length ? ends.j : 0); };
+    const auto extreme = [&](const Extreme& x, bool largest, int rank) {
+      values.want(svg, x.pick, largest, point(x.x, x.pick.value), up, rank, joint_at(x.x));
+    };
+    if (quantity == Quantity::kN && constant_along(me, qi)) {
+      // N that keeps its value: once, at the middle.
+      const double mid = 0.5 * me.length;
+      const SectionRow& row = me.rows.front();
+      values.want(svg, row.largest[q], true, point(mid, row.largest[q].value), up, kMemberExtreme,
+                  0);
+      values.want(svg, row.smallest[q], false, point(mid, row.smallest[q].value), up,
+                  kMemberExtreme, 0);
+      continue;
+    }
+    // The member's largest and smallest, then what governs at either end
+    // (a support's shear, a knee's moment) where that is not one of them.
+    extreme(me.largest[q], true, kMemberExtreme);
+    extreme(me.smallest[q], false, kMemberExtreme);
+    for (const SectionRow* row : {&me.rows.front(), &me.rows.back()}) {
+      const auto [pick, largest] = governing(*row, qi);
+      values.want(svg, *pick, largest, point(row->x, pick->value), up, kEndValue,
+                  joint_at(row->x));
     }
   }
-  for (const audit::Joint& j : frame.joints) {
-    const Pt q = p.at(j.x, j.y);
-    svg.circle(q, 3, "joint");
-    labels.avoid({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
-  }
+  audit::page::want_joint_numbers(labels, o, kJointNumber);
+  audit::page::want_member_names(labels, o, kMemberName, [](int) { return false; });
   labels.place(svg);
 
-  const std::string note =
-      !drawn ? name + " is zero along every member in every combination"
-      : quantity == Quantity::kM
-          ? "The band runs between the largest (red) and the smallest (blue) M at "
-            "each section; positive values drawn on the right of each member"
-          : "The band runs between the largest (red) and the smallest (blue) " + name +
-                " at each section; positive values drawn on the left of each member, "
-                "looking from end i to end j";
-  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
+  svg.text({x0 + 12, top + height - 12},
+           audit::diagram_rule(moment) + ". Each value with the combination that governs it "
+           "(and its loaded units); ringed, the extreme over the frame",
+           "note", "start");
   if (labels.left_out() > 0)
-    svg.text({p.x + 12, p.y + p.h - 27}, labels.left_out_note(), "note", "start");
+    svg.text({x0 + 12, top + height - 27}, labels.left_out_note(), "note", "start");
   svg.close_group();
+  return height;
+}
+
+// The legend under the heading: what the colours and lines say.
+void legend(Document& svg, double y) {
+  double x = 14;
+  const auto item = [&](const std::string& text) {
+    svg.text({x, y + 4}, text, "note", "start");
+    x += style_sheet().text_width(text, "note") + 16;
+  };
+  svg.rect(x, y - 5, 22, 10, "band");
+  x += 28;
+  item("envelope band");
+  svg.line({x, y}, {x + 22, y}, "largest");
+  x += 28;
+  item("largest");
+  svg.line({x, y}, {x + 22, y}, "smallest");
+  x += 28;
+  item("smallest");
+  svg.circle({x + 4, y}, 2.2, "peak");
+  x += 12;
+  item("value, with what governs it");
+  svg.circle({x + 5, y}, 5, "extreme");
+  x += 14;
+  item("extreme of the frame");
+  svg.line({x, y}, {x + 18, y}, "leader");
+  x += 24;
+  item("leader");
+  svg.circle({x + 4, y}, 2.5, "rigidjoint");
+  x += 12;
+  item("rigid joint");
+  svg.circle({x + 4, y}, 3.5, "hinge");
+  x += 14;
+  item("hinge");
 }
 
 }  // namespace
@@ -240,30 +445,70 @@ void draw_panel(Document& svg, Panel& p, const Results& r, const Envelope& e,
 std::string render_svg(const Results& results) {
   const audit::Frame& frame = results.study->frame;
   const Extent ext = extent_of(frame);
-  const double k = model_scale(ext);
-  const double ph = kTop + k * (ext.ymax - ext.ymin) + kBottom;
-  const std::size_t panels = 3 * results.envelopes.size();
-  const double height =
-      kHeadingHeight + static_cast<double>(panels) * (ph + kGap);
+  const double k = model_scale(frame, ext);
+  const double width = std::ceil(std::max(kLeastWidth, k * (ext.xmax - ext.xmin) + 2 * (kGap + kSide)));
+
+  // Each quantity's curves first: a panel's height follows from them, and a
+  // quantity zero everywhere takes one line.
+  struct Planned {
+    const Envelope* e;
+    Quantity q;
+    Quantities d;
+    bool drawn;
+  };
+  std::vector<Planned> planned;
+  double height = kHeadingHeight + kLegendHeight;
+  for (const Envelope& e : results.envelopes)
+    for (const Quantity q : kQuantities) {
+      Quantities d = sample(results, e, q, k);
+      const bool drawn = audit::force_text(d.largest) != audit::force_text(0);
+      planned.push_back({&e, q, std::move(d), drawn});
+    }
+  // The heights, worked out as the panels will be drawn.
+  std::vector<double> heights;
+  for (const Planned& pl : planned) {
+    if (!pl.drawn) {
+      heights.push_back(kZeroLine);
+      continue;
+    }
+    Placing p;
+    p.k = k;
+    p.oy = k * ext.ymax;
+    const double ordinate =
+        ordinate_of(pl.d, k * std::max(ext.xmax - ext.xmin, ext.ymax - ext.ymin));
+    const auto [above, below] = reach(pl.d, pl.q, p, ordinate, ext);
+    heights.push_back(kTitle + kAbove + above + k * (ext.ymax - ext.ymin) + below + kBelow +
+                      kNotes);
+  }
+  for (double h : heights) height += h + kGap;
+
   const std::string head =
       std::string(kSvgMark) + ", which replaces this file when it draws again. -->\n";
-  Document svg(head, kSvgWidth, static_cast<int>(std::ceil(height)), style_sheet(), "#222");
+  Document svg(head, static_cast<int>(width), static_cast<int>(std::ceil(height)), style_sheet(),
+               "#222");
   // The combination file as named, or its name alone where the path is too
   // long for the page.
   std::string title = "Envelopes of " + results.study->plan_path;
-  if (style_sheet().text_width(title, "heading") > kWidth - 28)
+  if (style_sheet().text_width(title, "heading") > width - 28)
     title = "Envelopes of " +
             results.study->plan_path.substr(results.study->plan_path.rfind('/') + 1);
-  svg.text({14, 26}, fitting(title, "heading", kWidth - 28), "heading", "start");
-  double y = kHeadingHeight;
-  for (const Envelope& e : results.envelopes)
-    for (const Quantity q : kQuantities) {
-      Panel p{kGap, y, kWidth - 2 * kGap, ph};
-      p.k = k;
-      fit(p, ext);
-      draw_panel(svg, p, results, e, q);
-      y += ph + kGap;
+  svg.text({14, 26}, fitting(title, "heading", width - 28), "heading", "start");
+  legend(svg, kHeadingHeight + 6);
+  double y = kHeadingHeight + kLegendHeight;
+  for (std::size_t n = 0; n < planned.size(); ++n) {
+    const Planned& pl = planned[n];
+    if (pl.drawn) {
+      draw_panel(svg, y, width, results, *pl.e, pl.q, pl.d, k);
+    } else {
+      svg.open_group("envelope-" + pl.e->name + "-" + quantity_name(pl.q));
+      svg.text({kGap + 12, y + 16},
+               "Envelope " + pl.e->name + ": " + quantity_name(pl.q) +
+                   " is zero along every member in every combination",
+               "zero", "start");
+      svg.close_group();
     }
+    y += heights[n] + kGap;
+  }
   return svg.finish();
 }
 

@@ -70,15 +70,41 @@ bool LabelPlacer::fits(const Box& b) const {
   return true;
 }
 
+CssRule leader_rule() { return {".leader", "stroke: #888; stroke-width: 0.8;"}; }
+
+std::vector<Box> LabelPlacer::leader_boxes(Pt from, const Box& b, Pt& to) {
+  to = {std::clamp(from.x, b.x0, b.x1), std::clamp(from.y, b.y0, b.y1)};
+  std::vector<Box> out;
+  const double span = length(to - from);
+  // Boxes of 2 px every 3 px, short of both ends: the leader leaves its dot
+  // and meets its label.
+  for (double t = 4; t + 2 < span; t += 3) {
+    const Pt q = from + (t / span) * (to - from);
+    out.push_back({q.x - 1, q.y - 1, q.x + 1, q.y + 1});
+  }
+  return out;
+}
+
 void LabelPlacer::place(Document& svg) {
   std::stable_sort(labels_.begin(), labels_.end(), [](const Label& a, const Label& b) {
     return a.rank != b.rank ? a.rank < b.rank : a.weight > b.weight;
   });
   for (const Label& l : labels_) {
     bool placed = false;
+    const bool anchored = !std::isnan(l.anchor.x);
     for (const Pt& c : l.spots) {
       const Box b{c.x - l.w / 2, c.y - l.h / 2, c.x + l.w / 2, c.y + l.h / 2};
       if (!fits(b)) continue;
+      if (anchored) {
+        Pt to{};
+        const std::vector<Box> leader = leader_boxes(l.anchor, b, to);
+        if (length(to - l.anchor) > kLeaderFrom) {
+          if (!std::all_of(leader.begin(), leader.end(), [&](const Box& q) { return fits(q); }))
+            continue;
+          for (const Box& q : leader) take(q);
+          svg.line(l.anchor, to, "leader");
+        }
+      }
       take(b);
       svg.text({c.x, c.y + style_.baseline_below_middle(l.cls)}, l.text, l.cls);
       placed = true;
@@ -101,7 +127,7 @@ Pt beside(const Label& l, Pt p, Pt push, double gap) {
 
 void spots_around(Label& l, Pt p, Pt push) {
   const Pt across = turned(push);
-  for (double gap : {2.0, 10.0, 20.0})
+  for (double gap : {4.0, 10.0, 20.0})
     for (double shift : {0.0, 12.0, -12.0, 24.0, -24.0})
       l.spots.push_back(beside(l, p + shift * across, push, gap));
 }
@@ -117,19 +143,29 @@ void spots_all_round(Label& l, Pt p, Pt away) {
 }
 
 void spots_beside(Label& l, const std::function<Pt(double)>& at, Pt normal) {
-  for (double gap : {3.0, 11.0})
-    for (double t : {0.35, 0.5, 0.65, 0.2, 0.8})
+  for (double gap : {3.0, 11.0, 20.0})
+    for (double t : {0.35, 0.5, 0.65, 0.2, 0.8, 0.1, 0.9, 0.42, 0.58, 0.28, 0.72})
       for (double sense : {1.0, -1.0}) l.spots.push_back(beside(l, at(t), sense * normal, gap));
+}
+
+void spots_led(Label& l, Pt anchor, Pt push) {
+  l.anchor = anchor;
+  const Pt across = turned(push);
+  for (double gap : {22.0, 36.0, 52.0, 70.0})
+    for (double shift : {0.0, 18.0, -18.0, 36.0, -36.0, 60.0, -60.0})
+      l.spots.push_back(beside(l, anchor + shift * across, push, gap));
 }
 
 void spot_across(Label& l, Pt base, Pt out) { l.spots.push_back(beside(l, base, -1.0 * out, 3)); }
 
 void spots_along(Label& l, const Curve& curve) {
-  for (double gap : {3.0, 15.0})
+  for (double gap : {5.0, 15.0})
     for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
       const CurvePoint c = curve.at(t * curve.length);
       l.spots.push_back(beside(l, c.drawn, c.out, gap));
     }
+  const CurvePoint middle = curve.at(0.5 * curve.length);
+  spots_led(l, middle.drawn, middle.out);
   for (double t : {0.5, 0.3, 0.7}) {
     const CurvePoint c = curve.at(t * curve.length);
     spot_across(l, c.base, c.out);
@@ -145,11 +181,13 @@ void spots_near_end(Label& l, const Curve& curve, int end) {
     offsets.push_back(o);
   if (offsets.front() + extent > span) offsets = {0.5 * span};  // a span too short
   auto at = [&](double o) { return curve.at((end ? span - o : o) / curve.scale); };
-  for (double gap : {3.0, 15.0, 27.0})
+  for (double gap : {5.0, 15.0, 27.0})
     for (double o : offsets) {
       const CurvePoint c = at(o);
       l.spots.push_back(beside(l, c.drawn, c.out, gap));
     }
+  const CurvePoint first = at(offsets.front());
+  spots_led(l, first.drawn, first.out);
   for (double o : offsets) {
     const CurvePoint c = at(o);
     spot_across(l, c.base, c.out);
@@ -158,6 +196,7 @@ void spots_near_end(Label& l, const Curve& curve, int end) {
 
 void spots_at_peak(Label& l, Pt peak, Pt out, Pt base) {
   spots_around(l, peak, out);
+  spots_led(l, peak, out);
   spot_across(l, base, out);
 }
 

@@ -10,6 +10,7 @@
 // the generator, the placer knows nothing of what is drawn.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +25,17 @@ struct Label {
   std::string text, cls;
   double w = 0, h = 0;    // its box: the text's, 2 px wider and 1 px higher
   std::vector<Pt> spots;  // centres to try, the best first
+  // What the label tells of (a dot, an end of a curve), where spots_led()
+  // set it: a label placed further than kLeaderFrom from it is joined to it
+  // by a leader line, which no later label covers.
+  Pt anchor{NAN, NAN};
 };
+
+// How far a label's box may stand from its anchor without a leader, px.
+inline constexpr double kLeaderFrom = 10;
+
+// The look of a leader line (class leader), for a drawing's style sheet.
+CssRule leader_rule();
 
 class LabelPlacer {
  public:
@@ -44,7 +55,9 @@ class LabelPlacer {
   bool fits(const Box& box) const;
   // Places every label wanted since the last call, by rank and weight (in
   // the order wanted where both are equal), writes each placed one into
-  // `svg` and counts the others. The boxes taken stay taken.
+  // `svg` (with its leader line, where it has one) and counts the others. A
+  // spot with a leader is taken only where the leader, too, crosses nothing
+  // taken. The boxes taken stay taken.
   void place(Document& svg);
 
   // How many labels found no free spot, and the note that says so ("" when
@@ -60,6 +73,9 @@ class LabelPlacer {
   };
   bool cells_of(const Box& box, Cells& cells) const;
   void take(const Box& box);
+  // The small boxes along a leader from `from` to the nearest point of
+  // `box`, and that point.
+  static std::vector<Box> leader_boxes(Pt from, const Box& box, Pt& to);
 
   const StyleSheet& style_;
   Box room_;
@@ -114,6 +130,11 @@ struct Curve {
   Pt along{1, 0};     // the unit page direction from the base's start to its end
   std::function<CurvePoint(double)> at;  // at a distance from the start
 };
+
+// Further out from `anchor` in direction `push` (a unit vector) and either
+// way across it, each spot joined to the anchor by a leader: for when the
+// spots beside the anchor are taken. Sets the label's anchor.
+void spots_led(Label& label, Pt anchor, Pt push);
 
 // Across the base from the curve, for when the curve's own side has no room.
 void spot_across(Label& label, Pt base, Pt out);

@@ -52,3 +52,17 @@ std::string short_number(double value) {
 }
 
 }  // namespace audit
+
+namespace audit {
+
+std::string diagram_value(double value, bool moment) {
+  return force_text(moment ? std::fabs(value) : value);
+}
+
+std::string diagram_rule(bool moment) {
+  return moment ? "Drawn on the tension side of each member; values are magnitudes"
+                : "Positive values drawn on the left of each member, looking from end i "
+                  "to end j";
+}
+
+}  // namespace audit

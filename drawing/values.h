@@ -19,3 +19,15 @@ std::string force_text(double value);
 std::string short_number(double value);
 
 }  // namespace audit
+
+namespace audit {
+
+// How both drawings write a value of a diagram: a moment as its magnitude,
+// the side its diagram is drawn on (the tension side) giving its sense; an
+// axial or a shear force signed. Each in the end-force table's digits.
+std::string diagram_value(double value, bool moment);
+
+// The one line under a diagram that says so.
+std::string diagram_rule(bool moment);
+
+}  // namespace audit

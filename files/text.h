@@ -1,5 +1,6 @@
 // Text as the companions read and give it: the bytes of a plain file, words
-// filled into lines, and a string in JSON.
+// filled into lines, text of a file quoted in a message, and a string in
+// JSON.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,10 @@ bool read_plain_file(const std::string& path, std::string& bytes,
 // Words filled into lines of at most `width` characters after `indent`.
 std::string wrapped(std::string_view text, const std::string& indent,
                     std::size_t width);
+
+// Text from a file for a message: in apostrophes, every byte outside
+// printable ASCII written as \xNN.
+std::string quoted(std::string_view text);
 
 // `text` as a JSON string: a name in UTF-8 stays that name; a byte that is
 // no character is taken as a code point, so the document stays valid

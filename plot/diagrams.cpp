@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "plot/joints.h"
+#include "frame/joints.h"
 #include "plot/panel.h"
 #include "plot/rounding.h"
 #include "drawing/values.h"
@@ -414,7 +414,12 @@ void plan_end(Plan& plan, Panel& p, const Context& c, const Texts& texts,
   const int shared = plan.share(md, e);
   plan.members[md.m].stated.push_back(text);
   if (text == texts.zero) return;
-  Label l = p.labels.make(texts.rank(text, c.support(joint)), std::fabs(end), text, "value");
+  // A member's larger end moment is what a reader checks it for: it ranks
+  // with the values at supports.
+  const double other = md.printed[texts.at + 3 * (1 - e)];
+  const bool larger_moment = texts.moment && std::fabs(end) >= std::fabs(other);
+  Label l = p.labels.make(texts.rank(text, c.support(joint) || larger_moment), std::fabs(end),
+                          text, "value");
   page::spots_near_end(l, joined(pieces), e);
   auto& ends = plan.members[md.m].ends;
   ends.insert(e == 0 ? ends.begin() : ends.end(), {shared, std::move(l)});

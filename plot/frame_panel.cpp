@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
@@ -19,158 +20,16 @@ using page::length;
 using page::turned;
 using page::unit;
 
-// The page directions of the members that meet at a joint.
-std::vector<Pt> member_directions(const Panel& p, const Context& c, int joint) {
-  std::vector<Pt> out;
-  const Joint& j = c.frame.joint(joint);
-  for (const Member& m : c.frame.members) {
-    if (m.i != joint && m.j != joint) continue;
-    const Joint& o = c.frame.joint(m.i == joint ? m.j : m.i);
-    out.push_back(p.dir(o.x - j.x, o.y - j.y));
-  }
-  return out;
-}
-
-// The page direction pointing away from the members that meet at a joint.
-Pt away_from(const std::vector<Pt>& directions) {
-  Pt sum{0, 0};
-  for (const Pt& d : directions) sum = sum + d;
-  return length(sum) > 1e-9 ? -1.0 * unit(sum) : Pt{0, 1};
-}
-
-// The ground side of a support (a page direction along an axis): of the
-// sides the held directions allow, the one clearest of the members, the
-// ground below wherever every member leaves the joint at least `upright`
-// (radians) away from straight down, which keeps it clear of the symbol
-// drawn upright. So a pin at the end of a beam stands upright, one under a
-// column's foot too, and so does a support at either end of a member
-// inclined at 3 to 4.
-Pt ground_side(const std::vector<Pt>& directions, bool vertical,
-               bool horizontal, double upright) {
-  const Pt options[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-  auto clearance = [&](Pt o) {
-    double least = kPi;
-    for (const Pt& d : directions)
-      least = std::min(least, std::acos(std::clamp(o.x * d.x + o.y * d.y,
-                                                   -1.0, 1.0)));
-    return least;
-  };
-  Pt best{0, 1};
-  double score = -1;
-  for (int k = 0; k < 4; ++k) {
-    if ((k < 2 && !vertical) || (k >= 2 && !horizontal)) continue;
-    const double s = clearance(options[k]);
-    if (k == 0 && s >= upright - 1e-9) return options[0];
-    if (s > score + 1e-9) score = s, best = options[k];
-  }
-  return best;
-}
-
-// The rotation (degrees) that turns the page's down onto `ground`.
-double rotation(Pt ground) {
-  if (ground.y > 0.5) return 0;
-  if (ground.y < -0.5) return 180;
-  return ground.x > 0 ? -90 : 90;
-}
-
-// A support symbol at page point q, drawn with "down" as the ground side.
-// Returns the box it covers.
-Box support(Document& svg, Pt q, const std::array<bool, 3>& held,
-            const std::vector<Pt>& directions) {
-  using page::num;
-  const bool hx = held[0], hy = held[1], hr = held[2];
-  std::string body;
-  auto hatch = [&](double y0) {
-    std::string s = "<line x1=\"-16\" y1=\"" + num(y0) + "\" x2=\"16\" y2=\"" +
-                    num(y0) + "\" class=\"ground\"/>";
-    for (double x = -12; x <= 16; x += 6)
-      s += "<line x1=\"" + num(x) + "\" y1=\"" + num(y0) + "\" x2=\"" +
-           num(x - 6) + "\" y2=\"" + num(y0 + 7) + "\" class=\"hatch\"/>";
-    return s;
-  };
-  Pt ground{0, 1};
-  double depth = 0;  // how far below the joint the symbol reaches
-  if (hx && hy && hr) {  // fixed: a wall on the side away from its members
-    const Pt away = away_from(directions);
-    ground = std::fabs(away.y) >= std::fabs(away.x)
-                 ? Pt{0, away.y < 0 ? -1.0 : 1.0}
-                 : Pt{away.x < 0 ? -1.0 : 1.0, 0};
-    body = hatch(0), depth = 7;
-  } else if (hx && hy) {  // pinned
-    // The ends of its hatch line (16 across, 16 down) stand 45 degrees off
-    // the vertical, 22.6 from the joint; 7 more keep a member 3 clear.
-    ground = ground_side(directions, true, true, 52 * kPi / 180);
-    body =
-        "<polygon points=\"0,0 -10,16 10,16\" class=\"support\"/>" + hatch(16);
-    depth = 23;
-  } else if (hr && (hx || hy)) {  // clamped, sliding on rollers
-    // Its hatch line (16 across, 11 down) stands 55 degrees off.
-    ground = ground_side(directions, hy, hx, kPi / 3);
-    body =
-        "<rect x=\"-12\" y=\"-3\" width=\"24\" height=\"7\" class=\"support\"/>"
-        "<circle cx=\"-6\" cy=\"7.5\" r=\"3\" class=\"support\"/>"
-        "<circle cx=\"6\" cy=\"7.5\" r=\"3\" class=\"support\"/>" +
-        hatch(11);
-    depth = 18;
-  } else if (hx || hy) {  // roller: held across, free along the ground
-    // Its hatch line (16 across, 20 down) stands 39 degrees off.
-    ground = ground_side(directions, hy, hx, 46 * kPi / 180);
-    body =
-        "<polygon points=\"0,0 -10,13 10,13\" class=\"support\"/>"
-        "<circle cx=\"-5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>"
-        "<circle cx=\"5.5\" cy=\"16.5\" r=\"3\" class=\"support\"/>" +
-        hatch(20);
-    depth = 27;
-  } else {  // rotation held only
-    svg.raw("<rect x=\"" + num(q.x - 7) + "\" y=\"" + num(q.y - 7) +
-            "\" width=\"14\" height=\"14\" class=\"support symbol\"/>\n");
-    return {q.x - 8, q.y - 8, q.x + 8, q.y + 8};
-  }
-  svg.placed(q, rotation(ground), body, "symbol");
-  // The symbol spans 17 either side across the ground and `depth` into it.
-  const Pt far = q + depth * ground, across = turned(ground);
-  const Pt a = q + 17.0 * across, b = far - 17.0 * across;
-  return {std::min(a.x, b.x) - 3, std::min(a.y, b.y) - 3,
-          std::max(a.x, b.x) + 3, std::max(a.y, b.y) + 3};
-}
-
-void supports(Document& svg, Panel& p, const Context& c) {
-  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
-    const Joint& joint = c.frame.joint(j);
-    const Pt q = p.at(joint.x, joint.y);
-    const auto directions = member_directions(p, c, j);
-    if (c.support(j))
-      p.labels.avoid(support(
-          svg, q, {c.held(j, 0), c.held(j, 1), c.held(j, 2)}, directions));
-  }
-}
-
-// The members' first stretch from each joint, kept clear so that a number
-// stands between the members rather than on one.
-void keep_members_clear(Panel& p, const Context& c) {
-  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
-    const Joint& joint = c.frame.joint(j);
-    const Pt q = p.at(joint.x, joint.y);
-    for (const Pt& d : member_directions(p, c, j))
-      for (double t = 4; t <= 20; t += 4) {
-        const Pt r = q + t * d;
-        p.labels.avoid({r.x - 2, r.y - 2, r.x + 2, r.y + 2});
-      }
-  }
-}
-
 // Each joint's number, beside it and first between the members and the
 // ground; and its ties, the directions that share another joint's unknown,
 // drawn as a line to that joint and said in words.
-void numbers_and_ties(Document& svg, Panel& p, const Context& c) {
+void numbers_and_ties(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
+  page::want_joint_numbers(p.labels, o, kJointNumber);
   for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
     const Joint& joint = c.frame.joint(j);
     const Pt q = p.at(joint.x, joint.y);
-    const Pt away = away_from(member_directions(p, c, j));
+    const Pt away = page::away_from(page::member_directions(o, j));
     const Pt side = turned(away);
-    Label number = p.labels.make(kJointNumber, 0, std::to_string(j), "jointno");
-    page::spots_all_round(number, q, away);
-    p.labels.want(number);
 
     std::map<int, std::string> ties;
     const char* names[3] = {"x", "y", "r"};
@@ -194,25 +53,14 @@ void numbers_and_ties(Document& svg, Panel& p, const Context& c) {
   }
 }
 
-void member_names(Panel& p, const Context& c) {
-  for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
-    const Axis a = axis(c.frame, m);
-    const Pt below = -1.0 * p.dir(-a.s, a.c);
-    Label name = p.labels.make(kMemberName, 0, "m" + std::to_string(m), "memberno");
-    const auto at = [&](double t) { return p.at(a.px(t * a.length), a.py(t * a.length)); };
-    page::spots_beside(name, at, below);
-    // Clear of the arrowheads of loads along the member, where those take
-    // the places nearer it.
+void member_names(Panel& p, const Context& c, const page::Outline& o) {
+  page::want_member_names(p.labels, o, kMemberName, [&](int m) {
     const bool loaded = std::any_of(
         c.frame.member_loads.begin(), c.frame.member_loads.end(), [&](const MemberLoad& l) {
           return l.member == m && l.kind != LoadKind::kImposed && l.kind != LoadKind::kThermal;
         });
-    for (double t : {0.5, 0.35, 0.65})
-      if (loaded)
-      for (double sense : {1.0, -1.0})
-        name.spots.push_back(page::beside(name, at(t), sense * below, 19));
-    p.labels.want(name);
-  }
+    return loaded;
+  });
 }
 
 // The loads, each drawn where it acts with its value beside it. What is
@@ -222,24 +70,45 @@ void member_names(Panel& p, const Context& c) {
 // frame's, never a value.
 class Loads {
  public:
-  Loads(Document& svg, Panel& p, const Context& c) : svg_(svg), p_(p), c_(c) {}
+  Loads(Document& svg, Panel& p, const Context& c, const page::Outline& outline)
+      : svg_(svg), p_(p), c_(c), outline_(outline) {}
 
+  // A joint's load: an arrow for each force pushing on the joint, or, where
+  // its tail would lie along a member, pulling away from it on the other
+  // side; the shaft kept clear of labels like its head.
   void joint_load(const JointLoad& l) {
     const Joint& j = c_.frame.joint(l.joint);
     const Pt q = p_.at(j.x, j.y);
     const double comp[2] = {l.fx, l.fy};
+    const std::vector<Pt> members = page::member_directions(outline_, l.joint);
     for (int d = 0; d < 2; ++d) {
       if (comp[d] == 0) continue;
       const Pt dir = p_.dir(d == 0 ? comp[d] : 0, d == 1 ? comp[d] : 0);
-      const Pt tip = q - 5.0 * dir, tail = tip - kArrow * dir;
+      // Within 25 degrees of a member: cos 25 = 0.906.
+      const bool along = std::any_of(members.begin(), members.end(), [&](Pt m) {
+        return -(m.x * dir.x + m.y * dir.y) > 0.906;
+      });
+      const Pt tip = along ? q + (5 + kArrow) * dir : q - 5.0 * dir;
+      const Pt tail = tip - kArrow * dir;
       arrow(tail, tip, "load");
-      value_label(tail, -1.0 * dir, short_number(std::fabs(comp[d])));
+      for (double t = 0.1; t < 0.8; t += 0.15) {
+        const Pt r = tail + t * (tip - tail);
+        p_.labels.avoid({r.x - 1.5, r.y - 1.5, r.x + 1.5, r.y + 1.5});
+      }
+      const std::string value = short_number(std::fabs(comp[d]));
+      if (along)
+        value_label(tip, dir, value);
+      else
+        value_label(tail, -1.0 * dir, value);
     }
     if (l.m != 0) {
       p_.labels.avoid(svg_.couple(q, 16, l.m > 0, "load"));
       value_label(q + 14.0 * unit({1, -1}), unit({1, -1}), short_number(std::fabs(l.m)));
     }
   }
+
+  // Members whose load's value another member of their run writes.
+  void say_elsewhere(int member) { silent_.insert(member); }
 
   // One drawing per kind: a new kind that is not drawn fails to compile.
   void member_load(const MemberLoad& l) {
@@ -374,14 +243,16 @@ class Loads {
     const Pt t0 = start - (gap + (rising ? 0 : height)) * on.force;
     const Pt t1 = end - (gap + height * reached) * on.force;
     svg_.line(t0, t1, "load");
+    mark_beyond(on, l);
+    if (!rising && silent_.count(l.member)) return;
     // Over the row, at its middle (the end of a rising one) first, then
     // further along it, where another row's arrowheads stand over that.
     Label value = p_.labels.make(kLoadNote, 0, on.value, "loadvalue");
     page::spots_around(value, rising ? t1 : 0.5 * (t0 + t1), -1.0 * on.force);
     for (double t : rising ? std::vector<double>{0.85, 0.7} : std::vector<double>{0.3, 0.7})
       page::spots_around(value, t0 + t * (t1 - t0), -1.0 * on.force);
+    page::spots_led(value, rising ? t1 : 0.5 * (t0 + t1), -1.0 * on.force);
     p_.labels.want(value);
-    mark_beyond(on, l);
   }
 
   // Axial loads run beside the member, on its right.
@@ -413,9 +284,45 @@ class Loads {
   // A load with nothing to draw, said in words at the member's middle; the
   // notes of one member stack downward.
   void note(const OnMember& on, const MemberLoad& l, const std::string& text) {
-    const Pt q = on.at(0.5 * on.a.length) + 4.0 * on.ey + Pt{0, 14.0 * notes_[l.member]++};
-    value_label(q, on.ey, text, "special");
+    // The same words twice on one member are said once, with a count.
+    auto& said = said_[l.member];
+    for (Said& s : said)
+      if (s.text == text) {
+        ++s.times;
+        return;
+      }
+    said.push_back({text, 1, on.at(0.5 * on.a.length) + 4.0 * on.ey +
+                                 Pt{0, 14.0 * notes_[l.member]++},
+                    on.ey, on.at(0), on.at(on.a.length)});
   }
+
+ public:
+  // The notes, once every load has been seen.
+  void notes() {
+    for (const auto& [member, said] : said_)
+      for (const Said& s : said) {
+        Label l = p_.labels.make(
+            kLoadNote, 0, s.times > 1 ? s.text + " x" + std::to_string(s.times) : s.text,
+            "special");
+        page::spots_around(l, s.at, s.push);
+        // Then anywhere beside the member, either side, further out, and
+        // led from its middle.
+        const Pt a = s.start, b = s.end;
+        page::spots_beside(l, [&](double t) { return a + t * (b - a); }, s.push);
+        page::spots_led(l, 0.5 * (a + b), s.push);
+        page::spots_led(l, 0.5 * (a + b), -1.0 * s.push);
+        p_.labels.want(l);
+      }
+  }
+
+ private:
+  struct Said {
+    std::string text;
+    int times;
+    Pt at, push;
+    Pt start, end;  // the member's ends
+  };
+  std::map<int, std::vector<Said>> said_;
 
   // More arrows than a member's length on the page holds at 16 px apart:
   // a bound that no member within its panel reaches.
@@ -424,14 +331,100 @@ class Loads {
   Document& svg_;
   Panel& p_;
   const Context& c_;
+  const page::Outline& outline_;
+  std::set<int> silent_;
   std::map<int, int> layer_, notes_;  // stacked per member
   std::set<std::pair<int, int>> marked_;  // (member, end) marked beyond
 };
 
-void loads(Document& svg, Panel& p, const Context& c) {
-  Loads drawing(svg, p, c);
-  for (const JointLoad& l : c.frame.joint_loads) drawing.joint_load(l);
-  for (const MemberLoad& l : c.frame.member_loads) drawing.member_load(l);
+// The loads as drawn: a joint's loads as their sum in each direction, and
+// the loads of one kind at one place of one member (or over one stretch of
+// it) as their sum, each in the order of its first record.
+struct DrawnLoads {
+  std::vector<JointLoad> joints;
+  std::vector<MemberLoad> members;
+  bool summed = false;  // some were
+};
+
+DrawnLoads drawn_loads(const Frame& frame) {
+  DrawnLoads out;
+  std::map<int, std::size_t> at_joint;
+  for (const JointLoad& l : frame.joint_loads) {
+    const auto [it, first] = at_joint.emplace(l.joint, out.joints.size());
+    if (first) {
+      out.joints.push_back(l);
+      continue;
+    }
+    JointLoad& sum = out.joints[it->second];
+    sum.fx += l.fx, sum.fy += l.fy, sum.m += l.m;
+    out.summed = true;
+  }
+  std::map<std::tuple<int, int, double>, std::size_t> at_place;
+  for (const MemberLoad& l : frame.member_loads) {
+    if (reach(l.kind) == Reach::kNowhere || std::isnan(l.a)) {
+      out.members.push_back(l);
+      continue;
+    }
+    const auto [it, first] =
+        at_place.emplace(std::tuple(l.member, static_cast<int>(l.kind), l.a), out.members.size());
+    if (first) {
+      out.members.push_back(l);
+      continue;
+    }
+    out.members[it->second].q += l.q;
+    out.summed = true;
+  }
+  return out;
+}
+
+// Members in a straight run under one uniform load over their whole length:
+// the run's value is written once, by its middle member. Two members follow
+// one another where the first's end j is the second's end i and they lie
+// along one line.
+void runs_of_one_load(Loads& drawing, const Context& c, const std::vector<MemberLoad>& loads) {
+  const int count = static_cast<int>(c.frame.members.size());
+  std::vector<double> uniform(count + 1, NAN);
+  std::vector<int> spreads(count + 1, 0);
+  for (const MemberLoad& l : loads) {
+    if (l.kind != LoadKind::kUniform && l.kind != LoadKind::kRising &&
+        l.kind != LoadKind::kAxialUniform)
+      continue;
+    ++spreads[l.member];
+    const Axis a = axis(c.frame, l.member);
+    if (l.kind == LoadKind::kUniform && std::fabs(l.a - a.length) <= 1e-4 * a.length)
+      uniform[l.member] = l.q;
+  }
+  std::vector<int> next(count + 1, 0), previous(count + 1, 0);
+  for (int m = 1; m <= count; ++m) {
+    if (spreads[m] != 1 || std::isnan(uniform[m])) continue;
+    for (int s = 1; s <= count; ++s) {
+      if (s == m || spreads[s] != 1 || uniform[s] != uniform[m] || previous[s] != 0) continue;
+      if (c.frame.member(s).i != c.frame.member(m).j) continue;
+      const Axis a = axis(c.frame, m), b = axis(c.frame, s);
+      if (a.c * b.c + a.s * b.s <= 0 || std::fabs(a.c * b.s - a.s * b.c) > 1e-6) continue;
+      next[m] = s, previous[s] = m;
+      break;
+    }
+  }
+  for (int m = 1; m <= count; ++m) {
+    if (previous[m] != 0 || next[m] == 0) continue;
+    std::vector<int> run;
+    for (int k = m; k != 0 && run.size() <= static_cast<std::size_t>(count); k = next[k])
+      run.push_back(k);
+    for (std::size_t k = 0; k < run.size(); ++k)
+      if (k != run.size() / 2) drawing.say_elsewhere(run[k]);
+  }
+}
+
+// Returns whether some loads were drawn as their sum.
+bool loads(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
+  Loads drawing(svg, p, c, o);
+  const DrawnLoads drawn = drawn_loads(c.frame);
+  runs_of_one_load(drawing, c, drawn.members);
+  for (const JointLoad& l : drawn.joints) drawing.joint_load(l);
+  for (const MemberLoad& l : drawn.members) drawing.member_load(l);
+  drawing.notes();
+  return drawn.summed;
 }
 
 Six member_displacements(const Context& c, int m, const Axis& a) {
@@ -484,16 +477,20 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
 }  // namespace
 
 void frame_panel(Document& svg, Panel& p, const Context& c) {
-  members(svg, p, c, "member");
+  const page::Outline o = outline_of(p, c);
+  page::draw_members(svg, o, "member");
   const std::string shape = deformed(svg, p, c);
-  loads(svg, p, c);
-  supports(svg, p, c);
-  joint_marks(svg, p, c, true);
-  keep_members_clear(p, c);
-  numbers_and_ties(svg, p, c);
-  member_names(p, c);
+  const bool summed = loads(svg, p, c, o);
+  page::draw_supports(svg, p.labels, o);
+  page::draw_joint_marks(svg, p.labels, o, true);
+  page::keep_members_clear(p.labels, o);
+  numbers_and_ties(svg, p, c, o);
+  member_names(p, c, o);
   p.labels.place(svg);
-  panel_notes(svg, p, shape);
+  panel_notes(svg, p, shape,
+              summed ? "Loads at one joint, and of one kind at one place of a member, drawn as "
+                       "their sum"
+                     : "");
 }
 
 }  // namespace plot

@@ -4,20 +4,25 @@
 
 #include <algorithm>
 
-#include "plot/joints.h"
+#include "frame/joints.h"
 
 namespace plot {
 
 Panel::Panel(double x, double y, double w, double h)
     : x(x), y(y), w(w), h(h),
-      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 40}) {}
+      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 55}) {}
 
-void fit(Panel& p, const Context& c) {
-  const double left = 95, right = 95, top = 100, bottom = 85;
-  const double cw = p.w - left - right, ch = p.h - top - bottom;
+double fitted_scale(double w, double h, double bw, double bh) {
+  const double cw = w - kFrameRoomX, ch = h - kFrameRoomY;
+  const double k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? ch / bh : 1e300);
+  return k > 1e299 ? 1 : k;
+}
+
+void place(Panel& p, const Context& c, double k) {
+  const double left = 0.5 * kFrameRoomX, top = 100;
+  const double cw = p.w - kFrameRoomX, ch = p.h - kFrameRoomY;
   const double bw = c.xmax - c.xmin, bh = c.ymax - c.ymin;
-  p.k = std::min(bw > 0 ? cw / bw : 1e300, bh > 0 ? ch / bh : 1e300);
-  if (p.k > 1e299) p.k = 1;
+  p.k = k;
   p.ox = p.x + left + (cw - p.k * bw) / 2 - p.k * c.xmin;
   p.oy = p.y + top + (ch + p.k * bh) / 2 + p.k * c.ymin;
 }
@@ -27,48 +32,35 @@ void panel_frame(Document& svg, const Panel& p, const std::string& title) {
   svg.text({p.x + 12, p.y + 20}, title, "title", "start");
 }
 
-void panel_notes(Document& svg, const Panel& p, const std::string& note) {
-  svg.text({p.x + 12, p.y + p.h - 12}, note, "note", "start");
-  if (p.labels.left_out() > 0)
-    svg.text({p.x + 12, p.y + p.h - 27}, p.labels.left_out_note(), "note", "start");
+void panel_notes(Document& svg, const Panel& p, const std::string& note,
+                 const std::string& more) {
+  double y = p.y + p.h - 12;
+  for (const std::string& line : {note, more, p.labels.left_out_note()}) {
+    if (line.empty()) continue;
+    svg.text({p.x + 12, y}, line, "note", "start");
+    y -= 15;
+  }
 }
 
-void members(Document& svg, const Panel& p, const Context& c,
-             const std::string& cls) {
-  for (const Member& m : c.frame.members) {
-    const Joint& a = c.frame.joint(m.i);
-    const Joint& b = c.frame.joint(m.j);
-    svg.line(p.at(a.x, a.y), p.at(b.x, b.y), cls);
+page::Outline outline_of(const Panel& p, const Context& c) {
+  page::Outline o;
+  for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
+    const Joint& joint = c.frame.joint(j);
+    o.joints.push_back({p.at(joint.x, joint.y), {c.held(j, 0), c.held(j, 1), c.held(j, 2)}});
   }
+  for (const Member& m : c.frame.members) o.members.push_back({m.i, m.j});
+  const JointMarks marks = read_joints(c.frame, c.eq, c.size);
+  o.rigid = marks.rigid;
+  for (const JointMarks::Hinge& h : marks.hinges) o.hinges.push_back({h.joint, h.member});
+  return o;
+}
+
+void members(Document& svg, const Panel& p, const Context& c, const std::string& cls) {
+  page::draw_members(svg, outline_of(p, c), cls);
 }
 
 void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel) {
-  const JointMarks marks = read_joints(c.frame, c.eq, c.size);
-  const double dot = 2.5, circle = 3.5;  // radii
-  if (frame_panel) {
-    for (const int j : marks.rigid) {
-      const Joint& joint = c.frame.joint(j);
-      svg.circle(p.at(joint.x, joint.y), dot, "rigidjoint");
-    }
-    for (const Joint& joint : c.frame.joints) {
-      const Pt q = p.at(joint.x, joint.y);
-      p.labels.avoid({q.x - 4, q.y - 4, q.x + 4, q.y + 4});
-    }
-  }
-  // A circle on one member's end stands on the member just off the joint,
-  // touching the dot of the rigid joint the other ends make.
-  for (const JointMarks::Hinge& h : marks.hinges) {
-    const Joint& joint = c.frame.joint(h.joint);
-    Pt q = p.at(joint.x, joint.y);
-    if (h.member > 0) {
-      const Member& m = c.frame.member(h.member);
-      const Joint& other = c.frame.joint(m.i == h.joint ? m.j : m.i);
-      q = q + (dot + circle + 0.5) * p.dir(other.x - joint.x, other.y - joint.y);
-    }
-    svg.circle(q, circle, "hinge");
-    const double r = circle + 1;
-    p.labels.avoid({q.x - r, q.y - r, q.x + r, q.y + r});
-  }
+  page::draw_joint_marks(svg, p.labels, outline_of(p, c), frame_panel);
 }
 
 std::array<double, 3> end_i(const Six& printed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/labels.h"
+#include "drawing/outline.h"
 #include "frame/mechanics.h"
 #include "drawing/svg_writer.h"
 
@@ -63,21 +64,34 @@ struct Panel {
   Pt dir(double vx, double vy) const { return page::unit({vx, -vy}); }
 };
 
-// Scales and centres the frame in the panel, with room round it for the
-// supports, loads and labels.
-void fit(Panel& p, const Context& c);
+// The room round the frame in a panel, px: across (95 either side) and
+// down (100 above for the title and the loads, 100 below for the supports
+// and the notes).
+inline constexpr double kFrameRoomX = 190, kFrameRoomY = 200;
+
+// The scale at which a frame bw by bh fits a panel w by h with that room.
+double fitted_scale(double w, double h, double bw, double bh);
+
+// Centres the frame in the panel at scale k.
+void place(Panel& p, const Context& c, double k);
+
 
 // The panel's rectangle and title.
 void panel_frame(Document& svg, const Panel& p, const std::string& title);
 
-// The notes under a panel: its own, and how many labels found no room.
-void panel_notes(Document& svg, const Panel& p, const std::string& note);
+// The notes under a panel, a line each from the bottom up: its own, one
+// more where given, and how many labels found no room.
+void panel_notes(Document& svg, const Panel& p, const std::string& note,
+                 const std::string& more = "");
+
+// The frame's outline on the panel's page.
+page::Outline outline_of(const Panel& p, const Context& c);
 
 // Every member as a straight line of class `cls`.
 void members(Document& svg, const Panel& p, const Context& c,
              const std::string& cls);
 
-// The joints by what they are (plot/joints.h): in the frame panel a dot
+// The joints by what they are (frame/joints.h): in the frame panel a dot
 // where members meet rigidly and a box no label may cover at every joint;
 // in every panel an open circle at each hinge, which no label covers.
 void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel);

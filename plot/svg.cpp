@@ -3,6 +3,7 @@
 #include "plot/svg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "plot/panel.h"
 #include "plot/rounding.h"
@@ -14,26 +15,71 @@ namespace {
 // The loads' arrows, their heads and their values share one colour.
 const std::string kLoadColour = "#c62828";
 
+// The shortest member and the smallest storey stand at least kReadable px
+// long on the page: room for a member's name, a value at either end and
+// one at its middle. A panel is at most kMostPanel px across.
+constexpr double kReadable = 120, kMostPanel = 24000;
+// A frame under many loads a member gets more: kReadable for up to
+// kLoadsReadable loads a member (joint loads counted with the members),
+// growing with the square root of the load (the area its labels need),
+// up to kMostGrowth times.
+constexpr double kLoadsReadable = 8, kMostGrowth = 1.6;
+// The room under the panels for the legend.
+constexpr double kLegendRoom = 24;
+
+// The legend: what each colour and line style of the drawing says.
+void legend(Document& svg, double y) {
+  double x = 14;
+  const auto item = [&](const std::string& text) {
+    svg.text({x, y + 4}, text, "note", "start");
+    x += style_sheet().text_width(text, "note") + 16;
+  };
+  svg.line({x, y}, {x + 22, y}, "member");
+  x += 28;
+  item("member");
+  svg.line({x, y}, {x + 22, y}, "deformed");
+  x += 28;
+  item("deformed shape");
+  svg.arrow({x, y}, {x + 22, y}, "load");
+  x += 28;
+  item("load");
+  svg.rect(x, y - 5, 22, 10, "fill-pos");
+  x += 28;
+  item("N, Q positive");
+  svg.rect(x, y - 5, 22, 10, "fill-neg");
+  x += 28;
+  item("N, Q negative");
+  svg.rect(x, y - 5, 22, 10, "fill-m");
+  x += 28;
+  item("M, tension side");
+  svg.circle({x + 4, y}, 2.5, "rigidjoint");
+  x += 12;
+  item("rigid joint");
+  svg.circle({x + 4, y}, 3.5, "hinge");
+  x += 14;
+  item("hinge");
+  svg.line({x, y}, {x + 22, y}, "tie");
+  x += 28;
+  item("tie");
+  svg.line({x, y}, {x + 18, y}, "leader");
+  x += 24;
+  item("leader to a value");
+}
+
 }  // namespace
 
 const page::StyleSheet& style_sheet() {
   // Font sizes and weights set here are the ones the labels are placed by.
-  static const page::StyleSheet sheet({
+  static const page::StyleSheet sheet([] {
+    std::vector<page::CssRule> rules = page::outline_rules();
+    rules.push_back(page::leader_rule());
+    rules.insert(rules.end(), {
       {".heading", "font-size: 16px; font-weight: bold;"},
       {".title", "font-size: 13px; font-weight: bold;"},
       {".warning", "fill: #c00; font-weight: bold; font-size: 12px;"},
       {".note", "fill: #555;"},
       {".panel", "fill: #fcfcfc; stroke: #bbb; stroke-width: 1;"},
-      {".member", "stroke: #222; stroke-width: 3; stroke-linecap: round;"},
-      {".ghost", "stroke: #999; stroke-width: 2; stroke-linecap: round;"},
       {".deformed", "fill: none; stroke: #1565c0; stroke-width: 2;"},
-      {".hinge", "fill: white; stroke: #222; stroke-width: 1.5;"},
-      {".rigidjoint", "fill: #222;"},
-      {".jointno", "font-weight: bold;"},
-      {".memberno", "font-style: italic; fill: #555;"},
-      {".support", "fill: #eee; stroke: #333; stroke-width: 1.3;"},
-      {".ground", "stroke: #333; stroke-width: 2;"},
-      {".hatch", "stroke: #666; stroke-width: 1;"},
       {".tie", "stroke: #7b1fa2; stroke-width: 1.2; stroke-dasharray: 4 3;"},
       {".tielabel", "fill: #7b1fa2;"},
       {".load", "fill: none; stroke: " + kLoadColour + "; stroke-width: 1.6;"},
@@ -50,7 +96,9 @@ const page::StyleSheet& style_sheet() {
       {".line-m", "fill: none; stroke: #e65100; stroke-width: 1.2;"},
       {".peak", "fill: #222;"},
       {".value", "font-size: 10.5px;"},
-  });
+    });
+    return rules;
+  }());
   return sheet;
 }
 
@@ -87,24 +135,48 @@ std::string render_svg(const Picture& picture) {
   }
   const int band_height = 15 * static_cast<int>(band.size());
 
-  Document svg(drawing_head(), kSvgWidth, kSvgHeight + band_height, style_sheet(),
-               kLoadColour);
-  const double width = kSvgWidth - 28;
+  // The panels' size: the frame fitted to a quarter of the least page, and
+  // grown where its shortest member or its smallest storey would be shorter
+  // than kReadable; then side by side, two by two, or one under the other
+  // where the frame is much wider than high.
+  const double gap = 10;
+  const double least_w = (kSvgWidth - 3 * gap) / 2, least_h = (kSvgHeight - 40 - 2 * gap) / 2;
+  const double bw = c.xmax - c.xmin, bh = c.ymax - c.ymin;
+  const double fit_k = fitted_scale(least_w, least_h, bw, bh);
+  std::vector<double> xs, ys, lengths;
+  for (const Joint& j : frame.joints) xs.push_back(j.x), ys.push_back(j.y);
+  for (int m = 1; m <= static_cast<int>(frame.members.size()); ++m)
+    lengths.push_back(axis(frame, m).length);
+  const double per_member =
+      static_cast<double>(frame.joint_loads.size() + frame.member_loads.size()) /
+      static_cast<double>(std::max<std::size_t>(1, frame.members.size()));
+  const double growth = std::clamp(std::sqrt(per_member / kLoadsReadable), 1.0, kMostGrowth);
+  const double k =
+      page::readable_scale(fit_k, xs, ys, lengths, kReadable * growth, kMostPanel);
+  const double pw = std::max(least_w, k * bw + kFrameRoomX),
+               ph = std::max(least_h, k * bh + kFrameRoomY);
+  const bool stacked = pw > 2.5 * ph && pw > least_w;
+  const int across = stacked ? 1 : 2;
+  const double page_w = std::max<double>(kSvgWidth, across * pw + (across + 1) * gap);
+  const double page_h = 40 + band_height + (4 / across) * (ph + gap) + gap + kLegendRoom;
+
+  Document svg(drawing_head(), static_cast<int>(std::ceil(page_w)),
+               static_cast<int>(std::ceil(page_h)), style_sheet(), kLoadColour);
+  const double width = page_w - 28;
   svg.text({14, 24}, style_sheet().fitted(picture.title, "heading", width), "heading",
            "start");
   for (std::size_t k = 0; k < band.size(); ++k)
     svg.text({14, 42 + 15.0 * k}, style_sheet().fitted(band[k], "warning", width),
              "warning", "start");
 
-  // Two by two under the title and the warnings.
-  const double top = 40 + band_height, gap = 10, pw = (kSvgWidth - 3 * gap) / 2,
-               ph = (kSvgHeight - 40 - 2 * gap) / 2;
+  const double top = 40 + band_height;
   std::vector<Panel> panels;
   panels.reserve(4);
-  for (int k = 0; k < 4; ++k) {
-    panels.emplace_back(gap + (k % 2) * (gap + pw), top + (k / 2) * (gap + ph), pw, ph);
-    fit(panels.back(), c);
+  for (int n = 0; n < 4; ++n) {
+    panels.emplace_back(gap + (n % across) * (gap + pw), top + (n / across) * (gap + ph), pw, ph);
+    place(panels.back(), c, k);
   }
+  legend(svg, top + (4 / across) * (ph + gap) + 14);
 
   svg.open_group("frame");
   panel_frame(svg, panels[0], "Frame, supports, loads and deformed shape");

@@ -45,21 +45,6 @@ std::string plural(int n, const char* one, const char* many) {
 
 }  // namespace input
 
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7F) {
-      out += ch;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "'";
-}
-
 void input_findings(const Analysis& a, const Reading& reading,
                     const Layout& layout, const Lines& lines,
                     std::vector<Finding>& out) {

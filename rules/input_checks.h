@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/text.h"
 #include "frame/analysis.h"
 #include "rules/file_text.h"
 #include "rules/findings.h"
@@ -16,10 +17,6 @@
 #include "rules/layout.h"
 
 namespace audit {
-
-// Text from the file for a message: in apostrophes, every byte outside
-// printable ASCII written as \xNN.
-std::string quoted(std::string_view text);
 
 // Appends the findings of the input rules.
 void input_findings(const Analysis& analysis, const Reading& reading,

@@ -28,7 +28,6 @@ struct FindingFixture {
   std::vector<Expected> findings;  // every one, in the order printed
 };
 
-
 // clang-format off
 const FindingFixture kFindingFixtures[] = {
   {"case G dead.dat\ncombination C = 1.5 G + 2 X\n", 1,
@@ -127,6 +126,5 @@ TEST_F(Folder, EveryFindingAtItsPlace) {
     }
   }
 }
-
 
 }  // namespace

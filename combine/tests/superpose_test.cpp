@@ -41,7 +41,6 @@ void expect_factored_sums(const Tables& combined,
   check(&Tables::forces);
 }
 
-
 TEST_F(Folder, PortalCombinationsAreFactoredSumsOfPframesResults) {
   examples();
   spill(dir / "portal.combo", kPortalPlan);

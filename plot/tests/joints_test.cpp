@@ -2,7 +2,7 @@
 // by their meaning: a code c >= 2 shares joint c's unknown in that
 // direction, so two joints at one place sharing x and y but each with its
 // own rotation are a hinge between their members.
-#include "plot/joints.h"
+#include "frame/joints.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "frame/frame_model.h"
 
-namespace plot {
+namespace audit {
 namespace {
 
 using audit::Frame;
@@ -115,4 +115,4 @@ TEST(Joints, MarksFollowTheRestraintCodes) {
 }
 
 }  // namespace
-}  // namespace plot
+}  // namespace audit

@@ -1,4 +1,4 @@
-// How the drawing reads the frame's joints: where members meet rigidly and
+// How the drawings read the frame's joints: where members meet rigidly and
 // where a member end turns free of the others, from the equation numbers
 // the restraint codes give.
 //
@@ -22,7 +22,7 @@
 
 #include "frame/mechanics.h"
 
-namespace plot {
+namespace audit {
 
 struct JointMarks {
   // Places where two or more member ends (a clamp's ground counting as
@@ -51,4 +51,4 @@ std::vector<int> joint_places(const audit::Frame& frame,
 JointMarks read_joints(const audit::Frame& frame,
                        const std::vector<std::array<int, 3>>& eq, double size);
 
-}  // namespace plot
+}  // namespace audit

@@ -1,6 +1,6 @@
 // The joints as the drawing reads them: places, the groups of member ends
 // that turn together there, and the marks they make.
-#include "plot/joints.h"
+#include "frame/joints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <numeric>
 #include <utility>
 
-namespace plot {
+namespace audit {
 
 using audit::Frame;
 using audit::Member;
@@ -103,4 +103,4 @@ JointMarks read_joints(const Frame& frame, const std::vector<std::array<int, 3>>
   return out;
 }
 
-}  // namespace plot
+}  // namespace audit
