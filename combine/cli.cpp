@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
+#include "files/sha256.h"
 #include "files/text.h"
+#include "combine/manifest.h"
+#include "combine/marks.h"
 #include "combine/output.h"
 #include "combine/parallel.h"
 #include "combine/plan.h"
@@ -216,14 +220,18 @@ int run(const std::vector<std::string>& words, std::string& out,
       t.output->pause_before_move([&pause_before_move, path] { pause_before_move(path); });
     return t;
   };
-  const auto settle = [&](const std::string& path) {
+  using Prepare = std::function<void(Target&, const std::string& name)>;
+  const auto settle = [&](const std::string& path, const Prepare& prepare = {},
+                          const std::string& name = {}) {
     Target t = target(path);
+    if (prepare) prepare(t, name);
     const Output::Verdict v = t.output->settle(path, inputs, message);
     targets.push_back(std::move(t));
     return v;
   };
   const auto settle_in = [&](const std::string& folder,
-                             const std::vector<std::string>& files) {
+                             const std::vector<std::string>& files,
+                             const Prepare& prepare = {}) {
     Output::Verdict v = settle_folder(folder, message);
     // In a folder still to be made every file is new: each is decided when
     // it is written.
@@ -231,9 +239,10 @@ int run(const std::vector<std::string>& words, std::string& out,
     const bool made = ::stat(folder.c_str(), &st) == 0;
     for (std::size_t k = 0; k < files.size() && v == Output::Verdict::kReady; ++k) {
       if (made) {
-        v = settle(folder + "/" + files[k]);
+        v = settle(folder + "/" + files[k], prepare, files[k]);
       } else {
         Target t = target(folder + "/" + files[k]);
+        if (prepare) prepare(t, files[k]);
         t.output->defer(t.path, inputs);
         targets.push_back(std::move(t));
       }
@@ -243,7 +252,33 @@ int run(const std::vector<std::string>& words, std::string& out,
   std::vector<Output::Verdict> verdicts;
   if (o.report != "-") verdicts.push_back(settle(o.report));
   if (!o.svg.empty()) verdicts.push_back(settle(o.svg));
-  if (!o.csv.empty()) verdicts.push_back(settle_in(o.csv, csv_files()));
+  if (!o.csv.empty()) {
+    std::vector<std::string> files = csv_files();
+    files.push_back(kManifestFile);
+    // A table is known by the manifest's record of its bytes (or by the
+    // mark on the first line of the tables of earlier versions).
+    const auto recorded = std::make_shared<std::map<std::string, std::string>>(
+        recorded_tables(o.csv + "/" + kManifestFile));
+    const std::string refusal =
+        "it is not a table as pframe-combine wrote it (edited since, or not "
+        "recorded in " + o.csv + "/" + kManifestFile +
+        "); it is kept: move it away or choose another folder";
+    verdicts.push_back(settle_in(o.csv, files, [&](Target& t, const std::string& name) {
+      if (name == kManifestFile) return;
+      const std::string path = t.path;
+      t.output->recognise(
+          [path, name, recorded](std::string_view head) {
+            if (head.substr(0, kCsvMark.size()) == kCsvMark) return true;
+            const auto r = recorded->find(name);
+            if (r == recorded->end()) return false;
+            std::string bytes, why;
+            bool ask = false;
+            return audit::read_plain_file(path, bytes, why, ask) &&
+                   audit::sha256_hex(bytes) == r->second;
+          },
+          refusal);
+    }));
+  }
   std::vector<std::string> data_files;
   if (!o.data.empty()) {
     for (const CombinationLine& c : plan.combinations) {
@@ -302,8 +337,12 @@ int run(const std::vector<std::string>& words, std::string& out,
       err += "pframe-combine: " + message + "\n";
       return 1;
     }
-    for (const CsvTable& t : report_csv(results))
+    const std::vector<CsvTable> tables = report_csv(results);
+    for (const CsvTable& t : tables)
       if (!write(t.text)) return refused ? 2 : 1;
+    std::vector<std::string> case_files;
+    for (const CaseLine& c : plan.cases) case_files.push_back(case_path(o.plan, c.file));
+    if (!write(manifest_text(o.plan, bytes, case_files, tables))) return refused ? 2 : 1;
   }
   if (!o.data.empty()) {
     if (!make_folder(o.data, message)) {

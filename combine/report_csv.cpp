@@ -1,7 +1,8 @@
 // The report as CSV tables, one file a table, for a spreadsheet: the
 // combinations, their displacements, end forces and reactions, and the
 // envelopes' sections, extremes, reactions and displacements. Every table
-// starts with its mark, so the program knows a table it may replace.
+// starts with its header row and holds nothing else: the manifest beside
+// the tables says what each is and which run wrote it (manifest.h).
 #include <algorithm>
 
 #include "combine/marks.h"
@@ -47,9 +48,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
   const std::vector<std::string>& names = csv_files();
   std::vector<CsvTable> out;
   for (const std::string& name : names)
-    out.push_back({name, std::string(kCsvMark) +
-                             name.substr(0, name.size() - 4) + " of " +
-                             study.plan_path + "\n"});
+    out.push_back({name, ""});
   auto& combinations = out[0].text;
   auto& displacements = out[1].text;
   auto& forces = out[2].text;
@@ -117,6 +116,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
     };
     for (const MemberEnvelope& me : e.members) {
       for (const SectionRow& row : me.rows) {
+        if (!row_shown(row)) continue;
         std::vector<std::string> fields{e.name, std::to_string(me.member),
                                         double_number(row.x),
                                         side_word(row.side, row.jump)};

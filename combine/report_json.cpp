@@ -126,11 +126,13 @@ std::string json_envelope(const Results& r, const Envelope& e) {
     out += std::string(m ? ",\n    " : "\n    ") +
            "{\"member\": " + std::to_string(me.member) +
            ", \"length\": " + double_number(me.length) + ", \"sections\": [";
-    for (std::size_t k = 0; k < me.rows.size(); ++k) {
-      const SectionRow& row = me.rows[k];
-      out += std::string(k ? ",\n      " : "\n      ") +
+    bool first = true;
+    for (const SectionRow& row : me.rows) {
+      if (!row_shown(row)) continue;
+      out += std::string(first ? "\n      " : ",\n      ") +
              "{\"x\": " + double_number(row.x) + ", \"side\": \"" +
              side_word(row.side, row.jump) + "\"";
+      first = false;
       for (Quantity q : kQuantities) {
         const std::size_t qi = static_cast<std::size_t>(index_of(q));
         out += std::string(", \"") + quantity_name(q) + "\": {\"largest\": " +

@@ -208,9 +208,7 @@ std::string member_table(const Results& r, const Envelope& e,
   while (out.back() == ' ') out.pop_back();
   out += "\n";
   for (const SectionRow& row : me.rows) {
-    // One row where nothing jumps: the side after stands for both.
-    if (!row.jump && row.side == Side::kBefore && row.x != 0) continue;
-    if (!row.jump && row.side == Side::kAfter && row.x == 0) continue;
+    if (!row_shown(row)) continue;
     std::string line = place(row.x, row.side, row.jump);
     for (std::size_t q = 0; q < 3; ++q)
       for (const Pick* p : {&row.largest[q], &row.smallest[q]})
