@@ -11,6 +11,7 @@
 #include "combine/parallel.h"
 #include "combine/report.h"
 #include "combine/report_values.h"
+#include "drawing/values.h"
 #include "recio/render.h"
 
 namespace combine {
@@ -95,7 +96,7 @@ std::string reaction_table(const Tables& t, const Study& study, bool largest,
     out += column(std::to_string(held[h].joint), 7);
     for (std::size_t d = 0; d < 3; ++d)
       out += column(held[h].held[d]
-                        ? trimmed(force_field(pick(t.reaction[h][d], largest)))
+                        ? audit::force_text(pick(t.reaction[h][d], largest))
                         : "-",
                     14);
     out += "\n";
@@ -252,7 +253,9 @@ std::string joint_table(const Results& r, const Envelope& e,
     const std::string name =
         displacements ? kDisplacementName[j.direction] : kDirection[j.direction];
     const auto value = [&](double v) {
-      return displacements ? displacement_field(v) : force_field(v);
+      // Reactions as pframe-plot prints them, 0.500 (a companion's own
+      // table); displacements in pframe's field.
+      return displacements ? displacement_field(v) : column(audit::force_text(v), field);
     };
     std::string line = column(std::to_string(j.joint), 7) + "  " +
                        padded(name, 9) + " " + value(j.largest.value) + "  " +
