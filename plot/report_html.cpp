@@ -1,0 +1,151 @@
+#include "plot/report_html.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "drawing/values.h"
+#include "files/html.h"
+#include "files/sha256.h"
+#include "rules/model_words.h"
+
+namespace plot {
+
+namespace {
+
+using audit::Dimension;
+
+std::string sci(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2E", value);
+  return text;
+}
+
+std::string displacement(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3E", value);
+  return text;
+}
+
+std::string utc_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &t);
+  return text;
+}
+
+}  // namespace
+
+std::string report_html(const std::string& data, const std::string& bytes,
+                        const Analysis& a, const Findings& f,
+                        const std::vector<Finding>& checker,
+                        const audit::Units& u, const std::string& drawing) {
+  audit::HtmlPage page;
+  page.title = "pframe-plot report: " + data;
+  page.mark = std::string(kHtmlMark);
+  page.section("Calculation report: " + data);
+  page.facts({{"Data file", data},
+              {"SHA-256", audit::sha256_hex(bytes)},
+              {"Program", "pframe-plot " PFRAME_VERSION},
+              {"Date", utc_now()},
+              {"Units", u.sentence()}});
+
+  page.section("The model as entered");
+  std::vector<std::vector<std::string>> rows;
+  for (const audit::JointWords& j : audit::joint_words(a.frame, u))
+    rows.push_back({std::to_string(j.joint), j.x, j.y, j.support, j.ties.empty() ? "-" : j.ties});
+  page.heading("Joints");
+  page.table({"joint", "x" + u.after(Dimension::kLength), "y" + u.after(Dimension::kLength),
+              "support", "ties"},
+             rows, 1);
+  rows.clear();
+  for (const audit::MemberWords& m : audit::member_words(a.frame, u))
+    rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
+  page.heading("Members");
+  page.table({"member", "joints", "length", "EA", "EI", "radius of gyration sqrt(EI/EA)"},
+             rows, 2);
+  page.heading("Loads");
+  const std::vector<std::string> loads = audit::load_words(a.frame, u);
+  if (loads.empty())
+    page.paragraph("No loads.");
+  else
+    page.list(loads);
+
+  page.section("The checker's findings");
+  if (checker.empty()) {
+    page.paragraph("pframe-check finds nothing to report on " + data + ".");
+  } else {
+    std::vector<std::string> lines;
+    for (const Finding& finding : checker) {
+      std::string line = audit::finding_line(data, finding);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      lines.push_back(line);
+    }
+    page.list(lines);
+  }
+
+  page.section("Results");
+  page.heading("Joint displacements, global axes");
+  rows.clear();
+  for (std::size_t j = 0; j < a.displacement.size(); ++j)
+    rows.push_back({std::to_string(j + 1), displacement(a.displacement[j][0]),
+                    displacement(a.displacement[j][1]), displacement(a.displacement[j][2])});
+  page.table({"joint", "NX" + u.after(Dimension::kLength), "NY" + u.after(Dimension::kLength),
+              "NF" + u.after(Dimension::kRotation)},
+             rows);
+  page.heading("Member end forces, member axes");
+  rows.clear();
+  for (std::size_t m = 0; m < a.printed.size(); ++m) {
+    std::vector<std::string> row{std::to_string(m + 1)};
+    for (double v : a.printed[m]) row.push_back(audit::force_text(v));
+    rows.push_back(row);
+  }
+  const std::string F = u.after(Dimension::kForce), M = u.after(Dimension::kMoment);
+  page.table({"member", "NI" + F, "QI" + F, "MI" + M, "NJ" + F, "QJ" + F, "MJ" + M}, rows);
+  page.heading("Support reactions, global axes");
+  rows.clear();
+  for (const Reaction& r : f.reactions) {
+    std::vector<std::string> row{std::to_string(r.joint)};
+    for (int d = 0; d < 3; ++d) row.push_back(r.held[d] ? audit::force_text(r.value[d]) : "-");
+    rows.push_back(row);
+  }
+  page.table({"joint", "RX" + F, "RY" + F, "RM" + M}, rows);
+  page.heading("Equilibrium of the whole frame, reactions plus applied loads");
+  const char* names[3] = {"sum X", "sum Y", "sum M about the origin"};
+  rows.clear();
+  for (int k = 0; k < 3; ++k)
+    rows.push_back({names[k], sci(f.balance.sum[k]), sci(f.balance.scale[k])});
+  page.table({"sum", "value", "against what enters it"}, rows);
+  page.paragraph(f.balance.ok(kBalanceTolerance)
+                     ? "In equilibrium: every sum within " + sci(kBalanceTolerance) +
+                           " of what enters it."
+                     : "WARNING: not in equilibrium (a sum above " +
+                           sci(kBalanceTolerance) + " of what enters it).");
+  page.heading("Precision against the double-precision solution");
+  if (!f.resolved) {
+    page.paragraph("No double-precision solution.");
+  } else {
+    const auto dev = [](const Deviation& d, bool disp) {
+      if (d.relative == 0) return std::string("every difference within the printed digits");
+      const char* dn[3] = {"NX", "NY", "NF"};
+      const char* fn[6] = {"NI", "QI", "MI", "NJ", "QJ", "MJ"};
+      return "largest difference " + sci(d.relative) + " at " +
+             (disp ? "joint " + std::to_string(d.where) + " " + dn[d.component % 3]
+                   : "member " + std::to_string(d.where) + " " + fn[d.component % 6]) +
+             ": " + std::to_string(d.digits) + " significant digits to trust";
+    };
+    page.table({"results", "against the double-precision solution"},
+               {{"displacements", dev(f.precision.displacements, true)},
+                {"end forces", dev(f.precision.end_forces, false)}},
+               9);
+    page.paragraph(std::to_string(f.precision.digits()) +
+                   " significant digits of the printed results to trust.");
+  }
+
+  page.section("Drawing");
+  page.figure(drawing, "The frame, its loads, its deformed shape and N, Q, M along every member.");
+  return page.text();
+}
+
+}  // namespace plot
