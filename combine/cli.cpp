@@ -18,6 +18,7 @@
 #include "combine/parallel.h"
 #include "combine/plan.h"
 #include "combine/report.h"
+#include "combine/report_html.h"
 #include "combine/results.h"
 #include "combine/rules.h"
 #include "combine/svg.h"
@@ -28,7 +29,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
-    "[--svg FILE] [--data DIR] [--jobs N]\n";
+    "[--svg FILE] [--html FILE]\n"
+    "                      [--data DIR] [--units \"FORCE LENGTH\"] [--jobs N]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
@@ -64,7 +66,7 @@ struct Options {
   std::string plan;
   std::string report = "-";
   bool json = false;
-  std::string csv, svg, data;
+  std::string csv, svg, data, html, units;
   int jobs = 0;  // 0: default_workers()
 };
 
@@ -102,6 +104,12 @@ std::string help_text() {
       "  --json       the report as one JSON document\n"
       "  --csv DIR    each table of the report as DIR/NAME.csv as well\n"
       "  --svg FILE   envelope diagrams of N, Q and M\n"
+      "  --html FILE  a calculation report: one self-contained HTML page with\n"
+      "               the model in words, the cases, the combinations, their\n"
+      "               tables, the envelopes, the frame-wide maxima and the\n"
+      "               diagrams\n"
+      "  --units \"FORCE LENGTH\"  the units of the data files (\"kN m\"), as a\n"
+      "               units line of the combination file declares them\n"
       "  --data DIR   DIR/NAME.DAT, a pframe data file of the factored loads of\n"
       "               each combination without a patterned case\n"
       "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
@@ -143,7 +151,8 @@ int run(const std::vector<std::string>& words, std::string& out,
       return 0;
     };
     bool csv_given = !o.csv.empty(), svg_given = !o.svg.empty(),
-         data_given = !o.data.empty();
+         data_given = !o.data.empty(), html_given = !o.html.empty(),
+         units_given = !o.units.empty();
     int status = 0;
     if (options && w == "--") {
       options = false;
@@ -161,6 +170,10 @@ int run(const std::vector<std::string>& words, std::string& out,
       status = value(o.csv, csv_given);
     } else if (options && w == "--svg") {
       status = value(o.svg, svg_given);
+    } else if (options && w == "--html") {
+      status = value(o.html, html_given);
+    } else if (options && w == "--units") {
+      status = value(o.units, units_given);
     } else if (options && w == "--data") {
       status = value(o.data, data_given);
     } else if (options && w == "--jobs") {
@@ -207,6 +220,18 @@ int run(const std::vector<std::string>& words, std::string& out,
     return 1;
   }
   const Plan& plan = reading.plan;
+  audit::Units units;
+  if (!plan.force_unit.empty()) units = {plan.force_unit, plan.length_unit};
+  if (!o.units.empty()) {
+    audit::Units given;
+    std::string why;
+    if (!audit::parse_units(o.units, given, why)) return usage_error("--units: " + why, err);
+    if (units.declared() && (given.force != units.force || given.length != units.length))
+      return usage_error("--units " + o.units + " differs from the units line " +
+                             std::to_string(plan.units_at.line) + " of " + o.plan + " declares",
+                         err);
+    units = given;
+  }
 
   // Every output settled before anything is written or printed.
   std::vector<std::string> inputs{o.plan};
@@ -252,6 +277,7 @@ int run(const std::vector<std::string>& words, std::string& out,
   std::vector<Output::Verdict> verdicts;
   if (o.report != "-") verdicts.push_back(settle(o.report));
   if (!o.svg.empty()) verdicts.push_back(settle(o.svg));
+  if (!o.html.empty()) verdicts.push_back(settle(o.html));
   if (!o.csv.empty()) {
     std::vector<std::string> files = csv_files();
     files.push_back(kManifestFile);
@@ -312,6 +338,7 @@ int run(const std::vector<std::string>& words, std::string& out,
 
   Results results = compute(loading.study, workers);
   results.data_folder = o.data;
+  results.units = units;
   const std::vector<FileFinding> more = result_findings(results);
   print(more, err);
   findings.insert(findings.end(), more.begin(), more.end());
@@ -332,6 +359,8 @@ int run(const std::vector<std::string>& words, std::string& out,
   else if (!write(report))
     return refused ? 2 : 1;
   if (!o.svg.empty() && !write(render_svg(results))) return refused ? 2 : 1;
+  if (!o.html.empty() && !write(report_html(results, bytes, findings)))
+    return refused ? 2 : 1;
   if (!o.csv.empty()) {
     if (!make_folder(o.csv, message)) {
       err += "pframe-combine: " + message + "\n";

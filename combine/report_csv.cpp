@@ -23,6 +23,22 @@ std::string csv_field(const std::string& text) {
   return out + "\"";
 }
 
+// A header's field with its unit, where units are declared: "RX (kN)".
+std::string with_unit(const audit::Units& u, const std::string& name) {
+  using audit::Dimension;
+  if (!u.declared()) return name;
+  Dimension d = Dimension::kNone;
+  if (name == "NX" || name == "NY" || name == "x") d = Dimension::kLength;
+  else if (name == "NF") d = Dimension::kRotation;
+  else if (name == "RM" || name == "MI" || name == "MJ" || name.rfind("M_", 0) == 0) d = Dimension::kMoment;
+  else if (name == "RX" || name == "RY" || name == "NI" || name == "QI" || name == "NJ" ||
+           name == "QJ" || name.rfind("N_", 0) == 0 || name.rfind("Q_", 0) == 0)
+    d = Dimension::kForce;
+  if (name.find("_combination") != std::string::npos || name.find("_units") != std::string::npos)
+    d = Dimension::kNone;
+  return name + u.after(d);
+}
+
 std::string csv_row(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -58,11 +74,15 @@ std::vector<CsvTable> report_csv(const Results& r) {
   auto& joint_reactions = out[6].text;
   auto& joint_displacements = out[7].text;
 
+  const auto head_row = [&](std::vector<std::string> fields) {
+    for (std::string& f : fields) f = with_unit(r.units, f);
+    return csv_row(fields);
+  };
   combinations += csv_row({"combination", "terms", "patterned", "trusted_digits"});
-  displacements += csv_row({"combination", "bound", "joint", "NX", "NY", "NF"});
-  forces += csv_row({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
+  displacements += head_row({"combination", "bound", "joint", "NX", "NY", "NF"});
+  forces += head_row({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
                      "QJ", "MJ"});
-  reactions += csv_row({"combination", "bound", "joint", "RX", "RY", "RM"});
+  reactions += head_row({"combination", "bound", "joint", "RX", "RY", "RM"});
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t k = 0; k < r.combinations.size(); ++k) {
     const Combination& c = r.combinations[k];
@@ -102,7 +122,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
     for (const char* which : {"largest", "smallest"})
       for (const char* what : {"", "_combination", "_units"})
         head.push_back(std::string(quantity_name(q)) + "_" + which + what);
-  sections += csv_row(head);
+  sections += head_row(head);
   extremes += csv_row({"envelope", "member", "quantity", "extreme", "value", "x",
                        "side", "combination", "units"});
   for (std::string* t : {&joint_reactions, &joint_displacements})

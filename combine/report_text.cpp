@@ -86,6 +86,23 @@ std::string trust_line(const Trust& t) {
   return out;
 }
 
+// The units after a heading, where declared.
+std::string reaction_units(const audit::Units& u) {
+  if (!u.declared()) return "";
+  return "; RX, RY in " + u.of(audit::Dimension::kForce) + ", RM in " +
+         u.of(audit::Dimension::kMoment);
+}
+std::string displacement_units(const audit::Units& u) {
+  if (!u.declared()) return "";
+  return "; NX, NY in " + u.of(audit::Dimension::kLength) + ", NF in rad";
+}
+std::string force_units(const audit::Units& u) {
+  if (!u.declared()) return "";
+  return "Units: NX, NY in " + u.of(audit::Dimension::kLength) +
+         ", NF in rad; NI, QI, NJ, QJ in " + u.of(audit::Dimension::kForce) +
+         ", MI, MJ in " + u.of(audit::Dimension::kMoment) + "\n";
+}
+
 std::string reaction_table(const Tables& t, const Study& study, bool largest,
                            const std::string& which) {
   const std::vector<audit::Reaction>& held =
@@ -273,10 +290,10 @@ std::string combination_block(const Results& r, std::size_t k) {
   const Combination& c = r.combinations[k];
   const Tables& t = r.tables[k];
   std::string out = "\nCombination " + c.name + " = " +
-                    terms_text(study.plan, *c.line) + "\n";
+                    terms_text(study.plan, *c.line) + "\n" + force_units(r.units);
   if (!c.patterned()) {
     out += displacement_table(t, true) + force_table(t, true) +
-           reaction_table(t, study, true, "");
+           reaction_table(t, study, true, reaction_units(r.units));
   } else {
     std::string names;
     for (const PatternTerm& p : c.patterns)
@@ -286,7 +303,7 @@ std::string combination_block(const Results& r, std::size_t k) {
       out += "The " + which + " values over every choice of the units of " +
              names + "\n";
       out += displacement_table(t, largest) + force_table(t, largest) +
-             reaction_table(t, study, largest, ", the " + which);
+             reaction_table(t, study, largest, ", the " + which + reaction_units(r.units));
       out += "Units " +
              std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
              "present in the " + which + " values\n" +
@@ -328,7 +345,8 @@ std::string force_table(const Tables& t, bool largest) {
 
 std::string report_text(const Results& r, int threads) {
   const Study& study = *r.study;
-  std::string out = std::string(kTextMark) + study.plan_path + "\n\n";
+  std::string out = std::string(kTextMark) + study.plan_path + "\n" +
+                    r.units.sentence() + "\n\n";
   out += case_lines(study);
   // The pieces side by side, then in their order.
   std::vector<std::string> blocks(r.combinations.size());
@@ -342,7 +360,12 @@ std::string report_text(const Results& r, int threads) {
       out += " " + r.combinations[static_cast<std::size_t>(c)].name;
     out += ": at each section of each member the largest and the smallest N, "
            "Q and M, each with the combination that governs (x- and x+: just "
-           "before and just after a place where a value jumps)\n";
+           "before and just after a place where a value jumps)" +
+           (r.units.declared() ? "; x in " + r.units.of(audit::Dimension::kLength) +
+                                     ", N and Q in " + r.units.of(audit::Dimension::kForce) +
+                                     ", M in " + r.units.of(audit::Dimension::kMoment)
+                               : std::string()) +
+           "\n";
     std::vector<std::string> tables(e.members.size());
     parallel_for(tables.size(),
                  [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
@@ -350,11 +373,11 @@ std::string report_text(const Results& r, int threads) {
     for (const std::string& t : tables) out += "\n" + t;
     out += "\nReactions of envelope " + e.name +
            ", global axes: the largest and the smallest at each held "
-           "direction\n";
+           "direction" + reaction_units(r.units) + "\n";
     out += e.reactions.empty() ? "  (no joint is held)\n"
                                : joint_table(r, e, e.reactions, false);
     out += "\nDisplacements of envelope " + e.name +
-           ": the largest and the smallest of each\n";
+           ": the largest and the smallest of each" + displacement_units(r.units) + "\n";
     out += joint_table(r, e, e.displacements, true);
   }
   if (!r.data_folder.empty()) {

@@ -3,6 +3,8 @@
 // --data may write.
 #pragma once
 
+#include "files/units.h"
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ struct Results {
   std::vector<Envelope> envelopes;  // as the file names them, else one of all
   std::vector<DataExport> exports;  // one per combination
   std::string data_folder;  // where --data writes them; empty: it does not
+  audit::Units units;       // as declared; undeclared: the data files' own
 };
 
 // The name of the envelope of every combination, where the file names none.
@@ -42,8 +45,10 @@ Results compute(const Study& study, int threads = 1);
 // three significant digits, at its line of the combination file.
 std::vector<FileFinding> result_findings(const Results& results);
 
-// NAME.DAT for a combination, or why pframe could not take the name: a
-// name pframe types in at most 12 characters.
+// NAME.DAT for a combination, or why pframe could not take the name: from
+// its command line (`pframe NAME.DAT NAME.OUT`, 80 characters at most),
+// each name of at most kLongestDataFile characters.
+inline constexpr std::size_t kLongestDataFile = 39;
 bool data_file_name(const std::string& combination, std::string& file,
                     std::string& why);
 
