@@ -68,7 +68,10 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
       {"Combination file", study.plan_path},
       {"SHA-256", audit::sha256_hex(plan_bytes)}};
   for (const Case& c : study.cases)
-    facts.push_back({"Case " + c.name, c.path + "  SHA-256 " + file_sha(c.path)});
+  {
+    facts.push_back({"Case " + c.name, c.path});
+    facts.push_back({"SHA-256", file_sha(c.path)});
+  }
   facts.push_back({"Program", "pframe-combine " PFRAME_VERSION});
   facts.push_back({"Date", utc_now()});
   facts.push_back({"Units", u.sentence()});
@@ -84,7 +87,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           ? displacement(m.value)
                           : audit::force_text(m.value),
                       m.where, m.under});
-    page.table({"quantity", "value", "where", "under"}, rows, 1);
+    page.table({"quantity", "value", "where", "under"}, rows, 1, 2);
   }
 
   page.section("The model as entered");
@@ -93,7 +96,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
   for (const audit::JointWords& j : audit::joint_words(frame, u))
     rows.push_back({std::to_string(j.joint), j.x, j.y, j.support, j.ties.empty() ? "-" : j.ties});
   page.heading("Joints");
-  page.table({"joint", "x", "y", "support", "ties"}, rows, 1);
+  page.table({"joint", "x" + L, "y" + L, "support", "ties"}, rows, 1, 3);
   rows.clear();
   for (const audit::MemberWords& m : audit::member_words(frame, u))
     rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
@@ -191,7 +194,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           place(x.x), governing(r, e, x.pick)});
         }
       }
-    page.table({"member", "quantity", "extreme", "value", "x" + L, "governing combination"}, rows, 3);
+    page.table({"member", "quantity", "extreme", "value", "x" + L, "governing combination"}, rows, 3, 5);
     page.heading("Reactions");
     rows.clear();
     for (const JointEnvelope& j : e.reactions)
@@ -200,7 +203,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           u.after(j.direction == 2 ? Dimension::kMoment : Dimension::kForce),
                       audit::force_text(j.largest.value), governing(r, e, j.largest),
                       audit::force_text(j.smallest.value), governing(r, e, j.smallest)});
-    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows, 2);
+    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows, 2, 3);
     page.heading("Displacements");
     rows.clear();
     for (const JointEnvelope& j : e.displacements)
@@ -209,7 +212,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           u.after(j.direction == 2 ? Dimension::kRotation : Dimension::kLength),
                       displacement(j.largest.value), governing(r, e, j.largest),
                       displacement(j.smallest.value), governing(r, e, j.smallest)});
-    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows, 2);
+    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows, 2, 3);
   }
 
   page.section("Envelope diagrams");

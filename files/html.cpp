@@ -12,9 +12,11 @@ h2 { font-size: 13pt; margin: 0.8em 0 0.4em; border-bottom: 1px solid #888; }
 h3 { font-size: 11pt; margin: 0.8em 0 0.3em; }
 table.data, table.facts { border-collapse: collapse; margin: 0.3em 0 0.8em; max-width: 100%; }
 table.data th, table.data td { border: 1px solid #bbb; padding: 1px 5px; }
-table.data th { background: #eee; text-align: center; }
+table.data th { background: #eee; text-align: center; overflow-wrap: normal; white-space: nowrap; }
 table.data td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+table.facts { width: 100%; }
 table.facts td { padding: 1px 8px 1px 0; vertical-align: top; }
+table.facts td.sum { font-family: "DejaVu Sans Mono", monospace; font-size: 8pt; white-space: nowrap; }
 table.facts td:first-child { font-weight: bold; white-space: nowrap; }
 td, th { overflow-wrap: anywhere; }
 tr, li, figure { break-inside: avoid; page-break-inside: avoid; }
@@ -47,8 +49,13 @@ std::string html_escape(std::string_view text) {
 
 void HtmlPage::facts(const std::vector<std::pair<std::string, std::string>>& rows) {
   body += "<table class=\"facts\">\n";
+  // A checksum in a type that keeps its 64 digits on one line.
+  const auto checksum = [](const std::string& v) {
+    return v.size() == 64 && v.find_first_not_of("0123456789abcdef") == std::string::npos;
+  };
   for (const auto& [name, value] : rows)
-    body += "<tr><td>" + html_escape(name) + "</td><td>" + html_escape(value) +
+    body += "<tr><td>" + html_escape(name) + "</td><td" +
+            (checksum(value) ? " class=\"sum\"" : "") + ">" + html_escape(value) +
             "</td></tr>\n";
   body += "</table>\n";
 }
@@ -69,14 +76,14 @@ void HtmlPage::paragraph(const std::string& text) {
 
 void HtmlPage::table(const std::vector<std::string>& head,
                      const std::vector<std::vector<std::string>>& rows,
-                     std::size_t numeric_from) {
+                     std::size_t numeric_from, std::size_t numeric_to) {
   body += "<table class=\"data\"><thead><tr>";
   for (const std::string& h : head) body += "<th>" + html_escape(h) + "</th>";
   body += "</tr></thead>\n<tbody>\n";
   for (const auto& row : rows) {
     body += "<tr>";
     for (std::size_t k = 0; k < row.size(); ++k)
-      body += std::string(k >= numeric_from ? "<td class=\"n\">" : "<td>") +
+      body += std::string(k >= numeric_from && k < numeric_to ? "<td class=\"n\">" : "<td>") +
               html_escape(row[k]) + "</td>";
     body += "</tr>\n";
   }

@@ -33,11 +33,12 @@ struct HtmlPage {
   void heading(const std::string& text);  // within a section
   void paragraph(const std::string& text);
   void raw(const std::string& html) { body += html; }
-  // A table, the first `numeric_from` columns text, the rest figures
-  // aligned right. `head` repeats on each printed page.
+  // A table whose columns from `numeric_from` to before `numeric_to` are
+  // figures, aligned right; the others text. `head` repeats on each
+  // printed page where the table runs over.
   void table(const std::vector<std::string>& head,
              const std::vector<std::vector<std::string>>& rows,
-             std::size_t numeric_from = 1);
+             std::size_t numeric_from = 1, std::size_t numeric_to = 99);
   void list(const std::vector<std::string>& items);
   // An SVG drawing inline, scaled to the page width.
   void figure(const std::string& svg, const std::string& caption);

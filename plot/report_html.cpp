@@ -58,7 +58,7 @@ std::string report_html(const std::string& data, const std::string& bytes,
   page.heading("Joints");
   page.table({"joint", "x" + u.after(Dimension::kLength), "y" + u.after(Dimension::kLength),
               "support", "ties"},
-             rows, 1);
+             rows, 1, 3);
   rows.clear();
   for (const audit::MemberWords& m : audit::member_words(a.frame, u))
     rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
