@@ -93,15 +93,17 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
   page.section("The model as entered");
   const audit::Frame& frame = study.frame;
   std::vector<std::vector<std::string>> rows;
-  for (const audit::JointWords& j : audit::joint_words(frame, u))
+  for (const audit::JointWords& j : audit::joint_words(frame))
     rows.push_back({std::to_string(j.joint), j.x, j.y, j.support, j.ties.empty() ? "-" : j.ties});
   page.heading("Joints");
   page.table({"joint", "x" + L, "y" + L, "support", "ties"}, rows, 1, 3);
   rows.clear();
-  for (const audit::MemberWords& m : audit::member_words(frame, u))
+  for (const audit::MemberWords& m : audit::member_words(frame))
     rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
   page.heading("Members");
-  page.table({"member", "joints", "length", "EA", "EI", "radius of gyration sqrt(EI/EA)"}, rows, 2);
+  page.table({"member", "joints", "length" + u.after(Dimension::kLength), "EA" + u.after(Dimension::kForce),
+              "EI" + u.after(Dimension::kStiffness),
+              "radius of gyration sqrt(EI/EA)" + u.after(Dimension::kLength)}, rows, 2);
   for (const Case& c : study.cases) {
     page.heading("Loads of case " + c.name + " (" + c.path + ")" +
                  (c.pattern ? ", patterned" : ""));

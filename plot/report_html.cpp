@@ -53,17 +53,19 @@ std::string report_html(const std::string& data, const std::string& bytes,
 
   page.section("The model as entered");
   std::vector<std::vector<std::string>> rows;
-  for (const audit::JointWords& j : audit::joint_words(a.frame, u))
+  for (const audit::JointWords& j : audit::joint_words(a.frame))
     rows.push_back({std::to_string(j.joint), j.x, j.y, j.support, j.ties.empty() ? "-" : j.ties});
   page.heading("Joints");
   page.table({"joint", "x" + u.after(Dimension::kLength), "y" + u.after(Dimension::kLength),
               "support", "ties"},
              rows, 1, 3);
   rows.clear();
-  for (const audit::MemberWords& m : audit::member_words(a.frame, u))
+  for (const audit::MemberWords& m : audit::member_words(a.frame))
     rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
   page.heading("Members");
-  page.table({"member", "joints", "length", "EA", "EI", "radius of gyration sqrt(EI/EA)"},
+  page.table({"member", "joints", "length" + u.after(Dimension::kLength), "EA" + u.after(Dimension::kForce),
+              "EI" + u.after(Dimension::kStiffness),
+              "radius of gyration sqrt(EI/EA)" + u.after(Dimension::kLength)},
              rows, 2);
   page.heading("Loads");
   const std::vector<std::string> loads = audit::load_words(a.frame, u);

@@ -32,13 +32,12 @@ std::string axial(double q) { return q < 0 ? "towards end i" : "towards end j"; 
 
 }  // namespace
 
-std::vector<JointWords> joint_words(const Frame& f, const Units& u) {
+std::vector<JointWords> joint_words(const Frame& f) {
   std::vector<JointWords> out;
   const char* dir[3] = {"x", "y", "rotation"};
   for (std::size_t k = 0; k < f.joints.size(); ++k) {
     const Joint& j = f.joints[k];
-    JointWords w{static_cast<int>(k + 1), with(j.x, u, Dimension::kLength),
-                 with(j.y, u, Dimension::kLength), "", ""};
+    JointWords w{static_cast<int>(k + 1), six(j.x), six(j.y), "", ""};
     const auto held = [&](int d) { return j.code[d] == 0; };
     if (held(0) && held(1) && held(2))
       w.support = "fixed";
@@ -61,17 +60,15 @@ std::vector<JointWords> joint_words(const Frame& f, const Units& u) {
   return out;
 }
 
-std::vector<MemberWords> member_words(const Frame& f, const Units& u) {
+std::vector<MemberWords> member_words(const Frame& f) {
   std::vector<MemberWords> out;
   for (std::size_t k = 0; k < f.members.size(); ++k) {
     const Member& m = f.members[k];
     const int number = static_cast<int>(k + 1);
     const double L = axis(f, number).length;
     const double r = m.ea > 0 ? std::sqrt(m.ei / m.ea) : NAN;
-    out.push_back({number, std::to_string(m.i) + " to " + std::to_string(m.j),
-                   with(L, u, Dimension::kLength), with(m.ea, u, Dimension::kForce),
-                   with(m.ei, u, Dimension::kStiffness),
-                   std::isfinite(r) ? with(r, u, Dimension::kLength) : "-"});
+    out.push_back({number, std::to_string(m.i) + " to " + std::to_string(m.j), six(L),
+                   six(m.ea), six(m.ei), std::isfinite(r) ? six(r) : "-"});
   }
   return out;
 }
