@@ -61,7 +61,7 @@ enum Rank { kPanelExtreme, kMemberExtreme, kEndValue, kJointNumber, kMemberName 
 constexpr double kLeastWidth = kSvgWidth, kGap = 10, kHeadingHeight = 40, kLegendHeight = 26;
 // Room round the frame in a panel: for the bands' labels beside it, the
 // title and the combinations above, the notes below.
-constexpr double kSide = 130, kTitle = 46, kAbove = 44, kBelow = 50, kNotes = 44;
+constexpr double kSide = 130, kTitle = 46, kAbove = 90, kBelow = 90, kNotes = 44;
 // The bands stand out at most kBandPx from their member.
 constexpr double kBandPx = 55;
 // The shortest member and the smallest storey stand at least kReadable px
@@ -239,7 +239,13 @@ class Values {
   // smallest's; a dot is drawn there.
   // `joint` where the section is a member's end (0 inside it): a value
   // written at a joint already is not written again there.
-  void want(Document& svg, const Pick& pick, bool largest, Pt dot, Pt up, int rank, int joint) {
+  //
+  // Spots: beside the dot, then led from it; where `curve` is given (the
+  // line the pick marks) and the dot is at its end `end` (0 or 1), along
+  // the curve inward from that end instead, clear of the joint; with `end`
+  // -1, along the whole curve (a value the member keeps).
+  void want(Document& svg, const Pick& pick, bool largest, Pt dot, Pt up, int rank, int joint,
+            const audit::page::Curve* curve = nullptr, int end = 0) {
     const std::string value = audit::diagram_value(pick.value, moment_);
     if (value == audit::diagram_value(0, moment_)) return;
     for (const Written& w : written_)
@@ -252,20 +258,34 @@ class Values {
     Label l = labels_.make(governs ? kPanelExtreme : rank, std::fabs(pick.value),
                            value + " " + by(pick), governs ? "governing" : "value");
     const Pt out = (largest ? 1.0 : -1.0) * up;
-    audit::page::spots_around(l, dot, out);
-    audit::page::spots_led(l, dot, out);
+    if (curve != nullptr && end >= 0) {
+      // Beside the curve inward from the joint, as pframe-plot writes an
+      // end's value.
+      audit::page::spots_near_end(l, *curve, end);
+    } else if (curve != nullptr) {
+      audit::page::spots_along(l, *curve);
+    } else {
+      audit::page::spots_around(l, dot, out);
+      audit::page::spots_led(l, dot, out);
+    }
     labels_.want(l);
   }
 
  private:
   // The combination that governs, and the units of its patterned cases
-  // that it takes.
+  // that it takes; their count where the list would be longer than
+  // kLongestUnits characters (the report lists them).
   std::string by(const Pick& pick) const {
     const Combination& c = r_.combinations[static_cast<std::size_t>(
         e_.combinations[static_cast<std::size_t>(pick.combination)])];
     const std::string units = choice_text(c, pick.units);
-    return units.empty() ? c.name : c.name + " (" + units + ")";
+    if (units.empty()) return c.name;
+    if (units.size() <= kLongestUnits) return c.name + " (" + units + ")";
+    std::size_t count = 0;
+    for (const std::vector<int>& present : pick.units) count += present.size();
+    return c.name + " (" + std::to_string(count) + " units)";
   }
+  static constexpr std::size_t kLongestUnits = 28;
 
   struct Written {
     std::string value;
@@ -351,9 +371,10 @@ double draw_panel(Document& svg, double top, double width, const Results& r, con
     svg.polygon(band, "band");
     svg.polyline(high, "largest");
     svg.polyline(low, "smallest");
-    // No label over the curves' ends, where they meet the member.
-    for (const Pt& q : {high.front(), high.back(), low.front(), low.back()})
-      labels.avoid({q.x - 1.5, q.y - 1.5, q.x + 1.5, q.y + 1.5});
+    // No label over the curves or the member.
+    audit::page::keep_line_clear(labels, high, 1);
+    audit::page::keep_line_clear(labels, low, 1);
+    audit::page::keep_line_clear(labels, {base(0), base(mc.me->length)}, 2);
   }
   audit::page::draw_members(svg, o, "member");
   audit::page::draw_supports(svg, labels, o);
@@ -370,17 +391,51 @@ double draw_panel(Document& svg, double top, double width, const Results& r, con
     const std::size_t q = static_cast<std::size_t>(qi);
     const audit::Member& ends = frame.member(me.member);
     const auto joint_at = [&](double x) { return x == 0 ? ends.i : (x == me.length ? ends.j : 0); };
+    // The largest's and the smallest's line as the label placer reads a
+    // curve: the value between two samples on the straight line between
+    // them, the side the line marks.
+    const auto line_of = [&](bool largest) {
+      const std::vector<CurveSample>* samples = &mc.samples;
+      const Pt out = (largest ? 1.0 : -1.0) * up;
+      const Placing at = p;
+      const audit::Axis axis = a;
+      audit::page::Curve c;
+      c.length = me.length, c.scale = k, c.along = p.dir(a.c, a.s);
+      c.at = [=](double x) {
+        const auto it = std::lower_bound(
+            samples->begin(), samples->end(), x,
+            [](const CurveSample& s, double v) { return s.x < v; });
+        double v = 0;
+        if (it == samples->begin() || it == samples->end()) {
+          const CurveSample& s = it == samples->end() ? samples->back() : *it;
+          v = largest ? s.largest : s.smallest;
+        } else {
+          const CurveSample& s1 = *it;
+          const CurveSample& s0 = *(it - 1);
+          const double t = s1.x > s0.x ? (x - s0.x) / (s1.x - s0.x) : 1;
+          v = largest ? s0.largest + t * (s1.largest - s0.largest)
+                      : s0.smallest + t * (s1.smallest - s0.smallest);
+        }
+        const Pt b = at.at(axis.px(x), axis.py(x));
+        return audit::page::CurvePoint{b, b + (v * ordinate) * up, out};
+      };
+      return c;
+    };
+    const audit::page::Curve high = line_of(true), low = line_of(false);
+    const auto end_of = [&](double x) { return x == 0 ? 0 : (x == me.length ? 1 : -1); };
     const auto extreme = [&](const Extreme& x, bool largest, int rank) {
-      values.want(svg, x.pick, largest, point(x.x, x.pick.value), up, rank, joint_at(x.x));
+      const int end = end_of(x.x);
+      values.want(svg, x.pick, largest, point(x.x, x.pick.value), up, rank, joint_at(x.x),
+                  end >= 0 ? (largest ? &high : &low) : nullptr, end);
     };
     if (quantity == Quantity::kN && constant_along(me, qi)) {
       // N that keeps its value: once, at the middle.
       const double mid = 0.5 * me.length;
       const SectionRow& row = me.rows.front();
       values.want(svg, row.largest[q], true, point(mid, row.largest[q].value), up, kMemberExtreme,
-                  0);
+                  0, &high, -1);
       values.want(svg, row.smallest[q], false, point(mid, row.smallest[q].value), up,
-                  kMemberExtreme, 0);
+                  kMemberExtreme, 0, &low, -1);
       continue;
     }
     // The member's largest and smallest, then what governs at either end
@@ -390,7 +445,7 @@ double draw_panel(Document& svg, double top, double width, const Results& r, con
     for (const SectionRow* row : {&me.rows.front(), &me.rows.back()}) {
       const auto [pick, largest] = governing(*row, qi);
       values.want(svg, *pick, largest, point(row->x, pick->value), up, kEndValue,
-                  joint_at(row->x));
+                  joint_at(row->x), largest ? &high : &low, end_of(row->x));
     }
   }
   audit::page::want_joint_numbers(labels, o, kJointNumber);

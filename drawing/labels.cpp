@@ -77,8 +77,8 @@ std::vector<Box> LabelPlacer::leader_boxes(Pt from, const Box& b, Pt& to) {
   std::vector<Box> out;
   const double span = length(to - from);
   // Boxes of 2 px every 3 px, short of both ends: the leader leaves its dot
-  // and meets its label.
-  for (double t = 4; t + 2 < span; t += 3) {
+  // (and the lines that meet there) and meets its label.
+  for (double t = 7; t + 2 < span; t += 3) {
     const Pt q = from + (t / span) * (to - from);
     out.push_back({q.x - 1, q.y - 1, q.x + 1, q.y + 1});
   }
@@ -91,8 +91,12 @@ void LabelPlacer::place(Document& svg) {
   });
   for (const Label& l : labels_) {
     bool placed = false;
-    const bool anchored = !std::isnan(l.anchor.x);
-    for (const Pt& c : l.spots) {
+    for (std::size_t k = 0; k < l.spots.size(); ++k) {
+      const Pt& c = l.spots[k];
+      const bool anchored =
+          !std::isnan(l.anchor.x) && std::any_of(l.led.begin(), l.led.end(), [&](const auto& r) {
+            return k >= r.first && k < r.second;
+          });
       const Box b{c.x - l.w / 2, c.y - l.h / 2, c.x + l.w / 2, c.y + l.h / 2};
       if (!fits(b)) continue;
       if (anchored) {
@@ -110,7 +114,11 @@ void LabelPlacer::place(Document& svg) {
       placed = true;
       break;
     }
-    if (!placed) ++left_out_;
+    if (placed) continue;
+    if (l.listed > 0)
+      listed_.push_back(l);
+    else
+      ++left_out_;
   }
   labels_.clear();
 }
@@ -127,7 +135,7 @@ Pt beside(const Label& l, Pt p, Pt push, double gap) {
 
 void spots_around(Label& l, Pt p, Pt push) {
   const Pt across = turned(push);
-  for (double gap : {4.0, 10.0, 20.0})
+  for (double gap : {2.0, 6.0, 10.0, 20.0})
     for (double shift : {0.0, 12.0, -12.0, 24.0, -24.0})
       l.spots.push_back(beside(l, p + shift * across, push, gap));
 }
@@ -151,15 +159,17 @@ void spots_beside(Label& l, const std::function<Pt(double)>& at, Pt normal) {
 void spots_led(Label& l, Pt anchor, Pt push) {
   l.anchor = anchor;
   const Pt across = turned(push);
+  const std::size_t first = l.spots.size();
   for (double gap : {22.0, 36.0, 52.0, 70.0})
-    for (double shift : {0.0, 18.0, -18.0, 36.0, -36.0, 60.0, -60.0})
+    for (double shift : {0.0, 18.0, -18.0, 36.0, -36.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0})
       l.spots.push_back(beside(l, anchor + shift * across, push, gap));
+  l.led.emplace_back(first, l.spots.size());
 }
 
 void spot_across(Label& l, Pt base, Pt out) { l.spots.push_back(beside(l, base, -1.0 * out, 3)); }
 
 void spots_along(Label& l, const Curve& curve) {
-  for (double gap : {5.0, 15.0})
+  for (double gap : {5.0, 10.0, 15.0, 22.0})
     for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
       const CurvePoint c = curve.at(t * curve.length);
       l.spots.push_back(beside(l, c.drawn, c.out, gap));
@@ -181,7 +191,17 @@ void spots_near_end(Label& l, const Curve& curve, int end) {
     offsets.push_back(o);
   if (offsets.front() + extent > span) offsets = {0.5 * span};  // a span too short
   auto at = [&](double o) { return curve.at((end ? span - o : o) / curve.scale); };
-  for (double gap : {5.0, 15.0, 27.0})
+  // Only as far in as the curve keeps to the end's side: past a change of
+  // sign the label would stand on the other side of its member.
+  const Pt side = at(0).out;
+  for (std::size_t k = 1; k < offsets.size(); ++k) {
+    const Pt here = at(offsets[k]).out;
+    if (here.x * side.x + here.y * side.y <= 0) {
+      offsets.resize(k);
+      break;
+    }
+  }
+  for (double gap : {5.0, 10.0, 15.0, 21.0, 27.0, 35.0, 45.0})
     for (double o : offsets) {
       const CurvePoint c = at(o);
       l.spots.push_back(beside(l, c.drawn, c.out, gap));
@@ -192,6 +212,9 @@ void spots_near_end(Label& l, const Curve& curve, int end) {
     const CurvePoint c = at(o);
     spot_across(l, c.base, c.out);
   }
+  // Last, across the base and further out, led back over it to the curve.
+  spots_led(l, first.base, -1.0 * first.out);
+  l.anchor = first.drawn;
 }
 
 void spots_at_peak(Label& l, Pt peak, Pt out, Pt base) {

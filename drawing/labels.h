@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/svg_writer.h"
@@ -26,13 +27,19 @@ struct Label {
   double w = 0, h = 0;    // its box: the text's, 2 px wider and 1 px higher
   std::vector<Pt> spots;  // centres to try, the best first
   // What the label tells of (a dot, an end of a curve), where spots_led()
-  // set it: a label placed further than kLeaderFrom from it is joined to it
-  // by a leader line, which no later label covers.
+  // set it, and the spots that it added ([first, last) into spots): a label
+  // placed at one of those, further than kLeaderFrom from the anchor, is
+  // joined to it by a leader line, which no later label covers.
   Pt anchor{NAN, NAN};
+  std::vector<std::pair<std::size_t, std::size_t>> led;
+  // A drawing's number (> 0) for a label it can write in a list instead:
+  // where such a label finds no spot, place() hands it back (listed()) and
+  // does not count it as left out.
+  int listed = 0;
 };
 
 // How far a label's box may stand from its anchor without a leader, px.
-inline constexpr double kLeaderFrom = 10;
+inline constexpr double kLeaderFrom = 18;
 
 // The look of a leader line (class leader), for a drawing's style sheet.
 CssRule leader_rule();
@@ -64,6 +71,10 @@ class LabelPlacer {
   // none).
   int left_out() const { return left_out_; }
   std::string left_out_note() const;
+  // Labels a drawing could not write after all, counted with the others.
+  void count_left_out(int count) { left_out_ += count; }
+  // The labels with a list number that found no spot, in the order placed.
+  const std::vector<Label>& listed() const { return listed_; }
 
  private:
   // The cells of the grid that a box meets, clamped to the grid: false where
@@ -90,6 +101,7 @@ class LabelPlacer {
   int columns_ = 0, rows_ = 0;
   std::vector<std::vector<int>> cells_;  // indices into taken_, row by row
   std::vector<Label> labels_;
+  std::vector<Label> listed_;
   int left_out_ = 0;
 };
 
@@ -146,7 +158,8 @@ void spots_along(Label& label, const Curve& curve);
 
 // The value at one end of the curve (end 0 at its start, 1 at its end):
 // beside the curve inside the span, from that end inward in steps of 6 px,
-// no further than the middle, then further out; then across the base.
+// no further than the middle nor than the curve keeps the end's side, then
+// further out, then led from further out; then across the base.
 void spots_near_end(Label& label, const Curve& curve, int end);
 
 // A peak of the curve at `peak`, the curve's side `out`, over `base`: around

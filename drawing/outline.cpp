@@ -175,6 +175,17 @@ void keep_members_clear(LabelPlacer& labels, const Outline& o) {
   }
 }
 
+void keep_line_clear(LabelPlacer& labels, const std::vector<Pt>& points, double half) {
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    const Pt a = points[k - 1], b = points[k];
+    const int steps = whole_within(length(b - a) / 4, 0, 100000) + 1;
+    for (int n = 0; n <= steps; ++n) {
+      const Pt q = a + (static_cast<double>(n) / steps) * (b - a);
+      labels.avoid({q.x - half, q.y - half, q.x + half, q.y + half});
+    }
+  }
+}
+
 void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank) {
   for (int j = 1; j <= static_cast<int>(o.joints.size()); ++j) {
     Label number = labels.make(rank, 0, std::to_string(j), "jointno");

@@ -62,6 +62,11 @@ void draw_joint_marks(Document& svg, LabelPlacer& labels, const Outline& o, bool
 // a number stands between the members rather than on one.
 void keep_members_clear(LabelPlacer& labels, const Outline& o);
 
+// A polyline kept clear of labels: small boxes every 4 px along it, `half`
+// px either side (a label's text over a line reads badly, and a line that
+// ends at a value reads as its sign).
+void keep_line_clear(LabelPlacer& labels, const std::vector<Pt>& points, double half);
+
 // Each joint's number (class jointno), all round it, first away from its
 // members; wanted at `rank`.
 void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank);

@@ -208,6 +208,21 @@ void draw_outline(Document& svg, const MemberDiagram& md) {
   svg.polyline(outline, moment ? "line-m" : "line-d");
 }
 
+// The outline kept clear of labels, in small boxes every 4 px along it, so
+// that no label's text runs into it (a line ending at a value reads as its
+// sign).
+void keep_outline_clear(Panel& p, const MemberDiagram& md) {
+  for (std::size_t k = 1; k < md.s.size(); ++k) {
+    const Pt a = md.base(md.s[k - 1].x) + (md.v[k - 1] * md.ordinate) * md.up;
+    const Pt b = md.base(md.s[k].x) + (md.v[k] * md.ordinate) * md.up;
+    const int steps = page::whole_within(page::length(b - a) / 4, 0, 4000) + 1;
+    for (int n = 0; n <= steps; ++n) {
+      const Pt q = a + (static_cast<double>(n) / steps) * (b - a);
+      p.labels.avoid({q.x - 1, q.y - 1, q.x + 1, q.y + 1});
+    }
+  }
+}
+
 // A member whose value is the same all along (as printed at both ends, and
 // at every station): one label says it all.
 bool constant(const MemberDiagram& md, const Texts& texts, double largest) {
@@ -414,12 +429,12 @@ void plan_end(Plan& plan, Panel& p, const Context& c, const Texts& texts,
   const int shared = plan.share(md, e);
   plan.members[md.m].stated.push_back(text);
   if (text == texts.zero) return;
-  // A member's larger end moment is what a reader checks it for: it ranks
-  // with the values at supports.
+  // A member's larger end moment is what a reader checks it for: it goes
+  // before every other value.
   const double other = md.printed[texts.at + 3 * (1 - e)];
   const bool larger_moment = texts.moment && std::fabs(end) >= std::fabs(other);
-  Label l = p.labels.make(texts.rank(text, c.support(joint) || larger_moment), std::fabs(end),
-                          text, "value");
+  Label l = p.labels.make(larger_moment ? kEndMoment : texts.rank(text, c.support(joint)),
+                          std::fabs(end), text, "value");
   page::spots_near_end(l, joined(pieces), e);
   auto& ends = plan.members[md.m].ends;
   ends.insert(e == 0 ? ends.begin() : ends.end(), {shared, std::move(l)});
@@ -583,9 +598,15 @@ void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity) {
     return;
   }
   // The largest value stands out 14 % of the frame's size from its member,
-  // within 20 to 55 px.
+  // within 20 to 55 px, and no further than 30 % of the shortest member's
+  // length on the page: the diagrams of the beams either side of a storey
+  // then leave its columns room for their values.
   const double frame_px = c.size * p.k;
-  const double ordinate = std::clamp(0.14 * frame_px, 20.0, 55.0) / d.largest;
+  double shortest = HUGE_VAL;
+  for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m)
+    if (axis(c.frame, m).length > 0) shortest = std::min(shortest, axis(c.frame, m).length * p.k);
+  const double most = std::clamp(0.4 * shortest, 20.0, 55.0);
+  const double ordinate = std::clamp(0.14 * frame_px, 20.0, most) / d.largest;
   const Texts texts(d, quantity);
 
   const int count = static_cast<int>(c.frame.members.size());
@@ -602,6 +623,7 @@ void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity) {
     const MemberDiagram& md = mds[m - 1];
     Plan::Member& own = plan.members[m];
     draw_outline(svg, md);
+    keep_outline_clear(p, md);
     if (own.flat) p.labels.want(std::move(*own.flat));
     for (Plan::End& e : own.ends)
       if (plan.writes(m, e.shared)) p.labels.want(std::move(e.label));

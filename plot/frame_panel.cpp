@@ -297,13 +297,13 @@ class Loads {
   }
 
  public:
-  // The notes, once every load has been seen.
+  // The notes, once every load has been seen, each with its number in
+  // notes_said() so that one without room goes in the list.
   void notes() {
     for (const auto& [member, said] : said_)
       for (const Said& s : said) {
-        Label l = p_.labels.make(
-            kLoadNote, 0, s.times > 1 ? s.text + " x" + std::to_string(s.times) : s.text,
-            "special");
+        const std::string text = s.times > 1 ? s.text + " x" + std::to_string(s.times) : s.text;
+        Label l = p_.labels.make(kLoadNote, 0, text, "special");
         page::spots_around(l, s.at, s.push);
         // Then anywhere beside the member, either side, further out, and
         // led from its middle.
@@ -311,9 +311,13 @@ class Loads {
         page::spots_beside(l, [&](double t) { return a + t * (b - a); }, s.push);
         page::spots_led(l, 0.5 * (a + b), s.push);
         page::spots_led(l, 0.5 * (a + b), -1.0 * s.push);
+        listed_.push_back({member, text});
+        l.listed = static_cast<int>(listed_.size());
         p_.labels.want(l);
       }
   }
+  // By a label's list number: its member and its words.
+  const std::vector<std::pair<int, std::string>>& notes_said() const { return listed_; }
 
  private:
   struct Said {
@@ -323,6 +327,7 @@ class Loads {
     Pt start, end;  // the member's ends
   };
   std::map<int, std::vector<Said>> said_;
+  std::vector<std::pair<int, std::string>> listed_;
 
   // More arrows than a member's length on the page holds at 16 px apart:
   // a bound that no member within its panel reaches.
@@ -416,15 +421,51 @@ void runs_of_one_load(Loads& drawing, const Context& c, const std::vector<Member
   }
 }
 
-// Returns whether some loads were drawn as their sum.
-bool loads(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
+// Whether some loads were drawn as their sum, and the notes by their list
+// number.
+struct LoadsDrawn {
+  bool summed = false;
+  std::vector<std::pair<int, std::string>> notes;
+};
+
+LoadsDrawn loads(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
   Loads drawing(svg, p, c, o);
   const DrawnLoads drawn = drawn_loads(c.frame);
   runs_of_one_load(drawing, c, drawn.members);
   for (const JointLoad& l : drawn.joints) drawing.joint_load(l);
   for (const MemberLoad& l : drawn.members) drawing.member_load(l);
   drawing.notes();
-  return drawn.summed;
+  return {drawn.summed, drawing.notes_said()};
+}
+
+// The list of the notes that found no room: "T1 20, T2 -10, T0 5: m3 m11",
+// one entry for each wording, wrapped to `width` px. Returns its lines.
+std::vector<std::string> list_lines(const std::vector<Label>& missed,
+                                    const std::vector<std::pair<int, std::string>>& notes,
+                                    double width) {
+  std::vector<std::pair<std::string, std::vector<int>>> by_words;
+  for (const Label& l : missed) {
+    const auto& [member, text] = notes.at(static_cast<std::size_t>(l.listed - 1));
+    auto it = std::find_if(by_words.begin(), by_words.end(),
+                           [&](const auto& e) { return e.first == text; });
+    if (it == by_words.end()) it = by_words.insert(by_words.end(), {text, {}});
+    it->second.push_back(member);
+  }
+  std::vector<std::string> lines;
+  for (auto& [text, members] : by_words) {
+    std::sort(members.begin(), members.end());
+    std::string line = text + " on";
+    for (const int m : members) {
+      const std::string word = " m" + std::to_string(m);
+      if (style_sheet().text_width(line + word, "special") > width) {
+        lines.push_back(line);
+        line = "   ";
+      }
+      line += word;
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 Six member_displacements(const Context& c, int m, const Axis& a) {
@@ -439,6 +480,9 @@ std::string sci(double value, int digits) {
   std::snprintf(text, sizeof text, "%.*E", digits, value);
   return text;
 }
+
+// The room round the frame (kFrameRoomX) holds a displacement this long, px.
+constexpr double kMostDeformed = 80;
 
 // The deformed shape; returns the note under the panel.
 std::string deformed(Document& svg, Panel& p, const Context& c) {
@@ -455,7 +499,12 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
   if (largest <= place_rounding(c.frame))
     return "Nothing moves beyond rounding (largest displacement " +
            sci(largest, 1) + "): the frame is drawn undeformed";
-  const double scale = 0.1 * c.size / largest;
+  // The largest displacement drawn 1/10 of the frame's size, but no longer
+  // than kMostDeformed px, which the room round the frame holds: on a long
+  // beam a tenth of its length would run through the panels under it.
+  const double most = std::min(kMostDeformed, 0.2 * std::min(p.w, p.h)) / p.k;
+  const bool capped = 0.1 * c.size > most;
+  const double scale = (capped ? most : 0.1 * c.size) / largest;
   for (int m = 1; m <= static_cast<int>(c.frame.members.size()); ++m) {
     const Axis a = axis(c.frame, m);
     std::vector<Pt> pts;
@@ -467,30 +516,47 @@ std::string deformed(Document& svg, Panel& p, const Context& c) {
   // One line that fits its panel at any scale (%.4G and %.3E are at most 9
   // characters each here).
   char text[160];
-  std::snprintf(text, sizeof text,
-                "Deformed shape (blue) x %.4G: the largest displacement, "
-                "%.3E, is 1/10 of the frame size",
-                scale, largest);
+  if (capped)
+    std::snprintf(text, sizeof text,
+                  "Deformed shape (blue) x %.4G: the largest displacement, "
+                  "%.3E, drawn %.0f px long",
+                  scale, largest, most * p.k);
+  else
+    std::snprintf(text, sizeof text,
+                  "Deformed shape (blue) x %.4G: the largest displacement, "
+                  "%.3E, is 1/10 of the frame size",
+                  scale, largest);
   return text;
 }
 
 }  // namespace
 
-void frame_panel(Document& svg, Panel& p, const Context& c) {
+int frame_panel(Document& svg, Panel& p, const Context& c) {
   const page::Outline o = outline_of(p, c);
   page::draw_members(svg, o, "member");
   const std::string shape = deformed(svg, p, c);
-  const bool summed = loads(svg, p, c, o);
+  const LoadsDrawn drawn = loads(svg, p, c, o);
   page::draw_supports(svg, p.labels, o);
   page::draw_joint_marks(svg, p.labels, o, true);
   page::keep_members_clear(p.labels, o);
   numbers_and_ties(svg, p, c, o);
   member_names(p, c, o);
   p.labels.place(svg);
+  // What found no room beside its member, listed over the notes.
+  const std::vector<std::string> list = list_lines(p.labels.listed(), drawn.notes, p.w - 24);
+  const int lines = list.empty() ? 0 : static_cast<int>(list.size()) + 1;  // and its head
+  if (lines > 0 && p.list >= lines * kListLine) {
+    double y = p.y + p.h - 55 - p.list + 12;
+    svg.text({p.x + 12, y}, "Said here for want of room beside the member:", "special", "start");
+    for (const std::string& line : list) svg.text({p.x + 12, y += kListLine}, line, "special", "start");
+  } else {
+    p.labels.count_left_out(static_cast<int>(p.labels.listed().size()));
+  }
   panel_notes(svg, p, shape,
-              summed ? "Loads at one joint, and of one kind at one place of a member, drawn as "
-                       "their sum"
-                     : "");
+              drawn.summed ? "Loads at one joint, and of one kind at one place of a member, "
+                             "drawn as their sum"
+                           : "");
+  return lines;
 }
 
 }  // namespace plot

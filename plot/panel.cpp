@@ -8,9 +8,9 @@
 
 namespace plot {
 
-Panel::Panel(double x, double y, double w, double h)
-    : x(x), y(y), w(w), h(h),
-      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 55}) {}
+Panel::Panel(double x, double y, double w, double h, double list)
+    : x(x), y(y), w(w), h(h), list(list),
+      labels(style_sheet(), {x + 2, y + 26, x + w - 2, y + h - 55 - list}) {}
 
 double fitted_scale(double w, double h, double bw, double bh) {
   const double cw = w - kFrameRoomX, ch = h - kFrameRoomY;
@@ -20,7 +20,7 @@ double fitted_scale(double w, double h, double bw, double bh) {
 
 void place(Panel& p, const Context& c, double k) {
   const double left = 0.5 * kFrameRoomX, top = 100;
-  const double cw = p.w - kFrameRoomX, ch = p.h - kFrameRoomY;
+  const double cw = p.w - kFrameRoomX, ch = p.h - kFrameRoomY - p.list;
   const double bw = c.xmax - c.xmin, bh = c.ymax - c.ymin;
   p.k = k;
   p.ox = p.x + left + (cw - p.k * bw) / 2 - p.k * c.xmin;

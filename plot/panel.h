@@ -26,6 +26,7 @@ using page::Pt;
 enum Rank {
   kJointNumber,
   kLoadNote,    // load values, ties, imposed displacements and temperatures
+  kEndMoment,   // a member's larger end moment, what it is checked for
   kKeyValue,    // a diagram's largest and smallest value, values at supports
   kOtherValue,  // the other end values and extremes
   kMemberName,
@@ -55,8 +56,10 @@ struct Context {
 // One panel: a page rectangle, the model's place in it, and its labels,
 // which keep clear of the title above and the notes below.
 struct Panel {
-  Panel(double x, double y, double w, double h);
-  double x, y, w, h;
+  // `list`: px at the bottom, above the notes, kept for a list of what
+  // found no room beside its member.
+  Panel(double x, double y, double w, double h, double list = 0);
+  double x, y, w, h, list;
   double k = 1, ox = 0, oy = 0;  // page = (ox + k x, oy - k y)
   page::LabelPlacer labels;
 
@@ -99,8 +102,15 @@ void joint_marks(Document& svg, Panel& p, const Context& c, bool frame_panel);
 // The local forces at end i (f1, f2, f3) of a printed line NI .. MJ.
 std::array<double, 3> end_i(const Six& printed);
 
-// The panels' contents, after their frame and title.
-void frame_panel(Document& svg, Panel& p, const Context& c);
+// The lines of the list under the frame panel: the load notes that found no
+// room beside their member, grouped by their words, each with the members
+// it applies to.
+inline constexpr double kListLine = 15;
+
+// The panels' contents, after their frame and title. The frame panel
+// returns how many lines its list needs; it writes them where the panel
+// keeps room for as many.
+int frame_panel(Document& svg, Panel& p, const Context& c);
 void diagram(Document& svg, Panel& p, const Context& c, Quantity quantity);
 
 }  // namespace plot

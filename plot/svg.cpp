@@ -24,6 +24,9 @@ constexpr double kReadable = 120, kMostPanel = 24000;
 // growing with the square root of the load (the area its labels need),
 // up to kMostGrowth times.
 constexpr double kLoadsReadable = 8, kMostGrowth = 1.6;
+// Room for a diagram's largest ordinate (55 px) and its label, either side
+// of a member.
+constexpr double kDiagramRoom = 2 * (55 + 20);
 // The room under the panels for the legend.
 constexpr double kLegendRoom = 24;
 
@@ -153,47 +156,62 @@ std::string render_svg(const Picture& picture) {
   const double growth = std::clamp(std::sqrt(per_member / kLoadsReadable), 1.0, kMostGrowth);
   const double k =
       page::readable_scale(fit_k, xs, ys, lengths, kReadable * growth, kMostPanel);
-  const double pw = std::max(least_w, k * bw + kFrameRoomX),
-               ph = std::max(least_h, k * bh + kFrameRoomY);
-  const bool stacked = pw > 2.5 * ph && pw > least_w;
+  const double pw = std::max(least_w, k * bw + kFrameRoomX);
+  const bool stacked = pw > 2.5 * std::max(least_h, k * bh + kFrameRoomY) && pw > least_w;
+  // One under the other, a panel is as high as its frame with the room for
+  // the loads, supports and notes, and for the diagrams either side of a
+  // beam (kDiagramRoom); two by two, at least a quarter of the least page.
+  const double base_h = stacked ? k * bh + kFrameRoomY + kDiagramRoom
+                                : std::max(least_h, k * bh + kFrameRoomY);
   const int across = stacked ? 1 : 2;
   const double page_w = std::max<double>(kSvgWidth, across * pw + (across + 1) * gap);
-  const double page_h = 40 + band_height + (4 / across) * (ph + gap) + gap + kLegendRoom;
 
-  Document svg(drawing_head(), static_cast<int>(std::ceil(page_w)),
-               static_cast<int>(std::ceil(page_h)), style_sheet(), kLoadColour);
-  const double width = page_w - 28;
-  svg.text({14, 24}, style_sheet().fitted(picture.title, "heading", width), "heading",
-           "start");
-  for (std::size_t k = 0; k < band.size(); ++k)
-    svg.text({14, 42 + 15.0 * k}, style_sheet().fitted(band[k], "warning", width),
-             "warning", "start");
+  // Drawn once; where the frame panel's list of notes needs room, drawn
+  // again with the panels that much higher (the frame keeps its place in
+  // its panel, so the list is the same).
+  const auto draw = [&](double list, int& lines) {
+    const double ph = base_h + list;
+    const double page_h = 40 + band_height + (4 / across) * (ph + gap) + gap + kLegendRoom;
+    Document svg(drawing_head(), static_cast<int>(std::ceil(page_w)),
+                 static_cast<int>(std::ceil(page_h)), style_sheet(), kLoadColour);
+    const double width = page_w - 28;
+    svg.text({14, 24}, style_sheet().fitted(picture.title, "heading", width), "heading",
+             "start");
+    for (std::size_t n = 0; n < band.size(); ++n)
+      svg.text({14, 42 + 15.0 * n}, style_sheet().fitted(band[n], "warning", width),
+               "warning", "start");
 
-  const double top = 40 + band_height;
-  std::vector<Panel> panels;
-  panels.reserve(4);
-  for (int n = 0; n < 4; ++n) {
-    panels.emplace_back(gap + (n % across) * (gap + pw), top + (n / across) * (gap + ph), pw, ph);
-    place(panels.back(), c, k);
-  }
-  legend(svg, top + (4 / across) * (ph + gap) + 14);
+    const double top = 40 + band_height;
+    std::vector<Panel> panels;
+    panels.reserve(4);
+    for (int n = 0; n < 4; ++n) {
+      panels.emplace_back(gap + (n % across) * (gap + pw), top + (n / across) * (gap + ph), pw,
+                          ph, n == 0 ? list : 0.0);
+      place(panels.back(), c, k);
+    }
+    legend(svg, top + (4 / across) * (ph + gap) + 14);
 
-  svg.open_group("frame");
-  panel_frame(svg, panels[0], "Frame, supports, loads and deformed shape");
-  frame_panel(svg, panels[0], c);
-  svg.close_group();
-
-  const char* titles[3] = {"Axial force N (tension positive)", "Shear force Q",
-                           "Bending moment M"};
-  const char* ids[3] = {"axial", "shear", "moment"};
-  const Quantity kinds[3] = {Quantity::kN, Quantity::kQ, Quantity::kM};
-  for (int k = 0; k < 3; ++k) {
-    svg.open_group(ids[k]);
-    panel_frame(svg, panels[k + 1], titles[k]);
-    diagram(svg, panels[k + 1], c, kinds[k]);
+    svg.open_group("frame");
+    panel_frame(svg, panels[0], "Frame, supports, loads and deformed shape");
+    lines = frame_panel(svg, panels[0], c);
     svg.close_group();
-  }
-  return svg.finish();
+
+    const char* titles[3] = {"Axial force N (tension positive)", "Shear force Q",
+                             "Bending moment M"};
+    const char* ids[3] = {"axial", "shear", "moment"};
+    const Quantity kinds[3] = {Quantity::kN, Quantity::kQ, Quantity::kM};
+    for (int n = 0; n < 3; ++n) {
+      svg.open_group(ids[n]);
+      panel_frame(svg, panels[n + 1], titles[n]);
+      diagram(svg, panels[n + 1], c, kinds[n]);
+      svg.close_group();
+    }
+    return svg.finish();
+  };
+  int lines = 0;
+  std::string drawn = draw(0, lines);
+  if (lines > 0) drawn = draw(lines * kListLine + 6, lines);
+  return drawn;
 }
 
 }  // namespace plot

@@ -1,11 +1,14 @@
 # The envelope drawing's own tests: the frame drawn as pframe-plot draws it
-# (the example portal, 2 clamped feet; a portal of two bays, 3), and the
+# (the example portal, 2 clamped feet; a portal of two bays, 3; the office
+# frame of 5 bays and 9 storeys, 6, written by plot/tests/data/make_large.py),
+# and the
 # values that govern continuous beams of four and five spans under patterned
 # load, against their closed forms.
 if(Python3_FOUND)
   set(COMBINE_FRAMES
     portal ${CMAKE_SOURCE_DIR}/examples/portal.combo 2
-    two_bay ${CMAKE_CURRENT_SOURCE_DIR}/data/two_bay/two_bay.combo 3)
+    two_bay ${CMAKE_CURRENT_SOURCE_DIR}/data/two_bay/two_bay.combo 3
+    office ${CMAKE_CURRENT_SOURCE_DIR}/data/office/office.combo 6)
   while(COMBINE_FRAMES)
     list(POP_FRONT COMBINE_FRAMES name file supports)
     add_test(NAME combine_frame_${name}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/labels.h"
+#include "drawing/outline.h"
 #include "drawing/svg_writer.h"
 
 namespace audit::page {
@@ -216,6 +217,43 @@ TEST_F(Placer, RankThenWeightThenTheOrderWanted) {
   EXPECT_EQ(placer.left_out_note(), "1 label left out where labels would overlap");
 }
 
+// A label at a led spot far from its anchor is joined to it by a leader,
+// which later labels keep clear of; a led spot whose leader would cross a
+// taken box is passed over; a spot not led gets no leader however far.
+TEST_F(Placer, LeadersJoinFarSpotsToTheirAnchor) {
+  Label far = at(0, 0, {{100, 40}, {100, 160}});
+  far.anchor = {100, 100};
+  far.led = {{0, 2}};
+  placer.avoid({95, 60, 105, 64});  // across the way up: the leader to 40 crosses it
+  placer.want(far);
+  Label plain = at(0, 0, {{40, 40}});
+  plain.anchor = {40, 100};  // not led: no leader
+  placer.want(plain);
+  placer.want(at(1, 0, {{100, 130}, {150, 130}}));  // on the leader down: moves
+  placer.place(svg);
+  const std::string out = svg.finish();
+  EXPECT_FALSE(has(out, drawn("100.0", "43.8")));
+  EXPECT_TRUE(has(out, drawn("100.0", "163.8")));
+  // From the anchor to the nearest point of the box, 160 - 6.9 down.
+  EXPECT_TRUE(has(out, "<line x1=\"100.0\" y1=\"100.0\" x2=\"100.0\" y2=\"153.1\" class=\"leader\"/>"));
+  EXPECT_EQ(out.find("y1=\"100.0\" x2=\"40.0\""), std::string::npos);
+  EXPECT_TRUE(has(out, drawn("150.0", "133.8")));
+  EXPECT_EQ(placer.left_out(), 0);
+}
+
+// A label its drawing can list elsewhere is handed back, not counted.
+TEST_F(Placer, AListedLabelWithoutRoomIsHandedBack) {
+  placer.want(at(0, 0, {{100, 100}}));
+  Label listed = at(1, 0, {{100, 100}});
+  listed.listed = 7;
+  placer.want(listed);
+  placer.want(at(1, 0, {{101, 101}}));
+  placer.place(svg);
+  EXPECT_EQ(placer.left_out(), 1);
+  ASSERT_EQ(placer.listed().size(), 1u);
+  EXPECT_EQ(placer.listed()[0].listed, 7);
+}
+
 TEST_F(Placer, BoxesThatTouchDoNotOverlap) {
   placer.avoid({50, 50, 60, 60});
   EXPECT_TRUE(placer.fits({60, 50, 70, 60}));   // shares an edge
@@ -329,11 +367,12 @@ TEST_F(Placer, SchemesOfSpots) {
   const double half_w = 16.014 / 2, half_h = 13.87 / 2;
   Label around = placer.make(0, 0, "10", "value");
   spots_around(around, {0, 0}, {1, 0});
-  ASSERT_EQ(around.spots.size(), 15u);  // 3 gaps x 5 shifts
+  ASSERT_EQ(around.spots.size(), 20u);  // 4 gaps (2, 6, 10, 20) x 5 shifts
   EXPECT_NEAR(around.spots[1].x, half_w + 2, 1e-12);  // shifted 12 across
   EXPECT_NEAR(around.spots[1].y, 12, 1e-12);
-  EXPECT_NEAR(around.spots[14].x, half_w + 20, 1e-12);
-  EXPECT_NEAR(around.spots[14].y, -24, 1e-12);
+  EXPECT_NEAR(around.spots[19].x, half_w + 20, 1e-12);
+  EXPECT_NEAR(around.spots[19].y, -24, 1e-12);
+  EXPECT_TRUE(around.led.empty());  // beside its point: no leader
 
   Label round = placer.make(0, 0, "10", "value");
   spots_all_round(round, {0, 0}, {0, 1});  // away from the members: down
@@ -346,7 +385,7 @@ TEST_F(Placer, SchemesOfSpots) {
 
   Label name = placer.make(0, 0, "10", "value");
   spots_beside(name, [](double t) { return Pt{100 * t, 0}; }, {0, 1});
-  ASSERT_EQ(name.spots.size(), 20u);  // 2 gaps x 5 places x 2 sides
+  ASSERT_EQ(name.spots.size(), 66u);  // 3 gaps x 11 places x 2 sides
   EXPECT_NEAR(name.spots[0].x, 35, 1e-12);
   EXPECT_NEAR(name.spots[0].y, half_h + 3, 1e-12);
   EXPECT_NEAR(name.spots[1].y, -(half_h + 3), 1e-12);
@@ -358,31 +397,57 @@ TEST_F(Placer, SchemesOfSpots) {
 
   Label flat = placer.make(0, 0, "10", "value");
   spots_along(flat, curve);
-  ASSERT_EQ(flat.spots.size(), 13u);  // 2 gaps x 5 places, 3 across
+  // 4 gaps x 5 places, 44 led from the middle (4 gaps x 11 shifts), 3
+  // across.
+  ASSERT_EQ(flat.spots.size(), 67u);
   EXPECT_NEAR(flat.spots[0].x, 50, 1e-12);
-  EXPECT_NEAR(flat.spots[0].y, -20 - (half_h + 3), 1e-12);
-  EXPECT_NEAR(flat.spots[12].x, 70, 1e-12);
-  EXPECT_NEAR(flat.spots[12].y, half_h + 3, 1e-12);  // across the base
+  EXPECT_NEAR(flat.spots[0].y, -20 - (half_h + 5), 1e-12);
+  ASSERT_EQ(flat.led.size(), 1u);
+  EXPECT_EQ(flat.led[0], std::make_pair(std::size_t{20}, std::size_t{64}));
+  EXPECT_NEAR(flat.anchor.x, 50, 1e-12);
+  EXPECT_NEAR(flat.anchor.y, -20, 1e-12);
+  EXPECT_NEAR(flat.spots[20].y, -20 - (half_h + 22), 1e-12);  // the nearest led
+  EXPECT_NEAR(flat.spots[66].x, 70, 1e-12);
+  EXPECT_NEAR(flat.spots[66].y, half_h + 3, 1e-12);  // across the base
 
   // From end j inward: centres 10.007 px (half the box and 2) to 46.007 px
-  // (no further than the middle) in, every 6 px: 7 places, 3 gaps, across.
+  // (no further than the middle) in, every 6 px: 7 places x 7 gaps, 44 led
+  // from the nearest, 7 across, 44 led across the base.
   Label end = placer.make(0, 0, "10", "value");
   spots_near_end(end, curve, 1);
-  ASSERT_EQ(end.spots.size(), 28u);
+  ASSERT_EQ(end.spots.size(), 144u);
   EXPECT_NEAR(end.spots[0].x, 100 - (half_w + 2), 1e-9);
   EXPECT_NEAR(end.spots[6].x, 100 - (half_w + 2 + 36), 1e-9);
-  EXPECT_NEAR(end.spots[27].y, half_h + 3, 1e-12);
+  EXPECT_NEAR(end.spots[99].y, half_h + 3, 1e-12);  // the last across
+  ASSERT_EQ(end.led.size(), 2u);
+  EXPECT_EQ(end.led[0], std::make_pair(std::size_t{49}, std::size_t{93}));
+  EXPECT_EQ(end.led[1], std::make_pair(std::size_t{100}, std::size_t{144}));
+  EXPECT_NEAR(end.anchor.y, -20, 1e-12);  // led from the curve, either way
+  EXPECT_GT(end.spots[100].y, 0);         // the led ones across: under the base
   // A span shorter than the label: its middle only.
   curve.length = 10;
   Label short_end = placer.make(0, 0, "10", "value");
   spots_near_end(short_end, curve, 0);
-  ASSERT_EQ(short_end.spots.size(), 4u);
-  for (const Pt& s : short_end.spots) EXPECT_NEAR(s.x, 5, 1e-12);
+  ASSERT_EQ(short_end.spots.size(), 96u);  // 7 gaps, 44 led, 1 across, 44 led
+  for (std::size_t k = 0; k < 7; ++k) EXPECT_NEAR(short_end.spots[k].x, 5, 1e-12);
+  EXPECT_NEAR(short_end.spots[51].x, 5, 1e-12);
+
+  // A curve that changes sign half way: spots near end i only as far in as
+  // the curve keeps the end's side, so none stands on the other side.
+  Curve turning;
+  turning.length = 100, turning.scale = 1, turning.along = {1, 0};
+  turning.at = [](double x) {
+    const double side = x < 20 ? -1 : 1;
+    return CurvePoint{{x, 0}, {x, 20 * side}, {0, side}};
+  };
+  Label kept = placer.make(0, 0, "10", "value");
+  spots_near_end(kept, turning, 0);
+  for (std::size_t k = 0; k < 49; ++k) EXPECT_LT(kept.spots[k].y, 0) << k;
 
   Label peak = placer.make(0, 0, "10", "value");
   spots_at_peak(peak, {50, -20}, {0, -1}, {50, 0});
-  ASSERT_EQ(peak.spots.size(), 16u);  // around it, then across
-  EXPECT_NEAR(peak.spots[15].y, half_h + 3, 1e-12);
+  ASSERT_EQ(peak.spots.size(), 65u);  // around it, led from it, then across
+  EXPECT_NEAR(peak.spots[64].y, half_h + 3, 1e-12);
 
   // The right-hand side of a jump at x = 50: clear of the corner along the
   // base by half the box and 2, 10 or 22 px.
@@ -394,6 +459,39 @@ TEST_F(Placer, SchemesOfSpots) {
   EXPECT_NEAR(corner.spots[5].x, 50 + half_w + 22, 1e-12);
   EXPECT_NEAR(corner.spots[6].x, 50 + half_w + 2, 1e-12);
   EXPECT_NEAR(corner.spots[6].y, half_h + 3, 1e-12);
+}
+
+}  // namespace
+}  // namespace audit::page
+
+namespace audit::page {
+namespace {
+
+// The page's scale: the fit where every member and storey is readable at
+// it, else readable px over the shortest of them, within the most.
+TEST(ReadableScale, TheShortestMemberOrStoreyDecides) {
+  struct Row {
+    const char* name;
+    std::vector<double> xs, ys, lengths;
+    double fit, readable, most, expected;
+  };
+  const Row rows[] = {
+      // A portal 6 by 4 fitted at 100 px/m: its shortest, 4 m, is 400 px.
+      {"fits", {0, 0, 6, 6}, {0, 4, 4, 0}, {4, 6, 4}, 100, 120, 24000, 100},
+      // A beam cut into 1 m pieces fitted at 20 px/m: 120 px/m.
+      {"short member", {0, 1, 2, 30}, {0, 0, 0, 0}, {1, 1, 28}, 20, 120, 24000, 120},
+      // Members 6 m long, but levels 0.5 m apart (a mezzanine): 240 px/m.
+      {"small storey", {0, 6, 0, 6}, {0, 0.5, 3, 3}, {6, 6, 6}, 20, 120, 24000, 240},
+      // The page's most: 24000 px over 30 m is 800 px/m, below 1200.
+      {"at most", {0, 0.1, 30}, {0, 0, 0}, {0.1, 29.9}, 20, 120, 24000, 800},
+      // Joints 1E-9 apart stand at one level and a member that short counts
+      // for nothing.
+      {"coincident", {0, 1e-9, 6}, {0, 1e-9, 0}, {1e-9, 6}, 20, 120, 24000, 20},
+  };
+  for (const Row& r : rows)
+    EXPECT_NEAR(readable_scale(r.fit, r.xs, r.ys, r.lengths, r.readable, r.most), r.expected,
+                1e-9)
+        << r.name;
 }
 
 }  // namespace
