@@ -61,10 +61,25 @@ std::string digits_words(int digits) {
                      : std::to_string(digits) + " significant digits";
 }
 
+// Where a bound is, and the scale it is measured against.
+std::string bound_place(bool at_joint, int where, int component) {
+  const std::string at =
+      at_joint ? "joint " + std::to_string(where) + "'s " + kDisplacementName[component]
+               : "member " + std::to_string(where) + "'s " + kForceName[component];
+  const std::string scale =
+      at_joint ? (component < 2 ? "the largest translation" : "the rotation scale")
+               : (component % 3 == 2 ? "the moment scale" : "the largest force");
+  return scale + ", at " + at;
+}
+
 std::string trust_line(const Trust& t) {
   if (!t.known) return "Trust: no double-precision solution to measure it by\n";
-  if (t.relative == 0)
-    return "Trust: every error bound within the printed digits\n";
+  if (t.relative == 0) {
+    if (t.digits == 7) return "Trust: every error bound within the printed digits\n";
+    return "Trust: every error bound within the printed digits; " + digits_words(t.digits) +
+           " by the largest bound, " + sci(t.bound) + " of " +
+           bound_place(t.bound_at_joint, t.bound_where, t.bound_component) + "\n";
+  }
   const std::string where =
       t.at_joint ? "joint " + std::to_string(t.where) + "'s " +
                        kDisplacementName[t.component]

@@ -157,6 +157,27 @@ def check_tables(program, plan, workdir):
                         close(text, j[column], f"{name} {bound} {kind} {text_row[0]} {column} JSON")
                         close(text, r[column], f"{name} {bound} {kind} {text_row[0]} {column} CSV")
 
+    # Each trust line's digits are those its own bound gives: d digits hold
+    # while the bound is at most 5E-(d+1)... 5 x 10^-d of its scale, so
+    # d = floor(log10(5 / bound)) (3 at least where the printed digits hide
+    # every bound), and the document says the same.
+    trusts = re.findall(r"^Combination (\S+) = .*?^(Trust: [^\n]*)", report, re.M | re.S)
+    for name, line in trusts:
+        m = re.search(r"(\d) significant digits? .*?(\d\.\d\dE[-+]\d\d)", line)
+        digits = int(m.group(1)) if m else (7 if "within the printed digits" in line else None)
+        if m:
+            bound = float(m.group(2))
+            step = 0.005 * 10 ** int(m.group(2)[-3:])
+            allowed = {min(7, max(0, math.floor(math.log10(5 / b)))) for b in (bound - step, bound + step)}
+            if "within the printed digits" in line:
+                allowed = {max(3, a) for a in allowed}
+            if digits not in allowed:
+                fail(f"{name}: {line!r} claims {digits} digits, its bound gives {allowed}")
+        if digits is not None and by_name[name]["trusted_digits"] not in (digits, None):
+            fail(f"{name}: the text trusts {digits} digits, the document {by_name[name]['trusted_digits']}")
+    if not trusts:
+        fail("no trust line found")
+
     # Each envelope's sections, once each, value for value.
     sections = text_sections(report)
     quantities = ["N", "Q", "M"]
