@@ -7,6 +7,12 @@ its frame-wide maxima against the three-moment equation.
 
     check_report.py tables PFRAME-COMBINE PLAN WORKDIR
     check_report.py beam   PFRAME-COMBINE PLAN WORKDIR
+    check_report.py plot   PFRAME-PLOT PFRAME-COMBINE PFRAME-CHECK DATAFILE WORKDIR
+
+The last: pframe-plot's JSON of one load case is a combination of
+pframe-combine's document: the combination C = G of that one case has the
+same values, REAL for REAL (a factor of 1 sums nothing and rounds nothing);
+its reactions are the text report's, and its findings pframe-check's.
 """
 import csv
 import html.parser
@@ -38,6 +44,10 @@ def close(text, value, what):
         unit = 10.0 ** (int(exponent) - digits)
     else:
         unit = 10.0 ** -len(text.split(".")[1]) if "." in text else 1.0
+        # The companions' own tables show seven significant digits at most,
+        # zeros after them (120000000.000).
+        if float(text) != 0:
+            unit = max(unit, 10.0 ** (math.floor(math.log10(abs(float(text)))) - 6))
     if abs(float(text) - float(value)) > unit / 2 * (1 + 1e-6) + 1e-12:
         fail(f"{what}: text {text}, table {value}")
 
@@ -284,7 +294,66 @@ def check_beam(program, plan, workdir):
         fail(f"the middle support's moment: {middle}, the closed form {-3 / 28 * qL2:.4f}")
 
 
+def check_plot(plot, combine, check, data, workdir):
+    shutil.rmtree(workdir, ignore_errors=True)
+    workdir.mkdir(parents=True)
+    local = workdir / data.name
+    shutil.copy(data, local)
+    text = subprocess.run([plot, local.name, "-o", "d.svg", "--json", "d.json"], cwd=workdir,
+                          capture_output=True, text=True)
+    if text.returncode != 0:
+        sys.exit(f"pframe-plot {data}: status {text.returncode}\n{text.stderr}")
+    case = json.loads((workdir / "d.json").read_text())
+    if case.get("schema") != 1 or case.get("written_by") != "pframe-plot":
+        fail(f"the document's head: {case.get('written_by')}, schema {case.get('schema')}")
+    (workdir / "one.combo").write_text(f"case G {local.name}\ncombination C = G\n")
+    document = json.loads(run(combine, workdir / "one.combo", workdir, "--json"))
+    combination = document["combinations"][0]
+    if case["patterned"] is not False or combination["patterned"] is not False:
+        fail("a load case is no patterned combination")
+    # pframe-plot's digits are the checker's (differences the printed digits
+    # hide do not count); a combination's are never more than its largest
+    # error bound gives, hidden or not: never more than pframe-plot's.
+    if combination["trusted_digits"] > case["trusted_digits"]:
+        fail(f"trusted_digits: pframe-plot {case['trusted_digits']}, "
+             f"pframe-combine {combination['trusted_digits']}")
+    for kind in ("displacements", "end_forces", "reactions"):
+        if case["values"][kind] != combination["values"][kind]:
+            fail(f"{kind}: pframe-plot and pframe-combine differ")
+    # The text's reactions, each within half a unit of its last digit.
+    rows = re.findall(r"^\s+(\d+)\s+(\S+)\s+(\S+)\s+(\S+)$",
+                      text.stdout.split("Support reactions")[1].split("\n\n")[0], re.M)
+    if len(rows) != len(case["values"]["reactions"]):
+        fail(f"{len(rows)} reactions in the text, {len(case['values']['reactions'])} in JSON")
+    for row, r in zip(rows, case["values"]["reactions"]):
+        for k, name in enumerate(("RX", "RY", "RM")):
+            if row[k + 1] == "-":
+                if r[name] is not None:
+                    fail(f"joint {row[0]} {name}: free in the text only")
+            else:
+                close(row[k + 1], r[name], f"joint {row[0]} {name}")
+    m = re.search(r"sum X = (\S+)", text.stdout)
+    # The sum printed to three significant digits.
+    if m:
+        if abs(float(m.group(1)) - case["equilibrium"]["sum"]["X"]) > abs(float(m.group(1))) * 0.01 + 1e-30:
+            fail(f"sum X: text {m.group(1)}, JSON {case['equilibrium']['sum']['X']}")
+    checked = subprocess.run([check, "--json", local.name], cwd=workdir,
+                             capture_output=True, text=True).stdout.splitlines()
+    findings = [json.loads(l) for l in checked]
+    summary = [f for f in findings if f.get("summary")]
+    if len(summary) != 1:
+        fail(f"pframe-check --json: {len(summary)} summary lines")
+    if [f for f in findings if not f.get("summary")] != case["findings"]:
+        fail("the findings differ from pframe-check's")
+
+
 def main():
+    if sys.argv[1] == "plot":
+        plot, combine, check, data, workdir = sys.argv[2:7]
+        check_plot(plot, combine, check, pathlib.Path(data).resolve(), pathlib.Path(workdir))
+        for f in FAILURES[:40]:
+            print(f)
+        return 1 if FAILURES else 0
     mode, program, plan, workdir = sys.argv[1:5]
     plan, workdir = pathlib.Path(plan).resolve(), pathlib.Path(workdir)
     if mode == "tables":
