@@ -226,9 +226,9 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     // The checker's doubts about the file come first, then the report.
     const audit::FileCheck check = audit::check_file(data);
     words.put(checker_text(data, check.findings));
-    words.put(report_text(findings));
+    words.put(report_text(findings, units));
 
-    const std::string drawing = drawing_of(data, analysis, findings, check.findings);
+    const std::string drawing = drawing_of(data, analysis, findings, check.findings, units);
     if (!output.write(drawing, message)) return failed(err_fd, 1, message);
     if (!json.path.empty() &&
         !json.output.write(report_json(data, analysis, findings, check.findings, units),
