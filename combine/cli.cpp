@@ -29,8 +29,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
-    "[--svg FILE] [--html FILE]\n"
-    "                      [--data DIR] [--units \"FORCE LENGTH\"] [--jobs N]\n";
+    "[--svg FILE] [--html FILE] [--data DIR] [--units \"FORCE LENGTH\"] [--jobs N]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +

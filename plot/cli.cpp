@@ -25,8 +25,7 @@ namespace plot {
 namespace {
 
 const char kUsage[] =
-    "Usage: pframe-plot DATAFILE [-o OUT.svg] [--json FILE] [--html FILE]\n"
-    "                  [--units \"FORCE LENGTH\"]\n"
+    "Usage: pframe-plot DATAFILE [-o OUT.svg] [--json FILE] [--html FILE] [--units \"FORCE LENGTH\"]\n"
     "\n"
     "Analyses DATAFILE as pframe does (same reader, same single-precision\n"
     "arithmetic, no questions asked) and writes a diagram of the frame, its\n"
@@ -114,7 +113,9 @@ Ending not_drawn(const std::string& data, Words& words) {
 
 // One line and where the help is, as every companion answers.
 Ending usage_error(int fd, const std::string& message) {
-  say(fd, "pframe-plot: " + message + "\nTry 'pframe-plot --help'.\n");
+  const std::string usage(kUsage);
+  say(fd, "pframe-plot: " + message + "\n" + usage.substr(0, usage.find('\n') + 1) +
+              "Try 'pframe-plot --help'.\n");
   return Ending{2, 0, 0};
 }
 
