@@ -123,12 +123,23 @@ std::vector<CsvTable> report_csv(const Results& r) {
       for (const char* what : {"", "_combination", "_units"})
         head.push_back(std::string(quantity_name(q)) + "_" + which + what);
   sections += head_row(head);
-  extremes += csv_row({"envelope", "member", "quantity", "extreme", "value", "x",
-                       "side", "combination", "units"});
+  // Where units are declared, a table whose rows hold values of different
+  // kinds names each row's unit in a last column.
+  const bool unit_column = r.units.declared();
+  const auto with_column = [&](std::vector<std::string> fields, const std::string& unit) {
+    if (unit_column) fields.push_back(unit);
+    return csv_row(fields);
+  };
+  extremes += with_column({"envelope", "member", "quantity", "extreme", "value", "x (" +
+                           r.units.of(audit::Dimension::kLength) + ")", "side", "combination", "units"},
+                          "unit");
+  if (!unit_column)
+    extremes.replace(extremes.find("x ()"), 4, "x");
   for (std::string* t : {&joint_reactions, &joint_displacements})
-    *t += csv_row({"envelope", "joint", "direction", "largest",
-                   "largest_combination", "largest_units", "smallest",
-                   "smallest_combination", "smallest_units"});
+    *t += with_column({"envelope", "joint", "direction", "largest",
+                       "largest_combination", "largest_units", "smallest",
+                       "smallest_combination", "smallest_units"},
+                      "unit");
   for (const Envelope& e : r.envelopes) {
     const auto by = [&](const Pick& p) -> const Combination& {
       return r.combinations[static_cast<std::size_t>(
@@ -155,11 +166,13 @@ std::vector<CsvTable> report_csv(const Results& r) {
           const bool jump = std::any_of(
               me.rows.begin(), me.rows.end(),
               [&](const SectionRow& row) { return row.x == x.x && row.jump; });
-          extremes += csv_row({e.name, std::to_string(me.member),
-                               quantity_name(q), largest ? "largest" : "smallest",
-                               real_number(x.pick.value), double_number(x.x),
-                               side_word(x.side, jump), by(x.pick).name,
-                               choice_text(by(x.pick), x.pick.units)});
+          extremes += with_column({e.name, std::to_string(me.member),
+                                   quantity_name(q), largest ? "largest" : "smallest",
+                                   real_number(x.pick.value), double_number(x.x),
+                                   side_word(x.side, jump), by(x.pick).name,
+                                   choice_text(by(x.pick), x.pick.units)},
+                                  r.units.of(q == Quantity::kM ? audit::Dimension::kMoment
+                                                               : audit::Dimension::kForce));
         }
       }
     }
@@ -167,14 +180,20 @@ std::vector<CsvTable> report_csv(const Results& r) {
       const std::vector<JointEnvelope>& rows =
           is_reaction ? e.reactions : e.displacements;
       std::string& table = is_reaction ? joint_reactions : joint_displacements;
-      for (const JointEnvelope& j : rows)
-        table += csv_row({e.name, std::to_string(j.joint),
-                          is_reaction ? kDirection[j.direction]
-                                      : kDisplacementName[j.direction],
-                          real_number(j.largest.value), by(j.largest).name,
-                          choice_text(by(j.largest), j.largest.units),
-                          real_number(j.smallest.value), by(j.smallest).name,
-                          choice_text(by(j.smallest), j.smallest.units)});
+      for (const JointEnvelope& j : rows) {
+        const audit::Dimension d =
+            is_reaction ? (j.direction == 2 ? audit::Dimension::kMoment : audit::Dimension::kForce)
+                        : (j.direction == 2 ? audit::Dimension::kRotation
+                                            : audit::Dimension::kLength);
+        table += with_column({e.name, std::to_string(j.joint),
+                              is_reaction ? kDirection[j.direction]
+                                          : kDisplacementName[j.direction],
+                              real_number(j.largest.value), by(j.largest).name,
+                              choice_text(by(j.largest), j.largest.units),
+                              real_number(j.smallest.value), by(j.smallest).name,
+                              choice_text(by(j.smallest), j.smallest.units)},
+                             r.units.of(d));
+      }
     }
   }
   return out;
