@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,9 +242,9 @@ class Values {
   // written at a joint already is not written again there.
   //
   // Spots: beside the dot, then led from it; where `curve` is given (the
-  // line the pick marks) and the dot is at its end `end` (0 or 1), along
-  // the curve inward from that end instead, clear of the joint; with `end`
-  // -1, along the whole curve (a value the member keeps).
+  // line the pick marks) and the dot is at its end `end` (0 or 1), beside
+  // the dot and then along the curve inward from that end; with `end` -1,
+  // along the whole curve (a value the member keeps).
   void want(Document& svg, const Pick& pick, bool largest, Pt dot, Pt up, int rank, int joint,
             const audit::page::Curve* curve = nullptr, int end = 0) {
     const std::string value = audit::diagram_value(pick.value, moment_);
@@ -252,15 +253,19 @@ class Values {
       if (w.value == value && ((joint > 0 && w.joint == joint) || audit::page::length(w.dot - dot) < 6))
         return;
     written_.push_back({value, dot, joint});
-    const bool governs = largest ? pick.value >= d_.highest : pick.value <= d_.lowest;
+    // The frame's extreme as printed: the sections the curve is drawn from
+    // may find it a rounding's width beyond the pick's own section.
+    const std::string extreme = audit::force_text(largest ? d_.highest : d_.lowest);
+    const bool governs = audit::force_text(pick.value) == extreme;
     svg.circle(dot, 2.2, "peak");
     if (governs) svg.circle(dot, 5, "extreme");
     Label l = labels_.make(governs ? kPanelExtreme : rank, std::fabs(pick.value),
                            value + " " + by(pick), governs ? "governing" : "value");
     const Pt out = (largest ? 1.0 : -1.0) * up;
     if (curve != nullptr && end >= 0) {
-      // Beside the curve inward from the joint, as pframe-plot writes an
-      // end's value.
+      // Beside the dot (a support moment over its support), else beside the
+      // curve inward from the joint, as pframe-plot writes an end's value.
+      audit::page::spots_around(l, dot, out);
       audit::page::spots_near_end(l, *curve, end);
     } else if (curve != nullptr) {
       audit::page::spots_along(l, *curve);
@@ -321,8 +326,9 @@ bool constant_along(const MemberEnvelope& me, int qi) {
          same([&](const SectionRow& row) { return row.smallest[q].value; });
 }
 
-// One panel of one envelope, its top at `top`; returns its height.
-double draw_panel(Document& svg, double top, double width, const Results& r, const Envelope& e,
+// One panel of one envelope, `w` px wide from `left`, its top at `top`;
+// returns its height.
+double draw_panel(Document& svg, double left, double top, double w, const Results& r, const Envelope& e,
                   Quantity quantity, const Quantities& d, double k) {
   const audit::Frame& frame = r.study->frame;
   const Extent ext = extent_of(frame);
@@ -334,13 +340,13 @@ double draw_panel(Document& svg, double top, double width, const Results& r, con
   p.k = k;
   const double frame_px = k * std::max(ext.xmax - ext.xmin, ext.ymax - ext.ymin);
   const double ordinate = ordinate_of(d, frame_px);
-  p.ox = kGap + (width - 2 * kGap - k * (ext.xmax - ext.xmin)) / 2 - k * ext.xmin;
+  p.ox = left + (w - k * (ext.xmax - ext.xmin)) / 2 - k * ext.xmin;
   p.oy = 0 + k * ext.ymax;  // the highest joint at 0, for now
   const auto [above, below] = reach(d, quantity, p, ordinate, ext);
   const double frame_top = top + kTitle + kAbove + above;
   p.oy = frame_top + k * ext.ymax;
   const double height = kTitle + kAbove + above + k * (ext.ymax - ext.ymin) + below + kBelow + kNotes;
-  const double x0 = kGap, w = width - 2 * kGap;
+  const double x0 = left;
 
   svg.open_group("envelope-" + e.name + "-" + name);
   svg.rect(x0, top, w, height, "panel");
@@ -504,7 +510,14 @@ std::string render_svg(const Results& results) {
   const audit::Frame& frame = results.study->frame;
   const Extent ext = extent_of(frame);
   const double k = model_scale(frame, ext);
-  const double width = std::ceil(std::max(kLeastWidth, k * (ext.xmax - ext.xmin) + 2 * (kGap + kSide)));
+  const double bw = ext.xmax - ext.xmin, bh = ext.ymax - ext.ymin;
+  // An envelope's three panels one under the other, or side by side for a
+  // frame higher than wide (a tower reads best so).
+  const bool side_by_side = bh > bw;
+  const int across = side_by_side ? 3 : 1;
+  const double width = std::ceil(
+      std::max(kLeastWidth, across * (k * bw + 2 * kSide) + (across + 1) * kGap));
+  const double panel_w = (width - (across + 1) * kGap) / across;
 
   // Each quantity's curves first: a panel's height follows from them, and a
   // quantity zero everywhere takes one line.
@@ -513,9 +526,9 @@ std::string render_svg(const Results& results) {
     Quantity q;
     Quantities d;
     bool drawn;
+    double height = 0;
   };
   std::vector<Planned> planned;
-  double height = kHeadingHeight + kLegendHeight;
   for (const Envelope& e : results.envelopes)
     for (const Quantity q : kQuantities) {
       Quantities d = sample(results, e, q, k);
@@ -523,22 +536,42 @@ std::string render_svg(const Results& results) {
       planned.push_back({&e, q, std::move(d), drawn});
     }
   // The heights, worked out as the panels will be drawn.
-  std::vector<double> heights;
-  for (const Planned& pl : planned) {
+  for (Planned& pl : planned) {
     if (!pl.drawn) {
-      heights.push_back(kZeroLine);
+      pl.height = kZeroLine;
       continue;
     }
     Placing p;
     p.k = k;
     p.oy = k * ext.ymax;
-    const double ordinate =
-        ordinate_of(pl.d, k * std::max(ext.xmax - ext.xmin, ext.ymax - ext.ymin));
+    const double ordinate = ordinate_of(pl.d, k * std::max(bw, bh));
     const auto [above, below] = reach(pl.d, pl.q, p, ordinate, ext);
-    heights.push_back(kTitle + kAbove + above + k * (ext.ymax - ext.ymin) + below + kBelow +
-                      kNotes);
+    pl.height = kTitle + kAbove + above + k * bh + below + kBelow + kNotes;
   }
-  for (double h : heights) height += h + kGap;
+  // Envelope by envelope: its zero quantities' lines, then its panels, in a
+  // row or one under the other.
+  const auto layout = [&](const std::function<void(const Planned&, double, double)>& at) {
+    double y = kHeadingHeight + kLegendHeight;
+    for (std::size_t first = 0; first < planned.size(); first += 3) {
+      for (std::size_t n = first; n < first + 3; ++n)
+        if (!planned[n].drawn) at(planned[n], kGap, y), y += kZeroLine + kGap;
+      double row = 0;
+      int column = 0;
+      for (std::size_t n = first; n < first + 3; ++n) {
+        if (!planned[n].drawn) continue;
+        if (side_by_side) {
+          at(planned[n], kGap + column++ * (panel_w + kGap), y);
+          row = std::max(row, planned[n].height + kGap);
+        } else {
+          at(planned[n], kGap, y);
+          y += planned[n].height + kGap;
+        }
+      }
+      y += row;
+    }
+    return y;
+  };
+  const double height = layout([](const Planned&, double, double) {});
 
   const std::string head =
       std::string(kSvgMark) + ", which replaces this file when it draws again. -->\n";
@@ -552,21 +585,18 @@ std::string render_svg(const Results& results) {
             results.study->plan_path.substr(results.study->plan_path.rfind('/') + 1);
   svg.text({14, 26}, fitting(title, "heading", width - 28), "heading", "start");
   legend(svg, kHeadingHeight + 6);
-  double y = kHeadingHeight + kLegendHeight;
-  for (std::size_t n = 0; n < planned.size(); ++n) {
-    const Planned& pl = planned[n];
+  layout([&](const Planned& pl, double x, double y) {
     if (pl.drawn) {
-      draw_panel(svg, y, width, results, *pl.e, pl.q, pl.d, k);
-    } else {
-      svg.open_group("envelope-" + pl.e->name + "-" + quantity_name(pl.q));
-      svg.text({kGap + 12, y + 16},
-               "Envelope " + pl.e->name + ": " + quantity_name(pl.q) +
-                   " is zero along every member in every combination",
-               "zero", "start");
-      svg.close_group();
+      draw_panel(svg, x, y, panel_w, results, *pl.e, pl.q, pl.d, k);
+      return;
     }
-    y += heights[n] + kGap;
-  }
+    svg.open_group("envelope-" + pl.e->name + "-" + quantity_name(pl.q));
+    svg.text({x + 12, y + 16},
+             "Envelope " + pl.e->name + ": " + quantity_name(pl.q) +
+                 " is zero along every member in every combination",
+             "zero", "start");
+    svg.close_group();
+  });
   return svg.finish();
 }
 

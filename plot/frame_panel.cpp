@@ -48,6 +48,8 @@ void numbers_and_ties(Document& svg, Panel& p, const Context& c, const page::Out
           kLoadNote, 0, std::to_string(j) + ": " + dirs + " tied to " + std::to_string(other),
           "tielabel");
       page::spots_around(tie, q + 8.0 * unit(away - side), unit(away - side));
+      page::spots_all_round(tie, q, away);
+      page::spots_led(tie, q, unit(away - side));
       p.labels.want(tie);
     }
   }

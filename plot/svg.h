@@ -1,7 +1,8 @@
 // The diagram: one self-contained SVG document with four panels (the frame
 // with its supports, loads and deformed shape; N; Q; M). The writer and the
-// label placer it draws with are audit/svg_writer.h and audit/labels.h; the
-// panels are plot/frame_panel.cpp and plot/diagrams.cpp.
+// label placer it draws with are drawing/svg_writer.h and drawing/labels.h,
+// the frame's outline drawing/outline.h; the panels are plot/frame_panel.cpp
+// and plot/diagrams.cpp.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ namespace plot {
 // The drawing speaks of the frame in the companions' shared terms.
 using namespace audit;
 
+// The least page: a small frame is fitted to it, a larger one grows it.
 inline constexpr int kSvgWidth = 1240;
 inline constexpr int kSvgHeight = 1000;
 

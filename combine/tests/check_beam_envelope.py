@@ -41,6 +41,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "plot", "tests"))
 import check_svg as drawing  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_envelope_svg as envelope  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
 L, Q = 5.0, 10.0
@@ -69,12 +71,11 @@ def beam(spans):
     return "\n".join(lines) + "\n"
 
 
-def labels_of(svg, panel_id):
+def labels_of(svg, panel_id, classes=("value", "governing")):
     root = ET.parse(svg).getroot()
     for g in root.iter(SVG + "g"):
         if g.get("id") == panel_id:
-            return [t.text or "" for t in g.iter(SVG + "text")
-                    if t.get("class") in ("value", "governing")]
+            return [t.text or "" for t in g.iter(SVG + "text") if t.get("class") in classes]
     drawing.fail("no panel " + panel_id)
 
 
@@ -92,6 +93,13 @@ def check(binary, workdir, spans, chromium):
                          capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
     if run.returncode != 0:
         drawing.fail("pframe-combine exited %d:\n%s%s" % (run.returncode, run.stdout, run.stderr))
+    envelope.check_xml(svg, ["E"])
+    # N is zero along a beam under transverse load: one line of text, no panel.
+    root = ET.parse(svg).getroot()
+    axial = next(g for g in root.iter(SVG + "g") if g.get("id") == "envelope-E-N")
+    if axial.find(SVG + "rect") is not None or "N is zero" not in "".join(
+            t.text or "" for t in axial.iter(SVG + "text")):
+        drawing.fail("%d spans: N, zero everywhere, is not one line of text" % spans)
     labels = labels_of(svg, "envelope-E-M")
     for coefficient, units in EXPECTED[spans]:
         value = coefficient * QL2
@@ -103,6 +111,15 @@ def check(binary, workdir, spans, chromium):
             drawing.fail("%d spans: no label %.3f C (Q: %s) in the M panel; its labels: %r"
                          % (spans, value, units, labels))
         print("%d spans: %s (closed form %.4f)" % (spans, found[0], value))
+    # The frame's extremes, the most hogging support and the greatest span
+    # moment, stand out (class governing): the first support's coefficient
+    # is the largest of the supports', the first span's of the spans'.
+    governing = {t.split(" ", 1)[0] for t in labels_of(svg, "envelope-E-M", ("governing",))}
+    supports = EXPECTED[spans][:spans - 1]
+    for coefficient, _ in (max(supports), max(EXPECTED[spans][spans - 1:])):
+        if "%.3f" % (coefficient * QL2) not in governing:
+            drawing.fail("%d spans: %.3f is not marked as the frame's extreme: %r"
+                         % (spans, coefficient * QL2, governing))
     if chromium:
         root = ET.parse(svg).getroot()
         width, height = int(root.get("width")), int(root.get("height"))

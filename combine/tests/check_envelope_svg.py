@@ -6,13 +6,13 @@ check_envelope_svg.py [--browser] PFRAME_COMBINE COMBINATIONS WORKDIR
 
 Without --browser: the run succeeds, the SVG is well-formed XML that starts
 with pframe-combine's mark, with three panels (N, Q, M) for each envelope the
-report names, each with its frame, its members and either a band with its two
-lines or the note that the quantity is zero. With --browser: headless
-Chromium renders it to a PNG of the document's size, and lays it out in a page
-where a script reads every text element's box: no two may overlap by more
-than a touch, and each stays inside its panel (the layout and its tolerances
-are the drawing test's of pframe-plot, imported from plot/tests). Exits 77
-(skipped) when no browser is installed.
+report names, each with its frame, its members and a band with its two lines,
+or, for a quantity zero everywhere, the one line of text that says so. With
+--browser: headless Chromium renders it to a PNG of the document's size, and
+lays it out in a page where a script reads every text element's box: no two
+may overlap by more than a touch, and each stays inside its panel (the layout
+and its tolerances are the drawing test's of pframe-plot, imported from
+plot/tests). Exits 77 (skipped) when no browser is installed.
 """
 import os
 import re
@@ -62,6 +62,10 @@ def check_xml(svg, envelopes):
             panel = panels.get("envelope-%s-%s" % (name, quantity))
             if panel is None:
                 drawing.fail("no panel of %s for envelope %s" % (quantity, name))
+            zero = any("is zero along every member" in (t.text or "")
+                       for t in panel.iter(SVG + "text"))
+            if zero and panel.find(f"{SVG}rect[@class='panel']") is None:
+                continue  # a quantity zero everywhere: one line of text
             if panel.find(f"{SVG}rect[@class='panel']") is None:
                 drawing.fail("panel %s %s has no frame" % (name, quantity))
             if not panel.findall(f"{SVG}line[@class='member']"):
