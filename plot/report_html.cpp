@@ -1,11 +1,13 @@
 #include "plot/report_html.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "drawing/values.h"
 #include "files/html.h"
 #include "files/sha256.h"
+#include "frame/mechanics.h"
 #include "rules/model_words.h"
 
 namespace plot {
@@ -50,6 +52,62 @@ std::string report_html(const std::string& data, const std::string& bytes,
               {"Program", "pframe-plot " PFRAME_VERSION},
               {"Date", utc_now()},
               {"Units", u.sentence()}});
+
+  // The frame-wide maxima: along each member its ends and the extremes
+  // between, by the member's own mechanics from its printed end forces.
+  {
+    page.heading("Frame-wide maxima");
+    std::vector<std::vector<std::string>> rows;
+    const char* names[3] = {"N", "Q", "M"};
+    const audit::Quantity quantities[3] = {audit::Quantity::kN, audit::Quantity::kQ,
+                                           audit::Quantity::kM};
+    for (int q = 0; q < 3; ++q) {
+      double best = 0, at = 0;
+      int member = 0;
+      for (std::size_t m = 0; m < a.printed.size(); ++m) {
+        const audit::Beam b = audit::beam(a.frame, static_cast<int>(m + 1));
+        const audit::Six local = audit::local_from_printed(a.printed[m]);
+        const std::array<double, 3> end_i{local[0], local[1], local[2]};
+        std::vector<audit::Extreme> candidates = audit::extremes(b, end_i, quantities[q]);
+        candidates.push_back({0, audit::value(audit::section(b, end_i, 0), quantities[q])});
+        candidates.push_back(
+            {b.length, audit::value(audit::section(b, end_i, b.length, audit::Side::kLeft),
+                                    quantities[q])});
+        for (const audit::Extreme& e : candidates)
+          if (member == 0 || std::fabs(e.value) > std::fabs(best))
+            best = e.value, at = e.x, member = static_cast<int>(m + 1);
+      }
+      if (member == 0) continue;
+      char x[32];
+      std::snprintf(x, sizeof x, "%.6g", at);
+      rows.push_back({std::string("largest |") + names[q] + "|" +
+                          u.after(q == 2 ? Dimension::kMoment : Dimension::kForce),
+                      audit::force_text(best), "member " + std::to_string(member) + " at x = " + x});
+    }
+    const char* dn[3] = {"NX", "NY", "NF"};
+    for (int d = 0; d < 3; ++d) {
+      double best = 0;
+      int joint = 0;
+      for (std::size_t j = 0; j < a.displacement.size(); ++j)
+        if (joint == 0 || std::fabs(a.displacement[j][d]) > std::fabs(best))
+          best = a.displacement[j][d], joint = static_cast<int>(j + 1);
+      if (joint == 0) continue;
+      rows.push_back({std::string("largest displacement |") + dn[d] + "|" +
+                          u.after(d == 2 ? Dimension::kRotation : Dimension::kLength),
+                      displacement(best), "joint " + std::to_string(joint)});
+    }
+    const char* rn[3] = {"RX", "RY", "RM"};
+    for (int d = 0; d < 3; ++d) {
+      const Reaction* best = nullptr;
+      for (const Reaction& r : f.reactions)
+        if (r.held[d] && (!best || std::fabs(r.value[d]) > std::fabs(best->value[d]))) best = &r;
+      if (!best) continue;
+      rows.push_back({std::string("largest reaction |") + rn[d] + "|" +
+                          u.after(d == 2 ? Dimension::kMoment : Dimension::kForce),
+                      audit::force_text(best->value[d]), "joint " + std::to_string(best->joint)});
+    }
+    page.table({"quantity", "value", "where"}, rows, 1, 2);
+  }
 
   page.section("The model as entered");
   std::vector<std::vector<std::string>> rows;

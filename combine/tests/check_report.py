@@ -337,6 +337,25 @@ def check_plot(plot, combine, check, data, workdir):
     if m:
         if abs(float(m.group(1)) - case["equilibrium"]["sum"]["X"]) > abs(float(m.group(1))) * 0.01 + 1e-30:
             fail(f"sum X: text {m.group(1)}, JSON {case['equilibrium']['sum']['X']}")
+    # The frame-wide maxima of pframe-plot's report (the member's own
+    # mechanics from its printed end forces) and of pframe-combine's (its
+    # sections and their polynomial pieces), value for value.
+    subprocess.run([plot, local.name, "-o", "d.svg", "--html", "p.html"], cwd=workdir,
+                   capture_output=True, check=True)
+    run(combine, workdir / "one.combo", workdir, "--html", str(workdir / "c.html"),
+        "-o", str(workdir / "c.txt"))
+    mine, theirs = Tables(), Tables()
+    mine.feed((workdir / "p.html").read_text(encoding="utf-8"))
+    theirs.feed((workdir / "c.html").read_text(encoding="utf-8"))
+    a = {r[0]: r for r in mine.tables.get("Frame-wide maxima", [])[1:]}
+    b = {r[0]: r for r in theirs.tables.get("Frame-wide maxima of envelope ALL", [])[1:]}
+    if not a or sorted(a) != sorted(b):
+        fail(f"the maxima differ in their rows: {sorted(a)} and {sorted(b)}")
+    for what in a.keys() & b.keys():
+        x, y = a[what][1], b[what][1]
+        if x != y and abs(abs(float(x)) - abs(float(y))) > 1.5 * 10 ** -len(x.split("E")[0].split(".")[1]) * \
+                (10 ** int(x.split("E")[1]) if "E" in x else 1):
+            fail(f"{what}: pframe-plot {x} at {a[what][2]}, pframe-combine {y} at {b[what][2]}")
     checked = subprocess.run([check, "--json", local.name], cwd=workdir,
                              capture_output=True, text=True).stdout.splitlines()
     findings = [json.loads(l) for l in checked]
