@@ -97,6 +97,7 @@ std::string help_text() {
       "  unit NAME = MEMBER...        members whose loads go together\n"
       "  combination NAME = [FACTOR] CASE + [FACTOR] CASE - ...\n"
       "  envelope NAME = COMBINATION...   (without one: every combination)\n"
+      "  units FORCE LENGTH           the data files' units (units kN m), once\n"
       "\n"
       "  -o FILE      the report goes to FILE (- the standard output, the\n"
       "               default)\n"

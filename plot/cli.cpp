@@ -60,8 +60,9 @@ const char kUsage[] =
     "     (pframe's report and the checker's findings say why), or the\n"
     "     diagram or the report could not be written (a file that appeared\n"
     "     at OUT.svg meanwhile is kept)\n"
-    "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
-    "     (nothing is printed or written)\n";
+    "  2  a usage error, or OUT.svg exists and is not an earlier drawing, or\n"
+    "     the --json or --html FILE exists and is not an earlier document of\n"
+    "     pframe-plot (nothing is printed or written)\n";
 
 // The data file's name with its extension replaced: the dot of an extension
 // stands after the first character of the file's own name (.frame has none).
