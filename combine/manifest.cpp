@@ -31,12 +31,18 @@ std::string utc_now() {
 
 std::string table_words(const std::string& file) {
   static const std::map<std::string, std::string> words = {
-      {"combinations.csv", "each combination: its terms, whether it has a patterned case, the digits to trust"},
+      {"combinations.csv",
+       "each combination: its terms, whether it has a patterned case, the digits to trust"},
       {"displacements.csv", "each combination's joint displacements NX, NY (length) and NF (rad)"},
-      {"end_forces.csv", "each combination's member end forces NI, QI, NJ, QJ (force) and MI, MJ (force x length)"},
-      {"reactions.csv", "each combination's support reactions RX, RY (force) and RM (force x length)"},
-      {"envelope_sections.csv", "each envelope's largest and smallest N, Q, M at the sections of each member, with the governing combination"},
-      {"envelope_extremes.csv", "each envelope's extremes of N, Q, M along each member, where and under what"},
+      {"end_forces.csv",
+       "each combination's member end forces NI, QI, NJ, QJ (force) and MI, MJ (force x length)"},
+      {"reactions.csv",
+       "each combination's support reactions RX, RY (force) and RM (force x length)"},
+      {"envelope_sections.csv",
+       "each envelope's largest and smallest N, Q, M at the sections of each member, with the "
+       "governing combination"},
+      {"envelope_extremes.csv",
+       "each envelope's extremes of N, Q, M along each member, where and under what"},
       {"envelope_reactions.csv", "each envelope's largest and smallest reactions"},
       {"envelope_displacements.csv", "each envelope's largest and smallest joint displacements"},
   };
@@ -44,27 +50,23 @@ std::string table_words(const std::string& file) {
   return w == words.end() ? "a table" : w->second;
 }
 
-std::string manifest_text(const std::string& plan_path,
-                          const std::string& plan_bytes,
+std::string manifest_text(const std::string& plan_path, const std::string& plan_bytes,
                           const std::vector<std::string>& case_files,
                           const std::vector<CsvTable>& tables) {
   using audit::json_string;
-  std::string out = std::string(kJsonMark) + ", \"manifest\": 1" +
-                    ", \"version\": \"" PFRAME_VERSION "\"" +
-                    ", \"written\": " + json_string(utc_now()) + ",\n" +
-                    " \"combination_file\": {\"file\": " + json_string(plan_path) +
-                    ", \"sha256\": \"" + audit::sha256_hex(plan_bytes) + "\"},\n" +
-                    " \"case_files\": [";
+  std::string out =
+      std::string(kJsonMark) + ", \"manifest\": 1" + ", \"version\": \"" PFRAME_VERSION "\"" +
+      ", \"written\": " + json_string(utc_now()) + ",\n" +
+      " \"combination_file\": {\"file\": " + json_string(plan_path) + ", \"sha256\": \"" +
+      audit::sha256_hex(plan_bytes) + "\"},\n" + " \"case_files\": [";
   for (std::size_t k = 0; k < case_files.size(); ++k)
-    out += std::string(k ? ",\n  " : "\n  ") + "{\"file\": " +
-           json_string(case_files[k]) + ", \"sha256\": \"" +
-           file_sha(case_files[k]) + "\"}";
+    out += std::string(k ? ",\n  " : "\n  ") + "{\"file\": " + json_string(case_files[k]) +
+           ", \"sha256\": \"" + file_sha(case_files[k]) + "\"}";
   out += "],\n \"tables\": [";
   for (std::size_t k = 0; k < tables.size(); ++k)
-    out += std::string(k ? ",\n" : "\n") + "  {\"file\": " +
-           json_string(tables[k].file) + ", \"sha256\": \"" +
-           audit::sha256_hex(tables[k].text) + "\", \"holds\": " +
-           json_string(table_words(tables[k].file)) + "}";
+    out += std::string(k ? ",\n" : "\n") + "  {\"file\": " + json_string(tables[k].file) +
+           ", \"sha256\": \"" + audit::sha256_hex(tables[k].text) +
+           "\", \"holds\": " + json_string(table_words(tables[k].file)) + "}";
   return out + "]}\n";
 }
 

@@ -18,8 +18,7 @@ inline constexpr const char* kManifestFile = "manifest.json";
 
 // The manifest of `tables`, written by a run of `plan_path` (its bytes
 // `plan_bytes`) whose cases' data files are `case_files`.
-std::string manifest_text(const std::string& plan_path,
-                          const std::string& plan_bytes,
+std::string manifest_text(const std::string& plan_path, const std::string& plan_bytes,
                           const std::vector<std::string>& case_files,
                           const std::vector<CsvTable>& tables);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "combine/report_values.h"
 #include "combine/summary.h"
@@ -31,15 +30,6 @@ std::string place(double x) {
   return text;
 }
 
-std::string utc_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  gmtime_r(&now, &t);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &t);
-  return text;
-}
-
 std::string file_sha(const std::string& path) {
   std::string bytes, why;
   bool ask = false;
@@ -65,15 +55,13 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
   page.mark = std::string(kHtmlMark);
   page.section("Calculation report: " + study.plan_path);
   std::vector<std::pair<std::string, std::string>> facts{
-      {"Combination file", study.plan_path},
-      {"SHA-256", audit::sha256_hex(plan_bytes)}};
-  for (const Case& c : study.cases)
-  {
+      {"Combination file", study.plan_path}, {"SHA-256", audit::sha256_hex(plan_bytes)}};
+  for (const Case& c : study.cases) {
     facts.push_back({"Case " + c.name, c.path});
     facts.push_back({"SHA-256", file_sha(c.path)});
   }
   facts.push_back({"Program", "pframe-combine " PFRAME_VERSION});
-  facts.push_back({"Date", utc_now()});
+  facts.push_back({"Date", audit::utc_date()});
   facts.push_back({"Units", u.sentence()});
   page.facts(facts);
 
@@ -101,9 +89,10 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
   for (const audit::MemberWords& m : audit::member_words(frame))
     rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
   page.heading("Members");
-  page.table({"member", "joints", "length" + u.after(Dimension::kLength), "EA" + u.after(Dimension::kForce),
-              "EI" + u.after(Dimension::kStiffness),
-              "radius of gyration sqrt(EI/EA)" + u.after(Dimension::kLength)}, rows, 2);
+  page.table({"member", "joints", "length" + u.after(Dimension::kLength),
+              "EA" + u.after(Dimension::kForce), "EI" + u.after(Dimension::kStiffness),
+              "radius of gyration sqrt(EI/EA)" + u.after(Dimension::kLength)},
+             rows, 2);
   for (const Case& c : study.cases) {
     page.heading("Loads of case " + c.name + " (" + c.path + ")" +
                  (c.pattern ? ", patterned" : ""));
@@ -129,8 +118,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
 
   page.section("Cases and combinations");
   rows.clear();
-  for (const Case& c : study.cases)
-    rows.push_back({c.name, c.path, c.pattern ? "yes" : "no"});
+  for (const Case& c : study.cases) rows.push_back({c.name, c.path, c.pattern ? "yes" : "no"});
   page.table({"case", "data file", "patterned"}, rows, 9);
   rows.clear();
   for (std::size_t k = 0; k < r.combinations.size(); ++k)
@@ -175,8 +163,7 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
     }
     const Trust& trust = r.trust[k];
     page.paragraph(trust.known ? "Precision against the double-precision solution: " +
-                                     std::to_string(trust.digits) +
-                                     " significant digits to trust."
+                                     std::to_string(trust.digits) + " significant digits to trust."
                                : "No double-precision solution.");
   }
 
@@ -196,7 +183,8 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           place(x.x), governing(r, e, x.pick)});
         }
       }
-    page.table({"member", "quantity", "extreme", "value", "x" + L, "governing combination"}, rows, 3, 5);
+    page.table({"member", "quantity", "extreme", "value", "x" + L, "governing combination"}, rows,
+               3, 5);
     page.heading("Reactions");
     rows.clear();
     for (const JointEnvelope& j : e.reactions)

@@ -16,7 +16,6 @@
 
 namespace combine {
 
-
 std::string report_html(const Results& results, const std::string& plan_bytes,
                         const std::vector<FileFinding>& findings);
 

@@ -16,15 +16,6 @@ namespace {
 
 using audit::json_string;
 
-// The declared units, null where the values are in the data files' own.
-std::string units_json(const audit::Units& u) {
-  using audit::Dimension;
-  if (!u.declared()) return "null";
-  return "{\"force\": " + json_string(u.force) + ", \"length\": " +
-         json_string(u.length) + ", \"moment\": " +
-         json_string(u.of(Dimension::kMoment)) + ", \"distributed\": " +
-         json_string(u.of(Dimension::kPerLength)) + ", \"rotation\": \"rad\"}";
-}
 
 std::string json_units(const Combination& c, const UnitChoice& choice) {
   std::string out = "{";
@@ -195,7 +186,7 @@ std::string report_json(const Results& r,
   std::string out = std::string(kJsonMark) + ", \"schema\": 1" +
                     ", \"version\": \"" PFRAME_VERSION "\", \"file\": " +
                     json_string(study.plan_path) + ", \"units\": " +
-                    units_json(r.units) + ",\n \"cases\": [";
+                    audit::units_json(r.units) + ",\n \"cases\": [";
   for (std::size_t k = 0; k < study.cases.size(); ++k) {
     const Case& c = study.cases[k];
     out += std::string(k ? ",\n  " : "\n  ") + "{\"name\": " +

@@ -1,5 +1,7 @@
 #include "files/html.h"
 
+#include <ctime>
+
 namespace audit {
 
 namespace {
@@ -33,15 +35,33 @@ section.break { break-before: page; page-break-before: always; }
 
 }  // namespace
 
+std::string utc_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &t);
+  return text;
+}
+
 std::string html_escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -55,28 +75,23 @@ void HtmlPage::facts(const std::vector<std::pair<std::string, std::string>>& row
   };
   for (const auto& [name, value] : rows)
     body += "<tr><td>" + html_escape(name) + "</td><td" +
-            (checksum(value) ? " class=\"sum\"" : "") + ">" + html_escape(value) +
-            "</td></tr>\n";
+            (checksum(value) ? " class=\"sum\"" : "") + ">" + html_escape(value) + "</td></tr>\n";
   body += "</table>\n";
 }
 
 void HtmlPage::section(const std::string& heading) {
   if (sections_++ > 0) body += "</section>\n";
-  body += std::string(sections_ > 1 ? "<section class=\"break\">" : "<section>") +
-          "\n<h2>" + html_escape(heading) + "</h2>\n";
+  body += std::string(sections_ > 1 ? "<section class=\"break\">" : "<section>") + "\n<h2>" +
+          html_escape(heading) + "</h2>\n";
 }
 
-void HtmlPage::heading(const std::string& text) {
-  body += "<h3>" + html_escape(text) + "</h3>\n";
-}
+void HtmlPage::heading(const std::string& text) { body += "<h3>" + html_escape(text) + "</h3>\n"; }
 
-void HtmlPage::paragraph(const std::string& text) {
-  body += "<p>" + html_escape(text) + "</p>\n";
-}
+void HtmlPage::paragraph(const std::string& text) { body += "<p>" + html_escape(text) + "</p>\n"; }
 
 void HtmlPage::table(const std::vector<std::string>& head,
-                     const std::vector<std::vector<std::string>>& rows,
-                     std::size_t numeric_from, std::size_t numeric_to) {
+                     const std::vector<std::vector<std::string>>& rows, std::size_t numeric_from,
+                     std::size_t numeric_to) {
   body += "<table class=\"data\"><thead><tr>";
   for (const std::string& h : head) body += "<th>" + html_escape(h) + "</th>";
   body += "</tr></thead>\n<tbody>\n";
@@ -99,17 +114,16 @@ void HtmlPage::list(const std::vector<std::string>& items) {
 void HtmlPage::figure(const std::string& svg, const std::string& caption) {
   std::string inline_svg = svg;
   // The drawing's own XML declaration has no place inside a page.
-  if (inline_svg.compare(0, 5, "<?xml") == 0)
-    inline_svg.erase(0, inline_svg.find("?>") + 2);
-  body += "<figure>" + inline_svg + "<figcaption>" + html_escape(caption) +
-          "</figcaption></figure>\n";
+  if (inline_svg.compare(0, 5, "<?xml") == 0) inline_svg.erase(0, inline_svg.find("?>") + 2);
+  body +=
+      "<figure>" + inline_svg + "<figcaption>" + html_escape(caption) + "</figcaption></figure>\n";
 }
 
 std::string HtmlPage::text() const {
   return mark + "\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
          html_escape(title) + "</title>\n<style>" + kStyle +
-         "</style>\n</head>\n<body>\n<table class=\"page\"><thead><tr><td>" +
-         html_escape(title) + "</td></tr></thead>\n<tbody><tr><td>\n<main>\n" + body +
+         "</style>\n</head>\n<body>\n<table class=\"page\"><thead><tr><td>" + html_escape(title) +
+         "</td></tr></thead>\n<tbody><tr><td>\n<main>\n" + body +
          (sections_ > 0 ? "</section>\n" : "") +
          "</main>\n</td></tr></tbody></table>\n</body>\n</html>\n";
 }

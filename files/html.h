@@ -21,9 +21,12 @@ namespace audit {
 
 std::string html_escape(std::string_view text);
 
+// The time of the run as a title block gives it: "2027-01-04 02:15 UTC".
+std::string utc_date();
+
 struct HtmlPage {
-  std::string title;    // the document's name, in the running header too
-  std::string mark;     // the first bytes, by which its program knows it
+  std::string title;  // the document's name, in the running header too
+  std::string mark;   // the first bytes, by which its program knows it
   std::string body;
 
   // A title block: name-value rows.
@@ -37,8 +40,8 @@ struct HtmlPage {
   // figures, aligned right; the others text. `head` repeats on each
   // printed page where the table runs over.
   void table(const std::vector<std::string>& head,
-             const std::vector<std::vector<std::string>>& rows,
-             std::size_t numeric_from = 1, std::size_t numeric_to = 99);
+             const std::vector<std::vector<std::string>>& rows, std::size_t numeric_from = 1,
+             std::size_t numeric_to = 99);
   void list(const std::vector<std::string>& items);
   // An SVG drawing inline, scaled to the page width.
   void figure(const std::string& svg, const std::string& caption);

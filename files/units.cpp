@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "files/text.h"
+
 namespace audit {
 
 std::string Units::of(Dimension d) const {
@@ -34,9 +36,16 @@ std::string Units::sentence() const {
   if (!declared())
     return "Units: those of the data files (none declared): forces and lengths "
            "as entered, rotations in rad.";
-  return "Units: force " + force + ", length " + length + "; moments " +
-         of(Dimension::kMoment) + ", distributed loads " + of(Dimension::kPerLength) +
-         ", rotations rad.";
+  return "Units: force " + force + ", length " + length + "; moments " + of(Dimension::kMoment) +
+         ", distributed loads " + of(Dimension::kPerLength) + ", rotations rad.";
+}
+
+std::string units_json(const Units& u) {
+  if (!u.declared()) return "null";
+  return "{\"force\": " + json_string(u.force) + ", \"length\": " + json_string(u.length) +
+         ", \"moment\": " + json_string(u.of(Dimension::kMoment)) +
+         ", \"distributed\": " + json_string(u.of(Dimension::kPerLength)) +
+         ", \"rotation\": \"rad\"}";
 }
 
 bool parse_units(const std::string& text, Units& units, std::string& why) {
@@ -45,8 +54,7 @@ bool parse_units(const std::string& text, Units& units, std::string& why) {
   in >> force >> length >> more;
   const auto plain = [](const std::string& w) {
     for (unsigned char c : w)
-      if (c < 0x21 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '&' ||
-          c == ',')
+      if (c < 0x21 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '&' || c == ',')
         return false;
     return !w.empty();
   };

@@ -9,13 +9,13 @@
 namespace audit {
 
 enum class Dimension {
-  kForce,       // N, Q, RX, RY, EA, a point load
-  kLength,      // x, coordinates, NX, NY
-  kMoment,      // M, RM, a couple
-  kPerLength,   // a distributed load
-  kStiffness,   // EI: force × length²
-  kRotation,    // NF
-  kNone,        // a factor, a count
+  kForce,      // N, Q, RX, RY, EA, a point load
+  kLength,     // x, coordinates, NX, NY
+  kMoment,     // M, RM, a couple
+  kPerLength,  // a distributed load
+  kStiffness,  // EI: force × length²
+  kRotation,   // NF
+  kNone,       // a factor, a count
 };
 
 struct Units {
@@ -29,6 +29,10 @@ struct Units {
   // the units are the data file's own.
   std::string sentence() const;
 };
+
+// The units as a JSON value: null where undeclared, else an object of the
+// force, the length, the moment, the distributed load and the rotation.
+std::string units_json(const Units& units);
 
 // Reads "FORCE LENGTH": two words of printable characters. False, with
 // `why`, otherwise.

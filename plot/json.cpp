@@ -34,40 +34,28 @@ std::string number(double value) {
 }
 
 std::string deviation(const Deviation& d, bool displacements) {
-  std::string out = "{\"relative\": " + number(d.relative) +
-                    ", \"digits\": " + std::to_string(d.digits);
+  std::string out =
+      "{\"relative\": " + number(d.relative) + ", \"digits\": " + std::to_string(d.digits);
   if (d.where > 0)
     out += std::string(displacements ? ", \"joint\": " : ", \"member\": ") +
            std::to_string(d.where) + ", \"component\": \"" +
-           (displacements ? kDisplacementName[d.component % 3]
-                          : kForceName[d.component % 6]) +
+           (displacements ? kDisplacementName[d.component % 3] : kForceName[d.component % 6]) +
            "\"";
   return out + "}";
 }
 
 }  // namespace
 
-std::string units_json(const audit::Units& u) {
-  using audit::Dimension;
-  if (!u.declared()) return "null";
-  return "{\"force\": " + json_string(u.force) + ", \"length\": " +
-         json_string(u.length) + ", \"moment\": " +
-         json_string(u.of(Dimension::kMoment)) + ", \"distributed\": " +
-         json_string(u.of(Dimension::kPerLength)) + ", \"rotation\": \"rad\"}";
-}
-
-std::string report_json(const std::string& data, const Analysis& a,
-                        const Findings& f, const std::vector<Finding>& checker,
-                        const audit::Units& units) {
+std::string report_json(const std::string& data, const Analysis& a, const Findings& f,
+                        const std::vector<Finding>& checker, const audit::Units& units) {
   const int digits = f.resolved ? f.precision.digits() : -1;
-  std::string out = std::string(kJsonMark) + ", \"schema\": 1" +
-                    ", \"version\": \"" PFRAME_VERSION "\", \"file\": " +
-                    json_string(data) + ", \"units\": " + units_json(units) +
-                    ",\n \"name\": " + json_string(data) +
-                    ", \"terms\": [{\"factor\": 1, \"case\": " + json_string(data) +
-                    "}], \"patterned\": false, \"trusted_digits\": " +
-                    (digits >= 0 ? std::to_string(digits) : "null") +
-                    ",\n \"values\": {\"displacements\": [";
+  std::string out =
+      std::string(kJsonMark) + ", \"schema\": 1" +
+      ", \"version\": \"" PFRAME_VERSION "\", \"file\": " + json_string(data) +
+      ", \"units\": " + audit::units_json(units) + ",\n \"name\": " + json_string(data) +
+      ", \"terms\": [{\"factor\": 1, \"case\": " + json_string(data) +
+      "}], \"patterned\": false, \"trusted_digits\": " +
+      (digits >= 0 ? std::to_string(digits) : "null") + ",\n \"values\": {\"displacements\": [";
   for (std::size_t j = 0; j < a.displacement.size(); ++j) {
     out += std::string(j ? ",\n    " : "\n    ") + "{\"joint\": " + std::to_string(j + 1);
     for (std::size_t d = 0; d < 3; ++d)
@@ -86,17 +74,17 @@ std::string report_json(const std::string& data, const Analysis& a,
     const Reaction& r = f.reactions[h];
     out += std::string(h ? ",\n    " : "\n    ") + "{\"joint\": " + std::to_string(r.joint);
     for (std::size_t d = 0; d < 3; ++d)
-      out += std::string(", \"") + kReactionName[d] + "\": " +
-             (r.held[d] ? real(r.value[d]) : "null");
+      out +=
+          std::string(", \"") + kReactionName[d] + "\": " + (r.held[d] ? real(r.value[d]) : "null");
     out += "}";
   }
   out += "]},\n \"equilibrium\": {\"sum\": {\"X\": " + number(f.balance.sum[0]) +
-         ", \"Y\": " + number(f.balance.sum[1]) + ", \"M\": " +
-         number(f.balance.sum[2]) + "}, \"against\": {\"X\": " +
-         number(f.balance.scale[0]) + ", \"Y\": " + number(f.balance.scale[1]) +
-         ", \"M\": " + number(f.balance.scale[2]) + "}, \"tolerance\": " +
-         number(kBalanceTolerance) + ", \"in_equilibrium\": " +
-         (f.balance.ok(kBalanceTolerance) ? "true" : "false") + "},\n \"precision\": ";
+         ", \"Y\": " + number(f.balance.sum[1]) + ", \"M\": " + number(f.balance.sum[2]) +
+         "}, \"against\": {\"X\": " + number(f.balance.scale[0]) +
+         ", \"Y\": " + number(f.balance.scale[1]) + ", \"M\": " + number(f.balance.scale[2]) +
+         "}, \"tolerance\": " + number(kBalanceTolerance) +
+         ", \"in_equilibrium\": " + (f.balance.ok(kBalanceTolerance) ? "true" : "false") +
+         "},\n \"precision\": ";
   if (!f.resolved)
     out += "null";
   else

@@ -16,9 +16,7 @@ namespace plot {
 
 inline constexpr const char* kJsonMark = "{\"written_by\": \"pframe-plot\"";
 
-std::string report_json(const std::string& data, const Analysis& analysis,
-                        const Findings& findings,
-                        const std::vector<Finding>& checker,
-                        const audit::Units& units);
+std::string report_json(const std::string& data, const Analysis& analysis, const Findings& findings,
+                        const std::vector<Finding>& checker, const audit::Units& units);
 
 }  // namespace plot

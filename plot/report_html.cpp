@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "drawing/values.h"
 #include "files/html.h"
@@ -28,20 +27,10 @@ std::string displacement(double value) {
   return text;
 }
 
-std::string utc_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  gmtime_r(&now, &t);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &t);
-  return text;
-}
-
 }  // namespace
 
-std::string report_html(const std::string& data, const std::string& bytes,
-                        const Analysis& a, const Findings& f,
-                        const std::vector<Finding>& checker,
+std::string report_html(const std::string& data, const std::string& bytes, const Analysis& a,
+                        const Findings& f, const std::vector<Finding>& checker,
                         const audit::Units& u, const std::string& drawing) {
   audit::HtmlPage page;
   page.title = "pframe-plot report: " + data;
@@ -50,7 +39,7 @@ std::string report_html(const std::string& data, const std::string& bytes,
   page.facts({{"Data file", data},
               {"SHA-256", audit::sha256_hex(bytes)},
               {"Program", "pframe-plot " PFRAME_VERSION},
-              {"Date", utc_now()},
+              {"Date", audit::utc_date()},
               {"Units", u.sentence()}});
 
   // The frame-wide maxima: along each member its ends and the extremes
@@ -71,8 +60,8 @@ std::string report_html(const std::string& data, const std::string& bytes,
         std::vector<audit::Extreme> candidates = audit::extremes(b, end_i, quantities[q]);
         candidates.push_back({0, audit::value(audit::section(b, end_i, 0), quantities[q])});
         candidates.push_back(
-            {b.length, audit::value(audit::section(b, end_i, b.length, audit::Side::kLeft),
-                                    quantities[q])});
+            {b.length,
+             audit::value(audit::section(b, end_i, b.length, audit::Side::kLeft), quantities[q])});
         for (const audit::Extreme& e : candidates)
           if (member == 0 || std::fabs(e.value) > std::fabs(best))
             best = e.value, at = e.x, member = static_cast<int>(m + 1);
@@ -82,7 +71,8 @@ std::string report_html(const std::string& data, const std::string& bytes,
       std::snprintf(x, sizeof x, "%.6g", at);
       rows.push_back({std::string("largest |") + names[q] + "|" +
                           u.after(q == 2 ? Dimension::kMoment : Dimension::kForce),
-                      audit::force_text(best), "member " + std::to_string(member) + " at x = " + x});
+                      audit::force_text(best),
+                      "member " + std::to_string(member) + " at x = " + x});
     }
     const char* dn[3] = {"NX", "NY", "NF"};
     for (int d = 0; d < 3; ++d) {
@@ -121,8 +111,8 @@ std::string report_html(const std::string& data, const std::string& bytes,
   for (const audit::MemberWords& m : audit::member_words(a.frame))
     rows.push_back({std::to_string(m.member), m.ends, m.length, m.ea, m.ei, m.radius});
   page.heading("Members");
-  page.table({"member", "joints", "length" + u.after(Dimension::kLength), "EA" + u.after(Dimension::kForce),
-              "EI" + u.after(Dimension::kStiffness),
+  page.table({"member", "joints", "length" + u.after(Dimension::kLength),
+              "EA" + u.after(Dimension::kForce), "EI" + u.after(Dimension::kStiffness),
               "radius of gyration sqrt(EI/EA)" + u.after(Dimension::kLength)},
              rows, 2);
   page.heading("Loads");
@@ -180,8 +170,8 @@ std::string report_html(const std::string& data, const std::string& bytes,
   page.paragraph(f.balance.ok(kBalanceTolerance)
                      ? "In equilibrium: every sum within " + sci(kBalanceTolerance) +
                            " of what enters it."
-                     : "WARNING: not in equilibrium (a sum above " +
-                           sci(kBalanceTolerance) + " of what enters it).");
+                     : "WARNING: not in equilibrium (a sum above " + sci(kBalanceTolerance) +
+                           " of what enters it).");
   page.heading("Precision against the double-precision solution");
   if (!f.resolved) {
     page.paragraph("No double-precision solution.");

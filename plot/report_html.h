@@ -18,7 +18,7 @@ inline constexpr std::string_view kHtmlMark = "<!DOCTYPE html>\n<!-- pframe-plot
 
 std::string report_html(const std::string& data, const std::string& data_bytes,
                         const Analysis& analysis, const Findings& findings,
-                        const std::vector<Finding>& checker,
-                        const audit::Units& units, const std::string& drawing);
+                        const std::vector<Finding>& checker, const audit::Units& units,
+                        const std::string& drawing);
 
 }  // namespace plot

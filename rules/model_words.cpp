@@ -67,8 +67,8 @@ std::vector<MemberWords> member_words(const Frame& f) {
     const int number = static_cast<int>(k + 1);
     const double L = axis(f, number).length;
     const double r = m.ea > 0 ? std::sqrt(m.ei / m.ea) : NAN;
-    out.push_back({number, std::to_string(m.i) + " to " + std::to_string(m.j), six(L),
-                   six(m.ea), six(m.ei), std::isfinite(r) ? six(r) : "-"});
+    out.push_back({number, std::to_string(m.i) + " to " + std::to_string(m.j), six(L), six(m.ea),
+                   six(m.ei), std::isfinite(r) ? six(r) : "-"});
   }
   return out;
 }
@@ -77,10 +77,19 @@ std::vector<std::string> load_words(const Frame& f, const Units& u) {
   std::vector<std::string> out;
   for (const JointLoad& l : f.joint_loads) {
     std::string s = "joint " + std::to_string(l.joint) + ":";
-    if (l.fx != 0) s += " " + with(std::fabs(l.fx), u, Dimension::kForce) + (l.fx < 0 ? " leftward" : " rightward") + ",";
-    if (l.fy != 0) s += " " + with(std::fabs(l.fy), u, Dimension::kForce) + (l.fy < 0 ? " downward" : " upward") + ",";
-    if (l.m != 0) s += " couple " + with(std::fabs(l.m), u, Dimension::kMoment) + (l.m < 0 ? " clockwise" : " anticlockwise") + ",";
-    if (s.back() == ',') s.pop_back(); else s += " no load";
+    if (l.fx != 0)
+      s += " " + with(std::fabs(l.fx), u, Dimension::kForce) +
+           (l.fx < 0 ? " leftward" : " rightward") + ",";
+    if (l.fy != 0)
+      s += " " + with(std::fabs(l.fy), u, Dimension::kForce) +
+           (l.fy < 0 ? " downward" : " upward") + ",";
+    if (l.m != 0)
+      s += " couple " + with(std::fabs(l.m), u, Dimension::kMoment) +
+           (l.m < 0 ? " clockwise" : " anticlockwise") + ",";
+    if (s.back() == ',')
+      s.pop_back();
+    else
+      s += " no load";
     out.push_back(s);
   }
   for (const MemberLoad& l : f.member_loads) {
@@ -92,22 +101,27 @@ std::vector<std::string> load_words(const Frame& f, const Units& u) {
                                  : "over " + with(l.a, u, Dimension::kLength) + " from end i";
     switch (l.kind) {
       case LoadKind::kPointForce:
-        s += with(std::fabs(l.q), u, Dimension::kForce) + " point force " + transverse(f, l.member, l.q) + " " + at;
+        s += with(std::fabs(l.q), u, Dimension::kForce) + " point force " +
+             transverse(f, l.member, l.q) + " " + at;
         break;
       case LoadKind::kCouple:
-        s += "couple " + with(std::fabs(l.q), u, Dimension::kMoment) + (l.q < 0 ? " clockwise " : " anticlockwise ") + at;
+        s += "couple " + with(std::fabs(l.q), u, Dimension::kMoment) +
+             (l.q < 0 ? " clockwise " : " anticlockwise ") + at;
         break;
       case LoadKind::kUniform:
-        s += with(std::fabs(l.q), u, Dimension::kPerLength) + " " + transverse(f, l.member, l.q) + " " + over;
+        s += with(std::fabs(l.q), u, Dimension::kPerLength) + " " + transverse(f, l.member, l.q) +
+             " " + over;
         break;
       case LoadKind::kRising:
-        s += "load rising from 0 at end i to " + with(std::fabs(l.q), u, Dimension::kPerLength) + " " + transverse(f, l.member, l.q) + " at " + with(l.a, u, Dimension::kLength);
+        s += "load rising from 0 at end i to " + with(std::fabs(l.q), u, Dimension::kPerLength) +
+             " " + transverse(f, l.member, l.q) + " at " + with(l.a, u, Dimension::kLength);
         break;
       case LoadKind::kAxialPoint:
         s += with(std::fabs(l.q), u, Dimension::kForce) + " axial force " + axial(l.q) + " " + at;
         break;
       case LoadKind::kAxialUniform:
-        s += with(std::fabs(l.q), u, Dimension::kPerLength) + " axial load " + axial(l.q) + " " + over;
+        s += with(std::fabs(l.q), u, Dimension::kPerLength) + " axial load " + axial(l.q) + " " +
+             over;
         break;
       case LoadKind::kImposed: {
         s += "imposed end displacements (local)";
@@ -115,7 +129,9 @@ std::vector<std::string> load_words(const Frame& f, const Units& u) {
         break;
       }
       case LoadKind::kThermal:
-        s += "temperature change: lower face " + six(l.t1) + ", upper face " + six(l.t2) + ", axis " + six(l.t0) + " (expansion coefficient " + six(l.a) + ", depth " + with(l.q, u, Dimension::kLength) + ")";
+        s += "temperature change: lower face " + six(l.t1) + ", upper face " + six(l.t2) +
+             ", axis " + six(l.t0) + " (expansion coefficient " + six(l.a) + ", depth " +
+             with(l.q, u, Dimension::kLength) + ")";
         break;
     }
     out.push_back(s);

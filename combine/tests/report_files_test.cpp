@@ -20,7 +20,20 @@ TEST(Sha256, KnownDigests) {
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(audit::sha256_hex("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(audit::sha256_hex("abcd" "bcde" "cdef" "defg" "efgh" "fghi" "ghij" "hijk" "ijkl" "jklm" "klmn" "lmno" "mnop" "nopq"),
+  EXPECT_EQ(audit::sha256_hex("abcd"
+                              "bcde"
+                              "cdef"
+                              "defg"
+                              "efgh"
+                              "fghi"
+                              "ghij"
+                              "hijk"
+                              "ijkl"
+                              "jklm"
+                              "klmn"
+                              "lmno"
+                              "mnop"
+                              "nopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(audit::sha256_hex(std::string(1000000, 'a')),
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
@@ -35,8 +48,7 @@ TEST_F(Folder, AnEditedTableIsTheUsersAndAnUneditedOneIsReplaced) {
   const std::string run = kCombine + " portal.combo -o report.txt --csv t";
   ASSERT_EQ(shell(dir, run).status, 0);
   // The header first, nothing above it.
-  EXPECT_EQ(slurp(dir / "t" / "reactions.csv").substr(0, 33),
-            "combination,bound,joint,RX,RY,RM\n");
+  EXPECT_EQ(slurp(dir / "t" / "reactions.csv").substr(0, 33), "combination,bound,joint,RX,RY,RM\n");
   const std::string manifest = slurp(dir / "t" / "manifest.json");
   EXPECT_NE(manifest.find("{\"file\": \"reactions.csv\", \"sha256\": \"" +
                           audit::sha256_hex(slurp(dir / "t" / "reactions.csv")) + "\""),
@@ -117,8 +129,7 @@ TEST_F(Folder, UnitsDeclaredOnceLabelEveryForm) {
   spill(dir / "twice.combo", "units kN m\nunits N mm\ncase G dead.dat\ncombination C = G\n");
   err.clear();
   EXPECT_EQ(combine::run({(dir / "twice.combo").string()}, out, err), 1);
-  EXPECT_NE(err.find("twice.combo:2:1: error: the units are declared twice"),
-            std::string::npos)
+  EXPECT_NE(err.find("twice.combo:2:1: error: the units are declared twice"), std::string::npos)
       << err;
 }
 
