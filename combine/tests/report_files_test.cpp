@@ -15,7 +15,7 @@ using namespace combine_test;
 // FIPS 180-4's examples (one block, two blocks: the padding's length field
 // spills into a second block) and a million 'a's; and sha256sum, another
 // program, on the example data file.
-TEST(Sha256, KnownDigests) {
+TEST_F(Folder, Sha256KnownDigests) {
   EXPECT_EQ(audit::sha256_hex(""),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(audit::sha256_hex("abc"),
@@ -37,9 +37,10 @@ TEST(Sha256, KnownDigests) {
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
   EXPECT_EQ(audit::sha256_hex(std::string(1000000, 'a')),
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-  const Shell sum = shell(kExamples, "sha256sum dead.dat");
+  examples();
+  const Shell sum = shell(dir, "sha256sum dead.dat");
   if (sum.status == 0)
-    EXPECT_EQ(sum.out.substr(0, 64), audit::sha256_hex(slurp(kExamples / "dead.dat")));
+    EXPECT_EQ(sum.out.substr(0, 64), audit::sha256_hex(slurp(dir / "dead.dat")));
 }
 
 TEST_F(Folder, AnEditedTableIsTheUsersAndAnUneditedOneIsReplaced) {
