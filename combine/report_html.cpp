@@ -193,7 +193,8 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           u.after(j.direction == 2 ? Dimension::kMoment : Dimension::kForce),
                       audit::force_text(j.largest.value), governing(r, e, j.largest),
                       audit::force_text(j.smallest.value), governing(r, e, j.smallest)});
-    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows, 2, 3);
+    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows,
+               std::vector<std::size_t>{2, 4});
     page.heading("Displacements");
     rows.clear();
     for (const JointEnvelope& j : e.displacements)
@@ -202,7 +203,8 @@ std::string report_html(const Results& r, const std::string& plan_bytes,
                           u.after(j.direction == 2 ? Dimension::kRotation : Dimension::kLength),
                       displacement(j.largest.value), governing(r, e, j.largest),
                       displacement(j.smallest.value), governing(r, e, j.smallest)});
-    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows, 2, 3);
+    page.table({"joint", "direction", "largest", "by", "smallest", "by"}, rows,
+               std::vector<std::size_t>{2, 4});
   }
 
   page.section("Envelope diagrams");

@@ -92,14 +92,27 @@ void HtmlPage::paragraph(const std::string& text) { body += "<p>" + html_escape(
 void HtmlPage::table(const std::vector<std::string>& head,
                      const std::vector<std::vector<std::string>>& rows, std::size_t numeric_from,
                      std::size_t numeric_to) {
+  std::vector<std::size_t> numeric;
+  for (std::size_t k = numeric_from; k < numeric_to && k < head.size(); ++k) numeric.push_back(k);
+  table(head, rows, numeric);
+}
+
+void HtmlPage::table(const std::vector<std::string>& head,
+                     const std::vector<std::vector<std::string>>& rows,
+                     const std::vector<std::size_t>& numeric) {
+  const auto figure = [&](std::size_t k) {
+    for (std::size_t n : numeric)
+      if (n == k) return true;
+    return false;
+  };
   body += "<table class=\"data\"><thead><tr>";
   for (const std::string& h : head) body += "<th>" + html_escape(h) + "</th>";
   body += "</tr></thead>\n<tbody>\n";
   for (const auto& row : rows) {
     body += "<tr>";
     for (std::size_t k = 0; k < row.size(); ++k)
-      body += std::string(k >= numeric_from && k < numeric_to ? "<td class=\"n\">" : "<td>") +
-              html_escape(row[k]) + "</td>";
+      body += std::string(figure(k) ? "<td class=\"n\">" : "<td>") + html_escape(row[k]) +
+              "</td>";
     body += "</tr>\n";
   }
   body += "</tbody></table>\n";

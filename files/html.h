@@ -42,6 +42,10 @@ struct HtmlPage {
   void table(const std::vector<std::string>& head,
              const std::vector<std::vector<std::string>>& rows, std::size_t numeric_from = 1,
              std::size_t numeric_to = 99);
+  // The same, the figures' columns named one by one.
+  void table(const std::vector<std::string>& head,
+             const std::vector<std::vector<std::string>>& rows,
+             const std::vector<std::size_t>& numeric);
   void list(const std::vector<std::string>& items);
   // An SVG drawing inline, scaled to the page width.
   void figure(const std::string& svg, const std::string& caption);
