@@ -62,7 +62,7 @@ enum Rank { kPanelExtreme, kMemberExtreme, kEndValue, kJointNumber, kMemberName 
 constexpr double kLeastWidth = kSvgWidth, kGap = 10, kHeadingHeight = 40, kLegendHeight = 26;
 // Room round the frame in a panel: for the bands' labels beside it, the
 // title and the combinations above, the notes below.
-constexpr double kSide = 130, kTitle = 46, kAbove = 90, kBelow = 90, kNotes = 44;
+constexpr double kSide = 190, kTitle = 46, kAbove = 90, kBelow = 90, kNotes = 44;
 // The bands stand out at most kBandPx from their member.
 constexpr double kBandPx = 55;
 // The shortest member and the smallest storey stand at least kReadable px
