@@ -62,6 +62,10 @@ struct EnvelopeLine {
 };
 
 struct Plan {
+  // A units line: "units kN m", the force and the length; none where
+  // undeclared.
+  std::string force_unit, length_unit;
+  Location units_at;
   std::vector<CaseLine> cases;
   std::vector<CombinationLine> combinations;
   std::vector<EnvelopeLine> envelopes;  // as written; may be none

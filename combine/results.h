@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include "files/units.h"
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ struct Results {
   // combination, each taken once. Null without, or where none is answered.
   std::shared_ptr<const Study> second_study;
   std::shared_ptr<const struct Results> second;
+  audit::Units units;       // as declared; undeclared: the data files' own
 };
 
 // The name of the envelope of every combination, where the file names none.
@@ -62,8 +65,10 @@ void add_second_order(Results& results, int threads = 1);
 // three significant digits, at its line of the combination file.
 std::vector<FileFinding> result_findings(const Results& results);
 
-// NAME.DAT for a combination, or why pframe could not take the name: a
-// name pframe types in at most 12 characters.
+// NAME.DAT for a combination, or why pframe could not take the name: from
+// its command line (`pframe NAME.DAT NAME.OUT`, 80 characters at most),
+// each name of at most kLongestDataFile characters.
+inline constexpr std::size_t kLongestDataFile = 39;
 bool data_file_name(const std::string& combination, std::string& file,
                     std::string& why);
 

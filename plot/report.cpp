@@ -101,12 +101,15 @@ std::vector<std::string> drawn_warnings(const Findings& own,
   return out;
 }
 
-std::string report_text(const Findings& f) {
+std::string report_text(const Findings& f, const audit::Units& units) {
   if (!f.errors.empty())
     return "The frame is a mechanism: no reactions, equilibrium or precision "
            "to report\n";
-  std::string out =
-      "Support reactions, global axes (- where the joint is free)\n";
+  std::string out = "Support reactions, global axes (- where the joint is free)" +
+                    (units.declared() ? "; RX, RY in " + units.force + ", RM in " +
+                                            units.of(audit::Dimension::kMoment)
+                                      : std::string()) +
+                    "\n";
   out += "  joint            RX            RY            RM\n";
   for (const Reaction& r : f.reactions) {
     out += column(std::to_string(r.joint), 7);
