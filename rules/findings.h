@@ -53,29 +53,6 @@ const std::vector<Rule>& rules();
 const Rule& rule(RuleId id);
 Family family(RuleId id);
 
-// A rule of the checker named by its text, looked up when compiled, for the
-// companions that name the checker's rules by their printed names: a name
-// that is not in the table fails to compile as a misspelt RuleId does.
-class RuleName {
- public:
-  consteval RuleName(const char* text) : id_(find(text)) {}
-  RuleId id() const { return id_; }
-
- private:
-  static consteval RuleId find(std::string_view text) {
-    constexpr std::string_view kNames[] = {
-#define RULE(id, name, severity, code, family, checks) name,
-#include "rules/rules.def"
-#undef RULE
-    };
-    for (std::size_t k = 0; k < std::size(kNames); ++k)
-      if (kNames[k] == text) return static_cast<RuleId>(k);
-    throw "the checker has no rule of that name";
-  }
-  RuleId id_;
-};
-inline const Rule& rule(RuleName name) { return rule(name.id()); }
-
 struct Finding {
   const Rule* rule = nullptr;
   int code = 0;  // the analysis program's code, else 0: the rule's name
