@@ -1,6 +1,7 @@
 // Free-format input statements: values separated by blanks, commas or record
 // ends, with nulls, the slash, repeat counts, apostrophe and parenthesised
 // values, and the INTEGER and REAL conversions.
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -170,6 +171,75 @@ bool parse_real(const char* text, std::size_t length, double& value) {
   return true;
 }
 
+namespace {
+
+// 10^0 .. 10^22, each exact in double.
+constexpr auto kExactPowers = [] {
+  std::array<double, 23> table{};
+  double p = 1.0;
+  for (double& t : table) {
+    t = p;
+    p *= 10.0;
+  }
+  return table;
+}();
+
+}  // namespace
+
+bool parse_real_plain(const char* text, std::size_t length, double& value) {
+  std::size_t p = 0;
+  bool negative = false;
+  if (p < length && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  // The digits as one integer: with at most 15 significant ones it is exact
+  // in double, and so is each power of ten up to 10^22; the product or
+  // quotient of two exact doubles is the correctly rounded value, as
+  // from_chars gives it.
+  std::uint64_t digits = 0;
+  int significant = 0, scale = 0;
+  bool any_digit = false, point = false;
+  for (; p < length; ++p) {
+    const char c = text[p];
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+      continue;
+    }
+    if (!is_digit(c)) break;
+    any_digit = true;
+    if (digits != 0 || c != '0') ++significant;
+    digits = digits * 10 + static_cast<unsigned>(c - '0');
+    if (point) --scale;
+  }
+  if (!any_digit || significant > 15) return false;
+  int exponent = 0;
+  if (p < length) {
+    bool exponent_negative = false;
+    const char c = text[p];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++p;
+      if (p < length && (text[p] == '+' || text[p] == '-'))
+        exponent_negative = text[p++] == '-';
+    } else if (c == '-') {
+      ++p;
+      exponent_negative = true;
+    } else {
+      return false;
+    }
+    const std::size_t first = p;
+    for (; p < length && is_digit(text[p]) && p - first < 3; ++p)
+      exponent = exponent * 10 + (text[p] - '0');
+    if (p == first || p != length) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  const int e = scale + exponent;
+  if (e < -22 || e > 22) return false;
+  const double m = static_cast<double>(digits);
+  const double magnitude = e >= 0 ? m * kExactPowers[e] : m / kExactPowers[-e];
+  if (magnitude > kRealLimit) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Statements. A watch, where there is one, hears of each value; every test of
 // watch_ is per value or per statement, never per character.
@@ -234,6 +304,7 @@ ListReader::Value ListReader::scan_value() {
   };
   bool with_last = false;
   for (;;) {
+    if (watch_ == nullptr && scan_plain(repeat)) break;
     const int c = input_.next_char();
     if (c == kEndOfFile) fail(kOperation, kCodeEndOfFile);
     at_record_end_ = c == kEndOfRecord;
@@ -292,6 +363,71 @@ ListReader::Value ListReader::scan_value() {
       repeats_owed_ = count - 1;
   }
   return kind;
+}
+
+namespace {
+
+// What a byte is to scan_plain: part of a value, a blank, a comma, or a
+// byte it leaves to the byte-by-byte loop (a slash, a star, an apostrophe or
+// parenthesis, which mean something at the start of a value, and the bytes
+// that end a record or the file).
+enum : unsigned char { kPlainByte, kBlankByte, kCommaByte, kOtherByte };
+
+constexpr auto kByteClass = [] {
+  std::array<unsigned char, 256> table{};
+  for (const unsigned char c : {'/', '*', '\'', '(', '\n', '\r', '\x1a'})
+    table[c] = kOtherByte;
+  table[' '] = table['\t'] = kBlankByte;
+  table[','] = kCommaByte;
+  return table;
+}();
+
+}  // namespace
+
+// scan_value's loop over the bytes the input lends, with no call a byte:
+// the same steps for blanks, commas and the bytes kept. True when the value
+// has ended; false at a byte the loop must read itself, the one after those
+// taken.
+bool ListReader::scan_plain(bool repeat) {
+  const std::string_view run = input_.lend();
+  std::size_t i = 0;
+  bool ended = false;
+  for (; i < run.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(run[i]);
+    const unsigned char kind = kByteClass[c];
+    if (kind == kPlainByte) {
+      if (length_ == kValueMax) break;  // keep() refuses it
+      text_[length_++] = static_cast<char>(c);
+      continue;
+    }
+    if (kind == kOtherByte) break;
+    const bool empty = length_ == 0 && !repeat;
+    if (kind == kBlankByte) {
+      if (empty) continue;
+      separator_ = Separator::kBlank;
+    } else {
+      const bool after_blank = separator_ == Separator::kBlank;
+      separator_ = Separator::kComma;
+      if (empty && after_blank) continue;
+    }
+    ended = true;
+    ++i;
+    break;
+  }
+  if (i > 0) {
+    at_record_end_ = false;
+    input_.take(i);
+  }
+  return ended;
+}
+
+// end()'s skip over the bytes the input lends, up to the first that may end
+// the record or the file.
+void ListReader::skip_plain() {
+  const std::string_view run = input_.lend();
+  std::size_t i = 0;
+  while (i < run.size() && run[i] != '\n' && run[i] != '\r' && run[i] != '\x1a') ++i;
+  input_.take(i);
 }
 
 // After the opening apostrophe: the text up to the closing one, two
@@ -367,7 +503,9 @@ void ListReader::read_real(float& variable) {
   if (value != Value::kNull) {
     if (value == Value::kQuoted) fail(kListDirected, kCodeBadRepeat);
     double result = 0.0;
-    if (!parse_real(text_, length_, result)) fail(kDataFormat, kCodeBadReal);
+    if (!parse_real_plain(text_, length_, result) &&
+        !parse_real(text_, length_, result))
+      fail(kDataFormat, kCodeBadReal);
     // Formed in double, then rounded to the nearest single; the range check
     // leaves only underflow, which passes as a denormal or 0.
     variable = static_cast<float>(result);
@@ -382,6 +520,7 @@ void ListReader::end() {
   if (!at_record_end_) {
     if (watch_ != nullptr) watch_->skip_starts();
     for (;;) {
+      if (watch_ == nullptr) skip_plain();
       const int c = input_.next_char();
       if (c == kEndOfRecord || c == kEndOfFile) break;
     }
@@ -401,6 +540,8 @@ class UnitInput final : public listread::ListInput {
  public:
   int unit = 0;
   int next_char() override { return detail::next_char(unit); }
+  std::string_view lend() override { return detail::lend(unit); }
+  void take(std::size_t n) override { detail::take(unit, n); }
   [[noreturn]] void fail(int error_class, int code) override {
     fail_io(error_class, code, unit);
   }

@@ -604,6 +604,21 @@ int next_char(int number) {
   return next_char_slowly(number, u);
 }
 
+std::string_view lend(int number) {
+  Unit* u = number == 0 ? nullptr : find(number);
+  if (u == nullptr || u->device != Device::kNone || u->source == nullptr || u->ended)
+    return {};
+  const Source& s = *u->source;
+  return {s.data + s.position, s.length - s.position};
+}
+
+void take(int number, std::size_t n) {
+  if (n == 0) return;
+  Unit* u = find(number);
+  u->source->position += n;
+  u->on_record = true;
+}
+
 const char* unit_name(int number, std::size_t& length) {
   if (number == 0) {
     length = 4;
