@@ -367,41 +367,65 @@ ListReader::Value ListReader::scan_value() {
 
 namespace {
 
-// What a byte is to scan_plain: part of a value, a blank, a comma, or a
-// byte it leaves to the byte-by-byte loop (a slash, a star, an apostrophe or
-// parenthesis, which mean something at the start of a value, and the bytes
-// that end a record or the file).
-enum : unsigned char { kPlainByte, kBlankByte, kCommaByte, kOtherByte };
+// What a byte is to scan_plain: part of a value, a blank, a comma, LF or CR,
+// or a byte it leaves to the byte-by-byte loop (a slash, a star, an
+// apostrophe or parenthesis, which mean something at the start of a value,
+// and 1A, which ends the file).
+enum : unsigned char { kPlainByte, kBlankByte, kCommaByte, kLineByte, kOtherByte };
 
 constexpr auto kByteClass = [] {
   std::array<unsigned char, 256> table{};
-  for (const unsigned char c : {'/', '*', '\'', '(', '\n', '\r', '\x1a'})
-    table[c] = kOtherByte;
+  for (const unsigned char c : {'/', '*', '\'', '(', '\x1a'}) table[c] = kOtherByte;
   table[' '] = table['\t'] = kBlankByte;
   table[','] = kCommaByte;
+  table['\n'] = table['\r'] = kLineByte;
   return table;
 }();
+
+// The bytes of the record end that starts at run[i]: 1 for LF, 2 for CR LF;
+// 0 for a CR that is a byte of the record or whose next byte is not lent.
+std::size_t record_end_at(std::string_view run, std::size_t i) {
+  if (run[i] == '\n') return 1;
+  return i + 1 < run.size() && run[i + 1] == '\n' ? 2 : 0;
+}
 
 }  // namespace
 
 // scan_value's loop over the bytes the input lends, with no call a byte:
-// the same steps for blanks, commas and the bytes kept. True when the value
-// has ended; false at a byte the loop must read itself, the one after those
-// taken.
+// the same steps for blanks, commas, record ends and the bytes kept. True
+// when the value has ended; false at a byte the loop must read itself, the
+// one after those taken.
 bool ListReader::scan_plain(bool repeat) {
   const std::string_view run = input_.lend();
-  std::size_t i = 0;
+  std::size_t from = 0, i = 0;  // run[from..i) read and not yet taken
   bool ended = false;
-  for (; i < run.size(); ++i) {
+  while (i < run.size()) {
     const unsigned char c = static_cast<unsigned char>(run[i]);
     const unsigned char kind = kByteClass[c];
     if (kind == kPlainByte) {
       if (length_ == kValueMax) break;  // keep() refuses it
       text_[length_++] = static_cast<char>(c);
+      at_record_end_ = false;
+      ++i;
       continue;
     }
     if (kind == kOtherByte) break;
     const bool empty = length_ == 0 && !repeat;
+    if (kind == kLineByte) {
+      const std::size_t n = record_end_at(run, i);
+      if (n == 0) break;
+      if (i > from) input_.take(i - from);
+      input_.take_record_end(n);
+      i += n;
+      from = i;
+      at_record_end_ = true;
+      if (empty) continue;
+      separator_ = Separator::kBlank;
+      ended = true;
+      break;
+    }
+    at_record_end_ = false;
+    ++i;
     if (kind == kBlankByte) {
       if (empty) continue;
       separator_ = Separator::kBlank;
@@ -411,23 +435,32 @@ bool ListReader::scan_plain(bool repeat) {
       if (empty && after_blank) continue;
     }
     ended = true;
-    ++i;
     break;
   }
-  if (i > 0) {
-    at_record_end_ = false;
-    input_.take(i);
-  }
+  if (i > from) input_.take(i - from);
   return ended;
 }
 
-// end()'s skip over the bytes the input lends, up to the first that may end
-// the record or the file.
-void ListReader::skip_plain() {
+// end()'s skip over the bytes the input lends: true when it has taken the
+// record's end; false at a byte the loop must read itself.
+bool ListReader::skip_plain() {
   const std::string_view run = input_.lend();
   std::size_t i = 0;
-  while (i < run.size() && run[i] != '\n' && run[i] != '\r' && run[i] != '\x1a') ++i;
-  input_.take(i);
+  for (; i < run.size(); ++i) {
+    const char c = run[i];
+    if (c == '\x1a') break;
+    if (c != '\n' && c != '\r') continue;
+    const std::size_t n = record_end_at(run, i);
+    if (n == 0) {
+      if (i + 1 < run.size()) continue;  // a CR of the record
+      break;
+    }
+    if (i > 0) input_.take(i);
+    input_.take_record_end(n);
+    return true;
+  }
+  if (i > 0) input_.take(i);
+  return false;
 }
 
 // After the opening apostrophe: the text up to the closing one, two
@@ -520,7 +553,7 @@ void ListReader::end() {
   if (!at_record_end_) {
     if (watch_ != nullptr) watch_->skip_starts();
     for (;;) {
-      if (watch_ == nullptr) skip_plain();
+      if (watch_ == nullptr && skip_plain()) break;
       const int c = input_.next_char();
       if (c == kEndOfRecord || c == kEndOfFile) break;
     }
@@ -542,6 +575,7 @@ class UnitInput final : public listread::ListInput {
   int next_char() override { return detail::next_char(unit); }
   std::string_view lend() override { return detail::lend(unit); }
   void take(std::size_t n) override { detail::take(unit, n); }
+  void take_record_end(std::size_t n) override { detail::take_record_end(unit, n); }
   [[noreturn]] void fail(int error_class, int code) override {
     fail_io(error_class, code, unit);
   }

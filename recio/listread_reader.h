@@ -30,6 +30,9 @@ class ListInput {
   // is read a character at a time.
   virtual std::string_view lend() { return {}; }
   virtual void take(std::size_t) {}
+  // Takes the record end of n bytes (LF, or CR LF) that the next byte lent
+  // begins, as the next_char that gives kEndOfRecord would.
+  virtual void take_record_end(std::size_t) {}
   // Ends the statement; must not return.
   [[noreturn]] virtual void fail(int error_class, int code) = 0;
 
@@ -87,7 +90,7 @@ class ListReader {
   Value next_value();
   Value scan_value();
   bool scan_plain(bool repeat);
-  void skip_plain();
+  bool skip_plain();
   void scan_quoted();
   void scan_parenthesised();
   void keep(int c);

@@ -636,6 +636,13 @@ void take(int number, std::size_t n) {
   u->on_record = true;
 }
 
+void take_record_end(int number, std::size_t n) {
+  Unit* u = find(number);
+  u->source->position += n;
+  u->on_record = false;
+  ++u->records;
+}
+
 const char* unit_name(int number, std::size_t& length) {
   if (number == 0) {
     length = 4;

@@ -53,6 +53,10 @@ class StringInput final : public recio::listread::ListInput {
     p_ += n;
     if (n > 0) on_record_ = true;
   }
+  void take_record_end(std::size_t n) override {
+    p_ += n;
+    on_record_ = false;
+  }
   std::size_t position() const { return p_; }
 
   int next_char() override {
