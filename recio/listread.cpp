@@ -190,27 +190,24 @@ bool parse_real_plain(const char* text, std::size_t length, double& value) {
   std::size_t p = 0;
   bool negative = false;
   if (p < length && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-  // The digits as one integer: with at most 15 significant ones it is exact
-  // in double, and so is each power of ten up to 10^22; the product or
-  // quotient of two exact doubles is the correctly rounded value, as
-  // from_chars gives it.
+  // The digits as one integer: with at most 15 of them, leading zeros
+  // included, it is exact in double, and so is each power of ten up to
+  // 10^22; the product or quotient of two exact doubles is the correctly
+  // rounded value, as from_chars gives it.
   std::uint64_t digits = 0;
-  int significant = 0, scale = 0;
-  bool any_digit = false, point = false;
-  for (; p < length; ++p) {
-    const char c = text[p];
-    if (c == '.') {
-      if (point) return false;
-      point = true;
-      continue;
-    }
-    if (!is_digit(c)) break;
-    any_digit = true;
-    if (digits != 0 || c != '0') ++significant;
-    digits = digits * 10 + static_cast<unsigned>(c - '0');
-    if (point) --scale;
+  const std::size_t whole = p;
+  for (; p < length && is_digit(text[p]); ++p)
+    digits = digits * 10 + static_cast<unsigned>(text[p] - '0');
+  std::size_t count = p - whole;
+  int scale = 0;
+  if (p < length && text[p] == '.') {
+    const std::size_t fraction = ++p;
+    for (; p < length && is_digit(text[p]); ++p)
+      digits = digits * 10 + static_cast<unsigned>(text[p] - '0');
+    scale = -static_cast<int>(p - fraction);
+    count += p - fraction;
   }
-  if (!any_digit || significant > 15) return false;
+  if (count == 0 || count > 15) return false;
   int exponent = 0;
   if (p < length) {
     bool exponent_negative = false;

@@ -121,7 +121,7 @@ bool parse_integer(const char* text, std::size_t length, std::int32_t& value);
 bool parse_real(const char* text, std::size_t length, double& value);
 
 // parse_real for the texts most data files hold (a sign, at most 15
-// significant digits with or without a point, an exponent that keeps the
+// digits with or without a point, an exponent that keeps the
 // power of ten within 10^22): the same double by one exact operation. False
 // for every other text, which parse_real then reads.
 bool parse_real_plain(const char* text, std::size_t length, double& value);
