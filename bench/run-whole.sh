@@ -209,7 +209,7 @@ fi
 echo
 echo "== Targets (before in brackets)"
 verdict "$(awk -v r="$worst_ratio" 'BEGIN {print (r <= 1.3) ? 0 : 1}')" \
-  "median wall time at most 1.3 times the floor's at every size (worst $worst_ratio; was 1.10, 1.80 and 2.61)"
+  "median wall time at most 1.3 times the floor's at every size (worst $worst_ratio; was 1.09, 1.76 and 2.41)"
 verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.6) ? 0 : 1}')" \
   "median wall time at most 1.6 times the floor's (ratio $ratio; was 3.17)"
 verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.8) ? 0 : 1}')" \

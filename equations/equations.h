@@ -16,6 +16,13 @@ void assemble(Store& s);
 // P from the joint loads and the fixed-end forces of the member loads.
 void load_vector(Store& s);
 
+// One fixed-end row p's share of P, with T and LV set for its member: the
+// reference, one term and one check at a time, and the fast form the run
+// uses, which returns false, having changed nothing of P, when the
+// reference must redo the row to fault where it faults.
+void add_row(Store& s, int p);
+bool add_row_fast(Store& s, int p);
+
 // K factorised in place; P becomes the displacements.
 void solve(Store& s);
 

@@ -1,5 +1,6 @@
 // The load vector: joint loads, then the equivalent joint loads of the
 // loaded members (minus T' times each fixed-end force row).
+#include <cmath>
 #include <cstdint>
 
 #include "equations/equations.h"
@@ -34,6 +35,54 @@ void add_joint_loads(Store& s) {
   }
 }
 
+}  // namespace
+
+void add_row(Store& s, int p) {
+  for (int j = 1; j <= 6; ++j) {
+    s.DL(j) = 0.0f;
+    const std::int32_t L = s.LV(j);
+    if (L == 0) continue;
+    // DL(j) is component j of T' FF(.,p), rounded after each term.
+    for (int k = 1; k <= 6; ++k)
+      store_real(s.DL(j), (Wide(s.FF(k, p)) * s.T(k, j)) + s.DL(j));
+    store_real(s.P(L), Wide(s.P(L)) - s.DL(j));
+  }
+}
+
+// add_row with the six sums side by side: each sum's terms in the same
+// order with the same rounding, the loads then taken off in the order of j.
+// With finite inputs no term fails, and a store beyond the single range
+// leaves a value that stays infinite or NaN to the end; so when a result is
+// not finite, DL and P are put back and add_row faults where it does.
+bool add_row_fast(Store& s, int p) {
+  float ff[6], dl[6] = {};
+  for (int k = 0; k < 6; ++k) ff[k] = s.FF(k + 1, p);
+  bool used[6];
+  for (int j = 0; j < 6; ++j) used[j] = s.LV(j + 1) != 0;
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < 6; ++j)
+      dl[j] = static_cast<float>((Wide(ff[k]) * s.T(k + 1, j + 1)) + dl[j]);
+  float before[6];
+  bool finite = true;
+  for (int j = 0; j < 6; ++j) {
+    if (!used[j]) {
+      s.DL(j + 1) = 0.0f;
+      continue;
+    }
+    float& to = s.P(s.LV(j + 1));
+    before[j] = to;
+    s.DL(j + 1) = dl[j];
+    to = static_cast<float>(Wide(to) - dl[j]);
+    finite = finite && std::isfinite(dl[j]) && std::isfinite(to);
+  }
+  if (finite) return true;
+  for (int j = 5; j >= 0; --j)
+    if (used[j]) s.P(s.LV(j + 1)) = before[j];
+  return false;
+}
+
+namespace {
+
 void add_member_loads(Store& s) {
   // FIXEND adds into the rows; their member numbers FF(7,p) it sets itself.
   for (int p = 1; p <= s.PI; ++p)
@@ -48,15 +97,7 @@ void add_member_loads(Store& s) {
     MGEOM(m, s.MN, s.X, s.Y, s.XL, s.CA, s.SA);
     TMAT(s.CA, s.SA, s.T);
     LOCVEC(m, s.MN, s.R, s.LV);
-    for (int j = 1; j <= 6; ++j) {
-      s.DL(j) = 0.0f;
-      const std::int32_t L = s.LV(j);
-      if (L == 0) continue;
-      // DL(j) is component j of T' FF(.,p), rounded after each term.
-      for (int k = 1; k <= 6; ++k)
-        store_real(s.DL(j), (Wide(s.FF(k, p)) * s.T(k, j)) + s.DL(j));
-      store_real(s.P(L), Wide(s.P(L)) - s.DL(j));
-    }
+    if (!add_row_fast(s, p)) add_row(s, p);
   }
 }
 

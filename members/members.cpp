@@ -2,7 +2,9 @@
 #include "members/members.h"
 #include "members/axis.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "recio/wide.h"
 
@@ -13,8 +15,37 @@ using recio::narrow;
 using recio::store_real;
 using recio::Wide;
 
-void member_axis(const std::int32_t& M, const MNTab& MN, const JointReals& X,
-                 const JointReals& Y, float& DX, float& DY, float& XL) {
+namespace {
+
+// Each member's geometry as last worked out, with the joint numbers and
+// coordinates it came from. The same inputs give the same bits, so a call
+// that finds them takes the results instead of the chain of roundings and
+// the root: the member loads ask for a loaded member's geometry once a load
+// record and once a row. Only results worked out without a fault are kept.
+struct Geometry {
+  bool kept, directed;
+  std::int32_t I, J;
+  std::uint32_t XI, XJ, YI, YJ;  // the coordinates' bits
+  float DX, DY, XL, CA, SA;
+};
+
+constinit Geometry geometry[MAXMEM + 1]{};
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+Geometry* kept_geometry(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+                        const JointReals& Y) {
+  if (M < 1 || M > MAXMEM) return nullptr;
+  Geometry& g = geometry[M];
+  const std::int32_t I = MN(1, M), J = MN(2, M);
+  if (g.kept && g.I == I && g.J == J && g.XI == bits(X(I)) && g.XJ == bits(X(J)) &&
+      g.YI == bits(Y(I)) && g.YJ == bits(Y(J)))
+    return &g;
+  return nullptr;
+}
+
+void axis_steps(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+                const JointReals& Y, float& DX, float& DY, float& XL) {
   const std::int32_t I = MN(1, M);
   const std::int32_t J = MN(2, M);
   store_real(DX, Wide(X(J)) - X(I));
@@ -24,13 +55,42 @@ void member_axis(const std::int32_t& M, const MNTab& MN, const JointReals& X,
   store_real(XL, recio::square_root(SUM));
 }
 
+}  // namespace
+
+void member_axis(const std::int32_t& M, const MNTab& MN, const JointReals& X,
+                 const JointReals& Y, float& DX, float& DY, float& XL) {
+  if (const Geometry* g = kept_geometry(M, MN, X, Y)) {
+    DX = g->DX;
+    DY = g->DY;
+    XL = g->XL;
+    return;
+  }
+  axis_steps(M, MN, X, Y, DX, DY, XL);
+  if (M < 1 || M > MAXMEM) return;
+  const std::int32_t I = MN(1, M), J = MN(2, M);
+  geometry[M] = Geometry{true, false, I, J, bits(X(I)), bits(X(J)), bits(Y(I)),
+                         bits(Y(J)), DX, DY, XL, 0.0f, 0.0f};
+}
+
 void MGEOM(const std::int32_t& M, const MNTab& MN, const JointReals& X,
            const JointReals& Y, float& XL, float& CA, float& SA) {
+  Geometry* g = kept_geometry(M, MN, X, Y);
+  if (g != nullptr && g->directed) {
+    XL = g->XL;
+    CA = g->CA;
+    SA = g->SA;
+    return;
+  }
   float DX, DY;
   member_axis(M, MN, X, Y, DX, DY, XL);
   // CA and SA divide the stored values.
   store_real(CA, divide(DX, XL));
   store_real(SA, divide(DY, XL));
+  if (M < 1 || M > MAXMEM) return;
+  g = &geometry[M];
+  g->directed = true;
+  g->CA = CA;
+  g->SA = SA;
 }
 
 void KLOCAL(const std::int32_t& M, const float& XL, const MemberReals& EA,

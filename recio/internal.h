@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace recio::detail {
 
@@ -17,6 +18,13 @@ void put_record(int unit, const char* text, std::size_t length);
 inline constexpr int kEndOfRecord = -2;
 inline constexpr int kEndOfFile = -1;
 int next_char(int unit);
+// The bytes of a file's buffer from the next one on (none for the keyboard,
+// a console unit or an ended file), and taking n of them that end nothing,
+// as n calls of next_char would, or a record end of n bytes (LF, CR LF)
+// as the call that gives kEndOfRecord would.
+std::string_view lend(int unit);
+void take(int unit, std::size_t n);
+void take_record_end(int unit, std::size_t n);
 
 // A statement begins on a unit, for the report's locator.
 void note_statement(int unit, int operation);

@@ -1,6 +1,7 @@
 // Free-format input statements: values separated by blanks, commas or record
 // ends, with nulls, the slash, repeat counts, apostrophe and parenthesised
 // values, and the INTEGER and REAL conversions.
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -170,6 +171,72 @@ bool parse_real(const char* text, std::size_t length, double& value) {
   return true;
 }
 
+namespace {
+
+// 10^0 .. 10^22, each exact in double.
+constexpr auto kExactPowers = [] {
+  std::array<double, 23> table{};
+  double p = 1.0;
+  for (double& t : table) {
+    t = p;
+    p *= 10.0;
+  }
+  return table;
+}();
+
+}  // namespace
+
+bool parse_real_plain(const char* text, std::size_t length, double& value) {
+  std::size_t p = 0;
+  bool negative = false;
+  if (p < length && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  // The digits as one integer: with at most 15 of them, leading zeros
+  // included, it is exact in double, and so is each power of ten up to
+  // 10^22; the product or quotient of two exact doubles is the correctly
+  // rounded value, as from_chars gives it.
+  std::uint64_t digits = 0;
+  const std::size_t whole = p;
+  for (; p < length && is_digit(text[p]); ++p)
+    digits = digits * 10 + static_cast<unsigned>(text[p] - '0');
+  std::size_t count = p - whole;
+  int scale = 0;
+  if (p < length && text[p] == '.') {
+    const std::size_t fraction = ++p;
+    for (; p < length && is_digit(text[p]); ++p)
+      digits = digits * 10 + static_cast<unsigned>(text[p] - '0');
+    scale = -static_cast<int>(p - fraction);
+    count += p - fraction;
+  }
+  if (count == 0 || count > 15) return false;
+  int exponent = 0;
+  if (p < length) {
+    bool exponent_negative = false;
+    const char c = text[p];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++p;
+      if (p < length && (text[p] == '+' || text[p] == '-'))
+        exponent_negative = text[p++] == '-';
+    } else if (c == '-') {
+      ++p;
+      exponent_negative = true;
+    } else {
+      return false;
+    }
+    const std::size_t first = p;
+    for (; p < length && is_digit(text[p]) && p - first < 3; ++p)
+      exponent = exponent * 10 + (text[p] - '0');
+    if (p == first || p != length) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  const int e = scale + exponent;
+  if (e < -22 || e > 22) return false;
+  const double m = static_cast<double>(digits);
+  const double magnitude = e >= 0 ? m * kExactPowers[e] : m / kExactPowers[-e];
+  if (magnitude > kRealLimit) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Statements. A watch, where there is one, hears of each value; every test of
 // watch_ is per value or per statement, never per character.
@@ -234,6 +301,7 @@ ListReader::Value ListReader::scan_value() {
   };
   bool with_last = false;
   for (;;) {
+    if (watch_ == nullptr && scan_plain(repeat)) break;
     const int c = input_.next_char();
     if (c == kEndOfFile) fail(kOperation, kCodeEndOfFile);
     at_record_end_ = c == kEndOfRecord;
@@ -292,6 +360,104 @@ ListReader::Value ListReader::scan_value() {
       repeats_owed_ = count - 1;
   }
   return kind;
+}
+
+namespace {
+
+// What a byte is to scan_plain: part of a value, a blank, a comma, LF or CR,
+// or a byte it leaves to the byte-by-byte loop (a slash, a star, an
+// apostrophe or parenthesis, which mean something at the start of a value,
+// and 1A, which ends the file).
+enum : unsigned char { kPlainByte, kBlankByte, kCommaByte, kLineByte, kOtherByte };
+
+constexpr auto kByteClass = [] {
+  std::array<unsigned char, 256> table{};
+  for (const unsigned char c : {'/', '*', '\'', '(', '\x1a'}) table[c] = kOtherByte;
+  table[' '] = table['\t'] = kBlankByte;
+  table[','] = kCommaByte;
+  table['\n'] = table['\r'] = kLineByte;
+  return table;
+}();
+
+// The bytes of the record end that starts at run[i]: 1 for LF, 2 for CR LF;
+// 0 for a CR that is a byte of the record or whose next byte is not lent.
+std::size_t record_end_at(std::string_view run, std::size_t i) {
+  if (run[i] == '\n') return 1;
+  return i + 1 < run.size() && run[i + 1] == '\n' ? 2 : 0;
+}
+
+}  // namespace
+
+// scan_value's loop over the bytes the input lends, with no call a byte:
+// the same steps for blanks, commas, record ends and the bytes kept. True
+// when the value has ended; false at a byte the loop must read itself, the
+// one after those taken.
+bool ListReader::scan_plain(bool repeat) {
+  const std::string_view run = input_.lend();
+  std::size_t from = 0, i = 0;  // run[from..i) read and not yet taken
+  bool ended = false;
+  while (i < run.size()) {
+    const unsigned char c = static_cast<unsigned char>(run[i]);
+    const unsigned char kind = kByteClass[c];
+    if (kind == kPlainByte) {
+      if (length_ == kValueMax) break;  // keep() refuses it
+      text_[length_++] = static_cast<char>(c);
+      at_record_end_ = false;
+      ++i;
+      continue;
+    }
+    if (kind == kOtherByte) break;
+    const bool empty = length_ == 0 && !repeat;
+    if (kind == kLineByte) {
+      const std::size_t n = record_end_at(run, i);
+      if (n == 0) break;
+      if (i > from) input_.take(i - from);
+      input_.take_record_end(n);
+      i += n;
+      from = i;
+      at_record_end_ = true;
+      if (empty) continue;
+      separator_ = Separator::kBlank;
+      ended = true;
+      break;
+    }
+    at_record_end_ = false;
+    ++i;
+    if (kind == kBlankByte) {
+      if (empty) continue;
+      separator_ = Separator::kBlank;
+    } else {
+      const bool after_blank = separator_ == Separator::kBlank;
+      separator_ = Separator::kComma;
+      if (empty && after_blank) continue;
+    }
+    ended = true;
+    break;
+  }
+  if (i > from) input_.take(i - from);
+  return ended;
+}
+
+// end()'s skip over the bytes the input lends: true when it has taken the
+// record's end; false at a byte the loop must read itself.
+bool ListReader::skip_plain() {
+  const std::string_view run = input_.lend();
+  std::size_t i = 0;
+  for (; i < run.size(); ++i) {
+    const char c = run[i];
+    if (c == '\x1a') break;
+    if (c != '\n' && c != '\r') continue;
+    const std::size_t n = record_end_at(run, i);
+    if (n == 0) {
+      if (i + 1 < run.size()) continue;  // a CR of the record
+      break;
+    }
+    if (i > 0) input_.take(i);
+    input_.take_record_end(n);
+    return true;
+  }
+  if (i > 0) input_.take(i);
+  return false;
 }
 
 // After the opening apostrophe: the text up to the closing one, two
@@ -367,7 +533,9 @@ void ListReader::read_real(float& variable) {
   if (value != Value::kNull) {
     if (value == Value::kQuoted) fail(kListDirected, kCodeBadRepeat);
     double result = 0.0;
-    if (!parse_real(text_, length_, result)) fail(kDataFormat, kCodeBadReal);
+    if (!parse_real_plain(text_, length_, result) &&
+        !parse_real(text_, length_, result))
+      fail(kDataFormat, kCodeBadReal);
     // Formed in double, then rounded to the nearest single; the range check
     // leaves only underflow, which passes as a denormal or 0.
     variable = static_cast<float>(result);
@@ -382,6 +550,7 @@ void ListReader::end() {
   if (!at_record_end_) {
     if (watch_ != nullptr) watch_->skip_starts();
     for (;;) {
+      if (watch_ == nullptr && skip_plain()) break;
       const int c = input_.next_char();
       if (c == kEndOfRecord || c == kEndOfFile) break;
     }
@@ -401,6 +570,9 @@ class UnitInput final : public listread::ListInput {
  public:
   int unit = 0;
   int next_char() override { return detail::next_char(unit); }
+  std::string_view lend() override { return detail::lend(unit); }
+  void take(std::size_t n) override { detail::take(unit, n); }
+  void take_record_end(std::size_t n) override { detail::take_record_end(unit, n); }
   [[noreturn]] void fail(int error_class, int code) override {
     fail_io(error_class, code, unit);
   }

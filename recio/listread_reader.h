@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "recio/codes.h"
 #include "recio/internal.h"
@@ -23,6 +24,15 @@ class ListInput {
   // detail::kEndOfFile once the file has ended with nothing read on the
   // current record.
   virtual int next_char() = 0;
+  // The bytes that follow in the input's buffer, raw: the reader may take()
+  // any prefix of them that holds no LF, CR or 1A byte, as if it had read
+  // them one by one with next_char. An input that lends none (the default)
+  // is read a character at a time.
+  virtual std::string_view lend() { return {}; }
+  virtual void take(std::size_t) {}
+  // Takes the record end of n bytes (LF, or CR LF) that the next byte lent
+  // begins, as the next_char that gives kEndOfRecord would.
+  virtual void take_record_end(std::size_t) {}
   // Ends the statement; must not return.
   [[noreturn]] virtual void fail(int error_class, int code) = 0;
 
@@ -79,6 +89,8 @@ class ListReader {
   void reset();
   Value next_value();
   Value scan_value();
+  bool scan_plain(bool repeat);
+  bool skip_plain();
   void scan_quoted();
   void scan_parenthesised();
   void keep(int c);
@@ -107,5 +119,11 @@ bool parse_integer(const char* text, std::size_t length, std::int32_t& value);
 // The REAL rules, up to the double that is then rounded to single. False for
 // a syntax error or a magnitude above the single range.
 bool parse_real(const char* text, std::size_t length, double& value);
+
+// parse_real for the texts most data files hold (a sign, at most 15
+// digits with or without a point, an exponent that keeps the
+// power of ten within 10^22): the same double by one exact operation. False
+// for every other text, which parse_real then reads.
+bool parse_real_plain(const char* text, std::size_t length, double& value);
 
 }  // namespace recio::listread

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,12 +36,15 @@ constexpr std::size_t kBufferSize = 1 << 16;
 // The buffers are static and their zero state is their closed state: a
 // mark written into each at start-up would touch a page of every buffer,
 // most of which a run never uses. The descriptor is set whenever a unit is
-// connected to the buffer.
+// connected to the buffer. The bytes lie apart from the counts, each buffer
+// on pages of its own: connecting a unit writes only the counts, which all
+// share a page, so a buffer that the unit never uses (the output buffer of
+// the data file, the input buffer of the result file) is never touched.
 struct Channel {
   int fd;
   std::size_t length;
   int error;  // the first write that failed: the console is judged by it
-  char data[kBufferSize];
+  char* data;
 };
 
 // Writes the whole buffer; returns 0 or the platform's error number.
@@ -94,12 +98,15 @@ struct Source {
   int fd;
   std::size_t position, length;
   bool ended;
-  char data[kBufferSize];
+  char* data;
 };
 
-constinit Channel screen{};      // standard output
-constinit Channel error_out{};   // standard error (the ERR device)
-constinit Source keyboard{};     // standard input
+alignas(4096) constinit char screen_bytes[kBufferSize]{};
+alignas(4096) constinit char error_bytes[kBufferSize]{};
+alignas(4096) constinit char keyboard_bytes[kBufferSize]{};
+constinit Channel screen{0, 0, 0, screen_bytes};       // standard output
+constinit Channel error_out{0, 0, 0, error_bytes};     // standard error (the ERR device)
+constinit Source keyboard{0, 0, 0, false, keyboard_bytes};  // standard input
 
 void flush_screen();
 
@@ -158,8 +165,18 @@ struct Unit {
 
 constexpr int kUnitSlots = 8;
 Unit units[kUnitSlots];
-constinit Channel file_channels[kUnitSlots]{};
-constinit Source file_sources[kUnitSlots]{};
+alignas(4096) constinit char channel_bytes[kUnitSlots][kBufferSize]{};
+alignas(4096) constinit char source_bytes[kUnitSlots][kBufferSize]{};
+
+template <class Header>
+constexpr std::array<Header, kUnitSlots> headers_over(char (&bytes)[kUnitSlots][kBufferSize]) {
+  std::array<Header, kUnitSlots> headers{};
+  for (int i = 0; i < kUnitSlots; ++i) headers[i].data = bytes[i];
+  return headers;
+}
+
+constinit std::array<Channel, kUnitSlots> file_channels = headers_over<Channel>(channel_bytes);
+constinit std::array<Source, kUnitSlots> file_sources = headers_over<Source>(source_bytes);
 
 enum class ConsoleState { kStart, kPending, kAfterInput };
 ConsoleState console = ConsoleState::kStart;
@@ -602,6 +619,28 @@ int next_char(int number) {
     }
   }
   return next_char_slowly(number, u);
+}
+
+std::string_view lend(int number) {
+  Unit* u = number == 0 ? nullptr : find(number);
+  if (u == nullptr || u->device != Device::kNone || u->source == nullptr || u->ended)
+    return {};
+  const Source& s = *u->source;
+  return {s.data + s.position, s.length - s.position};
+}
+
+void take(int number, std::size_t n) {
+  if (n == 0) return;
+  Unit* u = find(number);
+  u->source->position += n;
+  u->on_record = true;
+}
+
+void take_record_end(int number, std::size_t n) {
+  Unit* u = find(number);
+  u->source->position += n;
+  u->on_record = false;
+  ++u->records;
 }
 
 const char* unit_name(int number, std::size_t& length) {

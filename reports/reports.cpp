@@ -2,6 +2,8 @@
 // record to the console first, then to the result file.
 #include "reports/reports.h"
 
+#include <cmath>
+
 #include "members/members.h"
 #include "recio/recio.h"
 #include "recio/wide.h"
@@ -79,6 +81,46 @@ struct MemberRows {
   }
 };
 
+}  // namespace
+
+void end_products(Store& s) {
+  // DL = T D, stored after each term.
+  for (int j = 1; j <= 6; ++j) {
+    s.DL(j) = 0.0f;
+    for (int k = 1; k <= 6; ++k)
+      recio::store_real(s.DL(j), Wide(s.D(k)) * s.T(j, k) + s.DL(j));
+  }
+  // FM = KM DL, stored after each term.
+  for (int j = 1; j <= 6; ++j) {
+    s.FM(j) = 0.0f;
+    for (int k = 1; k <= 6; ++k)
+      recio::store_real(s.FM(j), Wide(s.DL(k)) * s.KM(j, k) + s.FM(j));
+  }
+}
+
+// With finite inputs no term fails, and a store beyond the single range
+// leaves a value that stays infinite or NaN to the end of its sum and of
+// every sum it enters.
+bool end_products_fast(Store& s) {
+  float d[6], dl[6] = {}, fm[6] = {};
+  for (int k = 0; k < 6; ++k) d[k] = s.D(k + 1);
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < 6; ++j)
+      dl[j] = static_cast<float>(Wide(d[k]) * s.T(j + 1, k + 1) + dl[j]);
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < 6; ++j)
+      fm[j] = static_cast<float>(Wide(dl[k]) * s.KM(j + 1, k + 1) + fm[j]);
+  for (int j = 0; j < 6; ++j)
+    if (!std::isfinite(dl[j]) || !std::isfinite(fm[j])) return false;
+  for (int j = 0; j < 6; ++j) {
+    s.DL(j + 1) = dl[j];
+    s.FM(j + 1) = fm[j];
+  }
+  return true;
+}
+
+namespace {
+
 void member_end_forces(Store& s, int m, MemberRows* rows) {
   const std::int32_t M = m;
   MGEOM(M, s.MN, s.X, s.Y, s.XL, s.CA, s.SA);
@@ -92,18 +134,7 @@ void member_end_forces(Store& s, int m, MemberRows* rows) {
   // same roundings as any other.
   TMAT(s.CA, s.SA, s.T);
 
-  // DL = T D, stored after each term.
-  for (int j = 1; j <= 6; ++j) {
-    s.DL(j) = 0.0f;
-    for (int k = 1; k <= 6; ++k)
-      recio::store_real(s.DL(j), Wide(s.D(k)) * s.T(j, k) + s.DL(j));
-  }
-  // FM = KM DL, stored after each term.
-  for (int j = 1; j <= 6; ++j) {
-    s.FM(j) = 0.0f;
-    for (int k = 1; k <= 6; ++k)
-      recio::store_real(s.FM(j), Wide(s.DL(k)) * s.KM(j, k) + s.FM(j));
-  }
+  if (!end_products_fast(s)) end_products(s);
   // A member whose load records are not consecutive owns several rows; every
   // one of them went into the load vector, so every one is added back here,
   // in row order. Rows never filled carry member 0 and match nothing.

@@ -16,4 +16,12 @@ void report_forces(Store& s);
 // convention (what one line of the table prints). Uses D, DL, KM, T, LV.
 void end_forces(Store& s, int m);
 
+// DL = T D, then FM = KM DL, each entry summed term by term from 0.0 and
+// stored after each term: the reference, one check a store, and the fast
+// form the run uses, the six sums of each side by side, which returns
+// false, having changed nothing, when the reference must redo them to fault
+// where it faults.
+void end_products(Store& s);
+bool end_products_fast(Store& s);
+
 }  // namespace pframe

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "driver/phases.h"
 #include "model/store.h"
 #include "equations/equations.h"
+#include "members/members.h"
 #include "harness.h"
 #include "recio/recio.h"
 
@@ -391,3 +395,96 @@ INSTANTIATE_TEST_SUITE_P(Rows, MemberLoads, testing::ValuesIn(kMemberLoads),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+// ------------------------------------------------ a fixed-end row's share
+//
+// The run adds each row by add_row_fast, the reference is add_row: on random
+// rows (FF, T and P from ordinary magnitudes to the end of the single range,
+// TMAT's rotations, held directions and two directions sharing an equation)
+// both leave the same bits in P and DL, or the same report and status.
+
+namespace row_share {
+
+float FF_in[6], T_in[6][6], P_in[6];
+int LV_in[6];
+bool fast_under_test = false;
+
+void set_up() {
+  pframe::clear_store();
+  S.N = 6;
+  for (int k = 1; k <= 6; ++k) {
+    S.FF(k, 1) = FF_in[k - 1];
+    S.LV(k) = LV_in[k - 1];
+    S.P(k) = P_in[k - 1];
+    S.DL(k) = 7.0f;
+    for (int j = 1; j <= 6; ++j) S.T(k, j) = T_in[k - 1][j - 1];
+  }
+}
+
+void run_row() {
+  set_up();
+  if (!fast_under_test || !pframe::add_row_fast(S, 1)) pframe::add_row(S, 1);
+}
+
+struct Result {
+  int status;
+  std::string console;
+  float P[6], DL[6];
+};
+
+Result apply(bool fast) {
+  fast_under_test = fast;
+  const pframe_test::Outcome run = pframe_test::run_in_memory(run_row);
+  Result out{run.status, run.console, {}, {}};
+  for (int k = 1; k <= 6; ++k) out.P[k - 1] = S.P(k), out.DL[k - 1] = S.DL(k);
+  return out;
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace row_share
+
+TEST(LoadRowFast, SameBitsAndFaultsAsTheReference) {
+  using namespace row_share;
+  std::mt19937 random(35);
+  const auto value = [&](int kind) {
+    if (random() % 12 == 0) return random() % 2 ? 0.0f : -0.0f;
+    const int exponent = kind == 0   ? static_cast<int>(random() % 25) - 12
+                         : kind == 1 ? static_cast<int>(random() % 277) - 149
+                                     : 100 + static_cast<int>(random() % 28);
+    const float mantissa = 1.0f + static_cast<float>(random() % (1u << 23)) / 8388608.0f;
+    return (random() % 2 ? -1.0f : 1.0f) * std::ldexp(mantissa, exponent);
+  };
+  int faulted = 0, finished = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const int kind = n % 3;
+    for (int k = 0; k < 6; ++k) {
+      FF_in[k] = value(kind);
+      P_in[k] = value(n % 2 == 0 ? 0 : kind);
+      // Held directions, and now and then two sharing one equation.
+      LV_in[k] = random() % 5 == 0 ? 0 : random() % 7 == 0 ? 1 : k + 1;
+    }
+    if (n % 2 == 0) {
+      const float angle = static_cast<float>(random() % 360) * 0.0174532925f;
+      pframe::Mat6 T;
+      pframe::TMAT(std::cos(angle), std::sin(angle), T);
+      for (int k = 0; k < 6; ++k)
+        for (int j = 0; j < 6; ++j) T_in[k][j] = T(k + 1, j + 1);
+    } else {
+      for (auto& row : T_in)
+        for (float& t : row) t = value(n % 4 == 1 ? 0 : 1);
+    }
+    const Result want = apply(false);
+    const Result got = apply(true);
+    ASSERT_EQ(got.status, want.status) << "case " << n;
+    ASSERT_EQ(got.console, want.console) << "case " << n;
+    (want.status == 0 ? finished : faulted) += 1;
+    if (want.status != 0) continue;  // what a fault leaves is not used
+    for (int k = 0; k < 6; ++k) {
+      ASSERT_TRUE(same_bits(got.P[k], want.P[k])) << "case " << n << " P " << k + 1;
+      ASSERT_TRUE(same_bits(got.DL[k], want.DL[k])) << "case " << n << " DL " << k + 1;
+    }
+  }
+  EXPECT_GE(faulted, 300);
+  EXPECT_GE(finished, 3000);
+}

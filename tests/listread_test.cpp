@@ -8,9 +8,14 @@
 // (none lies within a double rounding of a halfway point between singles).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -33,9 +38,26 @@ struct ReadFault {
 // A data file held in a string, with the unit's record rules: a record ends
 // at CR LF or at a lone LF (a lone CR is a character of the record), the
 // byte 1A ends the file, the physical end ends the last record.
+// With a lend size above 0 it lends the reader up to that many bytes at a
+// time, as a unit lends its buffer.
 class StringInput final : public recio::listread::ListInput {
  public:
-  explicit StringInput(std::string_view data) : data_(data) {}
+  explicit StringInput(std::string_view data, std::size_t lend_size = 0)
+      : data_(data), lend_size_(lend_size) {}
+
+  std::string_view lend() override {
+    if (ended_) return {};
+    return data_.substr(p_, lend_size_);
+  }
+  void take(std::size_t n) override {
+    p_ += n;
+    if (n > 0) on_record_ = true;
+  }
+  void take_record_end(std::size_t n) override {
+    p_ += n;
+    on_record_ = false;
+  }
+  std::size_t position() const { return p_; }
 
   int next_char() override {
     if (ended_ || p_ == data_.size() || data_[p_] == '\x1a') {
@@ -64,6 +86,7 @@ class StringInput final : public recio::listread::ListInput {
 
  private:
   std::string_view data_;
+  std::size_t lend_size_;
   std::size_t p_ = 0;
   bool on_record_ = false;
   bool ended_ = false;
@@ -424,6 +447,150 @@ TEST(ReaderRobustness, AnyInputEnds) {
       EXPECT_NE(class_of(f.code), 0) << f.code;
     }
   }
+}
+
+// The reader's two ways, over the bytes an input lends and byte by byte,
+// held to each other on every data file of the repository and the fuzz
+// corpora: the same items, the same place after each statement, the same
+// fault at the same place, for statements of 1 to 8 items of several
+// mixtures of types and for lends that end anywhere in a value.
+namespace fs = std::filesystem;
+
+std::vector<std::string> repository_inputs() {
+  const fs::path root = fs::path(PFRAME_TEST_DATA).parent_path();
+  std::vector<std::string> inputs;
+  const auto add = [&](const fs::path& file, std::size_t skip) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    inputs.push_back(bytes.size() > skip ? bytes.substr(skip) : std::string());
+  };
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name[0] == '.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(c));
+    const std::string parent = path.parent_path().string();
+    if (extension == ".dat") add(path, 0);
+    // A listread input starts with two bytes of its own.
+    else if (parent.find("fuzz/corpus/listread") != std::string::npos) add(path, 2);
+    else if (parent.find("fuzz/corpus/") != std::string::npos) add(path, 0);
+  }
+  return inputs;
+}
+
+// Runs statements of `types` (I or R an item) over data until a fault or a
+// bound; each item, the place after each statement and the fault shown.
+std::string trace(const std::string& data, const std::string& types,
+                  std::size_t lend_size) {
+  StringInput input(data, lend_size);
+  ListReader reader(input);
+  std::string out;
+  const long limit = std::count(data.begin(), data.end(), '\n') + 3;
+  try {
+    for (long statement = 0; statement < limit; ++statement) {
+      reader.begin();
+      for (const char type : types) {
+        if (type == 'I') {
+          std::int32_t v = kIntegerSentinel;
+          reader.read_integer(v);
+          out += shown('I', v == kIntegerSentinel, v);
+        } else {
+          float v = kRealSentinel;
+          reader.read_real(v);
+          std::uint32_t bits;
+          std::memcpy(&bits, &v, sizeof bits);
+          out += std::to_string(bits);
+        }
+        out += ' ';
+      }
+      reader.end();
+      out += "@" + std::to_string(input.position()) + "\n";
+    }
+  } catch (const ReadFault& f) {
+    out += "fault " + std::to_string(f.error_class) + " " + std::to_string(f.code) +
+           " @" + std::to_string(input.position());
+  }
+  return out;
+}
+
+TEST(ReaderLent, SameAsByteByByteOnEveryDataFile) {
+  const std::vector<std::string> inputs = repository_inputs();
+  ASSERT_GT(inputs.size(), 150u);
+  const std::vector<std::string> mixtures = {
+      "R", "I", "RR", "IR", "RRR", "III", "IIRR", "IRIR", "IIIRR", "RRRRRR",
+      "IIIIIII", "IRRRRRRR", "IIIIIIII"};
+  long items = 0;
+  for (const std::string& data : inputs) {
+    for (const std::string& types : mixtures) {
+      const std::string careful = trace(data, types, 0);
+      items += std::count(careful.begin(), careful.end(), ' ');
+      for (const std::size_t lend_size : {1u, 2u, 5u, 64u, 1u << 16})
+        ASSERT_EQ(trace(data, types, lend_size), careful)
+            << "lend " << lend_size << ", items " << types << ", data:\n" << data;
+    }
+  }
+  EXPECT_GT(items, 100000);
+}
+
+// parse_real_plain, where it reads a text, gives parse_real's double to the
+// bit: on every token of the repository's inputs and on random texts of
+// every shape it takes and of the shapes beside them.
+TEST(ParseRealPlain, SameAsParseReal) {
+  std::vector<std::string> texts;
+  for (const std::string& data : repository_inputs()) {
+    std::string token;
+    for (const char c : data + " ") {
+      if (std::strchr(" \t,/\r\n*'()", c) != nullptr) {
+        if (!token.empty()) texts.push_back(token);
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+  }
+  std::mt19937 random(35);
+  const auto pick = [&](const char* from) { return from[random() % std::strlen(from)]; };
+  for (int i = 0; i < 300000; ++i) {
+    std::string t;
+    if (random() % 3 == 0) t += pick("+-");
+    const int digits = static_cast<int>(random() % 19);
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += random() % 4 == 0 ? '0' : pick("0123456789");
+    }
+    if (point == digits || random() % 50 == 0) t += '.';
+    if (random() % 2 == 0) {
+      t += pick("EeDd-+x");
+      if (random() % 2 == 0) t += pick("+-");
+      const int exponent_digits = static_cast<int>(random() % 5);
+      for (int d = 0; d < exponent_digits; ++d)
+        t += random() % 3 == 0 ? '0' : pick("0123456789");
+    }
+    texts.push_back(t);
+  }
+  for (const char* t : {"9007199254740993", "999999999999999", "999999999999999e22",
+                        "340282356779733623e21", "34028235677973362e22", "1e-22",
+                        "0.000000000000000000001", "1e23", "-0", "-0.0e-5", "."})
+    texts.push_back(t);
+  long plain = 0;
+  for (const std::string& t : texts) {
+    double fast = 0.0;
+    if (!recio::listread::parse_real_plain(t.data(), t.size(), fast)) continue;
+    ++plain;
+    double careful = 0.0;
+    ASSERT_TRUE(recio::listread::parse_real(t.data(), t.size(), careful)) << t;
+    std::uint64_t a, b;
+    std::memcpy(&a, &fast, sizeof a);
+    std::memcpy(&b, &careful, sizeof b);
+    ASSERT_EQ(a, b) << t;
+  }
+  EXPECT_GT(plain, 100000);
 }
 
 // Whole runs: a bad value in the data file ends the run with the report

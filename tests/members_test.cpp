@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "members/axis.h"
 #include "members/members.h"
 #include "recio/recio.h"
 #include "tests/harness.h"
@@ -276,6 +277,56 @@ TEST(KGLOB, InclinedAndVertical) {
   KGLOB(T, W, KM);
   EXPECT_EQ(KM(1, 1), 150.0f);  // 12 EI / L^3
   EXPECT_EQ(KM(2, 2), 500.0f);  // EA / L
+}
+
+// ------------------------------------------------- a member's kept geometry
+//
+// MGEOM and member_axis keep a member's results with the joints and the
+// coordinates they came from. One member whose joints and coordinates
+// change one at a time (Pythagorean lengths, so every result is known
+// exactly): each call sees the change, and a call with the same inputs
+// again gives the same results.
+TEST(MGEOM, KeptGeometryFollowsEveryInput) {
+  MNTab MN{};
+  JointReals X{}, Y{};
+  const struct {
+    std::int32_t i, j;
+    float xi, yi, xj, yj;  // the coordinates of joints i and j, set before the call
+    long double dx, dy, length;
+  } steps[] = {
+      {1, 2, 0, 0, 3, 4, 3, 4, 5},
+      {1, 2, 0, 0, 5, 12, 5, 12, 13},     // X(J) and Y(J)
+      {1, 2, -4, 0, 5, 12, 9, 12, 15},    // X(I)
+      {1, 2, -4, -28, 5, 12, 9, 40, 41},  // Y(I)
+      {1, 3, -4, -28, 4, -13, 8, 15, 17},  // J
+      {4, 3, -3, -37, 4, -13, 7, 24, 25},  // I
+      {4, 3, -3, -37, 4, -13, 7, 24, 25},  // the same again
+      {3, 4, 4, -13, -3, -37, -7, -24, 25},  // both ends swapped
+  };
+  int n = 0;
+  for (const auto& step : steps) {
+    for (const bool axis_first : {true, false}) {
+      MN(1, 7) = step.i;
+      MN(2, 7) = step.j;
+      X(step.i) = step.xi;
+      Y(step.i) = step.yi;
+      X(step.j) = step.xj;
+      Y(step.j) = step.yj;
+      float DX = 0, DY = 0, XL = 0, CA = 0, SA = 0;
+      const pframe_test::Outcome run = pframe_test::run_in_memory([&] {
+        if (axis_first) member_axis(7, MN, X, Y, DX, DY, XL);
+        MGEOM(7, MN, X, Y, XL, CA, SA);
+        if (!axis_first) member_axis(7, MN, X, Y, DX, DY, XL);
+      });
+      ASSERT_EQ(run.status, 0);
+      EXPECT_EQ(DX, static_cast<float>(step.dx)) << "step " << n;
+      EXPECT_EQ(DY, static_cast<float>(step.dy)) << "step " << n;
+      EXPECT_EQ(XL, static_cast<float>(step.length)) << "step " << n;
+      EXPECT_EQ(CA, static_cast<float>(step.dx / step.length)) << "step " << n;
+      EXPECT_EQ(SA, static_cast<float>(step.dy / step.length)) << "step " << n;
+    }
+    ++n;
+  }
 }
 
 // --------------------------------------------------------------- LOCVEC

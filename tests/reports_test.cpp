@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 
+#include "members/members.h"
 #include "model/store.h"
 #include "harness.h"
 #include "recio/recio.h"
@@ -211,3 +216,91 @@ TEST(Forces, NoMembersWritesTheHeaderOnly) {
 }
 
 }  // namespace
+
+// ------------------------------------------------- the end forces' products
+//
+// The run forms DL = T D and FM = KM DL by end_products_fast; the reference
+// is end_products. On random D, T and KM (ordinary magnitudes, every order
+// of the single range, values near its end, both zeros, TMAT's rotations)
+// both leave the same bits in DL and FM, or the same report and status.
+
+namespace products {
+
+float D_in[6], T_in[6][6], KM_in[6][6];
+bool fast_under_test = false;
+
+void run_products() {
+  pframe::clear_store();
+  for (int k = 1; k <= 6; ++k) {
+    S.D(k) = D_in[k - 1];
+    S.DL(k) = S.FM(k) = 7.0f;
+    for (int j = 1; j <= 6; ++j) {
+      S.T(k, j) = T_in[k - 1][j - 1];
+      S.KM(k, j) = KM_in[k - 1][j - 1];
+    }
+  }
+  if (!fast_under_test || !pframe::end_products_fast(S)) pframe::end_products(S);
+}
+
+struct Result {
+  int status;
+  std::string console;
+  std::uint32_t DL[6], FM[6];
+};
+
+Result apply(bool fast) {
+  fast_under_test = fast;
+  const pframe_test::Outcome run = pframe_test::run_in_memory(run_products);
+  Result out{run.status, run.console, {}, {}};
+  for (int k = 1; k <= 6; ++k) {
+    out.DL[k - 1] = std::bit_cast<std::uint32_t>(S.DL(k));
+    out.FM[k - 1] = std::bit_cast<std::uint32_t>(S.FM(k));
+  }
+  return out;
+}
+
+}  // namespace products
+
+TEST(EndProductsFast, SameBitsAndFaultsAsTheReference) {
+  using namespace products;
+  std::mt19937 random(99);
+  const auto value = [&](int kind) {
+    if (random() % 12 == 0) return random() % 2 ? 0.0f : -0.0f;
+    const int exponent = kind == 0   ? static_cast<int>(random() % 25) - 12
+                         : kind == 1 ? static_cast<int>(random() % 277) - 149
+                                     : 100 + static_cast<int>(random() % 28);
+    const float mantissa = 1.0f + static_cast<float>(random() % (1u << 23)) / 8388608.0f;
+    return (random() % 2 ? -1.0f : 1.0f) * std::ldexp(mantissa, exponent);
+  };
+  int faulted = 0, finished = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const int kind = n % 3;
+    for (int k = 0; k < 6; ++k) {
+      D_in[k] = value(kind);
+      for (int j = 0; j < 6; ++j) KM_in[k][j] = value(n % 4 == 0 ? 0 : kind);
+    }
+    if (n % 2 == 0) {
+      const float angle = static_cast<float>(random() % 360) * 0.0174532925f;
+      pframe::Mat6 T;
+      pframe::TMAT(std::cos(angle), std::sin(angle), T);
+      for (int k = 0; k < 6; ++k)
+        for (int j = 0; j < 6; ++j) T_in[k][j] = T(k + 1, j + 1);
+    } else {
+      for (auto& row : T_in)
+        for (float& t : row) t = value(n % 4 == 1 ? 0 : 1);
+    }
+    const Result want = apply(false);
+    const Result got = apply(true);
+    ASSERT_EQ(got.status, want.status) << "case " << n;
+    ASSERT_EQ(got.console, want.console) << "case " << n;
+    (want.status == 0 ? finished : faulted) += 1;
+    if (want.status != 0) continue;  // what a fault leaves is not used
+    for (int k = 0; k < 6; ++k) {
+      ASSERT_EQ(got.DL[k], want.DL[k]) << "case " << n << " DL " << k + 1;
+      ASSERT_EQ(got.FM[k], want.FM[k]) << "case " << n << " FM " << k + 1;
+    }
+  }
+  // Both ways of ending are met often.
+  EXPECT_GE(faulted, 1000);
+  EXPECT_GE(finished, 2000);
+}
