@@ -78,8 +78,8 @@ class Builder {
   std::vector<std::vector<int>> pieces_of_;  // model member -> its pieces
   std::vector<int> number_;                  // place -> its pframe joint
 
-  void add(const char* rule_name, Location at, std::string message) {
-    out_.findings.push_back({&rule(rule_name), 0, at, std::move(message)});
+  void add(RuleId id, Location at, std::string message) {
+    out_.findings.push_back({&rule(id), 0, at, std::move(message)});
   }
   bool make_places();
   void hinges();
@@ -133,7 +133,7 @@ bool Builder::make_places() {
       axis_of(places_[static_cast<std::size_t>(piece.a)],
               places_[static_cast<std::size_t>(piece.b)], piece);
       if (!(piece.xl > 0)) {
-        add("geometry", member.cut_at,
+        add(RuleId::kGeometry, member.cut_at,
             "a piece of " + audit::quoted(member.name) +
                 " is too short for a REAL to tell its ends apart");
         return false;
@@ -150,7 +150,7 @@ bool Builder::make_places() {
   }
   for (const Place& p : places_)
     if (p.ends.empty() && !(p.held[0] && p.held[1] && p.held[2])) {
-      add("geometry", p.where,
+      add(RuleId::kGeometry, p.where,
           "the joint " + audit::quoted(p.name) + " belongs to no member: nothing holds it");
       return false;
     }
@@ -488,7 +488,7 @@ void Builder::loads(const Case& c, CaseData& data) {
   const char* what[2] = {"joint loads", "member loads"};
   for (int k = 0; k < 2; ++k)
     if (records[k] > capacity[k])
-      add("capacity", c.where,
+      add(RuleId::kCapacity, c.where,
           "the case " + audit::quoted(c.name) + " makes " + std::to_string(records[k]) + " " +
               what[k] + ", more than the " + std::to_string(capacity[k]) + " pframe holds");
 }
@@ -508,13 +508,13 @@ Built Builder::run() {
   std::vector<DataMember> listed_members;
   std::vector<int> listed_first;
   if (!arrange(true, listed_joints, listed_members, listed_first)) {
-    add("geometry", {},
+    add(RuleId::kGeometry, {},
         "every joint is a hinge free to move in x or y: pframe needs one joint "
         "that no hinge's joint is tied to");
     return std::move(out_);
   }
   if (static_cast<int>(listed_joints.size()) > pframe::MAXJNT) {
-    add("capacity", {},
+    add(RuleId::kCapacity, {},
         "the hinges and cuts make " + std::to_string(listed_joints.size()) +
             " joints, more than the " + std::to_string(pframe::MAXJNT) + " pframe holds");
     return std::move(out_);

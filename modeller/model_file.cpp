@@ -81,8 +81,8 @@ class Reader {
   int current_case_ = -1;
   int pieces_ = 0;  // members pframe gets: every piece of a cut member
 
-  void add(const char* rule_name, Location at, std::string message) {
-    out_.findings.push_back({&rule(rule_name), 0, at, std::move(message)});
+  void add(RuleId id, Location at, std::string message) {
+    out_.findings.push_back({&rule(id), 0, at, std::move(message)});
   }
   Location past() const {
     const Token& last = t_.back();
@@ -91,14 +91,15 @@ class Reader {
   // The token at k, or a finding where it should stand.
   const Token* need(std::size_t k, std::string_view what) {
     if (k < t_.size()) return &t_[k];
-    add("statement", past(), std::string(t_[0].text) + " needs " + std::string(what) + " here");
+    add(RuleId::kStatement, past(),
+        std::string(t_[0].text) + " needs " + std::string(what) + " here");
     return nullptr;
   }
   bool number_at(std::size_t k, std::string_view what, double& value) {
     const Token* t = need(k, what);
     if (t == nullptr) return false;
     if (!read_number(t->text, value)) {
-      add("not-a-number", t->where,
+      add(RuleId::kNotANumber, t->where,
           quoted(t->text) + " for " + std::string(what) +
               " is not a number as pframe reads a REAL (1.5, 1.5E-3, 1.5-3 "
               "for 0.0015; a decimal point, not a comma)");
@@ -109,13 +110,13 @@ class Reader {
   bool positive_at(std::size_t k, std::string_view what, double& value) {
     if (!number_at(k, what, value)) return false;
     if (value > 0) return true;
-    add("value", t_[k].where, std::string(what) + " must be above 0");
+    add(RuleId::kValue, t_[k].where, std::string(what) + " must be above 0");
     return false;
   }
   // No token after k.
   bool end_at(std::size_t k) {
     if (k >= t_.size()) return true;
-    add("statement", t_[k].where,
+    add(RuleId::kStatement, t_[k].where,
         quoted(t_[k].text) + " is one part too many for " + std::string(t_[0].text));
     return false;
   }
@@ -124,14 +125,14 @@ class Reader {
     const Token* t = need(k, what);
     if (t == nullptr) return false;
     if (!valid_name(t->text)) {
-      add("name", t->where,
+      add(RuleId::kName, t->where,
           quoted(t->text) +
               " is not a name: a name is a letter followed by letters, digits "
               "and underscores");
       return false;
     }
     if (names.count(t->text) != 0) {
-      add("repeated-name", t->where,
+      add(RuleId::kRepeatedName, t->where,
           "the " + std::string(what) + " " + quoted(t->text) + " is named twice");
       return false;
     }
@@ -143,7 +144,7 @@ class Reader {
     const Token* t = need(k, what);
     if (t == nullptr) return false;
     if (!valid_name(t->text)) {
-      add("name", t->where,
+      add(RuleId::kName, t->where,
           quoted(t->text) +
               " is not a name: a name is a letter followed by letters, digits "
               "and underscores");
@@ -151,7 +152,7 @@ class Reader {
     }
     const auto at = shared_.find(t->text);
     if (at != shared_.end()) {
-      add("repeated-name", t->where,
+      add(RuleId::kRepeatedName, t->where,
           quoted(t->text) +
               " is named twice: cases, combinations and envelopes "
               "share one set of names (first at line " +
@@ -167,20 +168,20 @@ class Reader {
     if (t == nullptr) return -1;
     const auto at = names.find(t->text);
     if (at != names.end()) return at->second;
-    add("unknown-name", t->where,
+    add(RuleId::kUnknownName, t->where,
         "no " + std::string(what) + " is named " + quoted(t->text) +
             (names.empty() ? "" : " before this line"));
     return -1;
   }
   bool room_for_joints(int more, Location where) {
     if (static_cast<int>(m_.joints.size()) + more <= pframe::MAXJNT) return true;
-    add("capacity", where,
+    add(RuleId::kCapacity, where,
         "this makes more than the " + std::to_string(pframe::MAXJNT) + " joints pframe holds");
     return false;
   }
   bool room_for_members(int more, Location where) {
     if (pieces_ + more <= pframe::MAXMEM) return true;
-    add("capacity", where,
+    add(RuleId::kCapacity, where,
         "this makes more than the " + std::to_string(pframe::MAXMEM) +
             " members pframe holds (with the pieces of cut members)");
     return false;
@@ -207,7 +208,8 @@ class Reader {
   void envelope();
   Case* the_case() {
     if (current_case_ >= 0) return &m_.cases[static_cast<std::size_t>(current_case_)];
-    add("load-outside-case", t_[0].where, "a load belongs to a case: a case statement comes first");
+    add(RuleId::kLoadOutsideCase, t_[0].where,
+        "a load belongs to a case: a case statement comes first");
     return nullptr;
   }
   // A position along member `member`, from its end i.
@@ -236,10 +238,10 @@ ModelReading Reader::read(std::string_view text) {
     if (!t_.empty()) statement();
   }
   if (m_.members.empty() || m_.cases.empty())
-    add("no-case", {},
+    add(RuleId::kNoCase, {},
         m_.members.empty() ? "the model has no member" : "the model has no load case");
   else if (m_.combinations.empty())
-    add("no-combination", {},
+    add(RuleId::kNoCombination, {},
         "the model has no combination: its data files are written, no "
         "combination file");
   audit::sort_by_place(out_.findings);
@@ -287,14 +289,14 @@ void Reader::statement() {
   std::string words;
   for (const Row& row : statements())
     words += std::string(words.empty() ? "" : ", ") + std::string(row.word);
-  add("statement", w.where,
+  add(RuleId::kStatement, w.where,
       quoted(w.text) + " begins no statement: a line begins with one of " + words +
           ", or is a comment after #");
 }
 
 void Reader::units() {
   if (t_.size() < 2) {
-    add("statement", past(), "units needs the units' words (kN m)");
+    add(RuleId::kStatement, past(), "units needs the units' words (kN m)");
     return;
   }
   std::string words;
@@ -313,7 +315,7 @@ void Reader::numbering() {
     end_at(2);
     return;
   }
-  add("statement", t->where,
+  add(RuleId::kStatement, t->where,
       quoted(t->text) +
           ": the numbering is listed (as the joints are listed) or "
           "profile (for a small stiffness profile)");
@@ -329,7 +331,7 @@ void Reader::material() {
     const Token& key = t_[k];
     double value = 0;
     if (!key.is("E") && !key.is("alpha") && !key.is("weight")) {
-      add("statement", key.where,
+      add(RuleId::kStatement, key.where,
           quoted(key.text) + " is no value of a material: E, alpha, weight");
       ok = false;
       break;
@@ -341,7 +343,7 @@ void Reader::material() {
     if (key.is("E")) {
       has_e = true;
       if (!(value > 0)) {
-        add("value", t_[k + 1].where, "E must be above 0");
+        add(RuleId::kValue, t_[k + 1].where, "E must be above 0");
         ok = false;
       }
       mat.e = value;
@@ -351,7 +353,7 @@ void Reader::material() {
       mat.weight = value;
     }
   }
-  if (ok && !has_e) add("statement", past(), "a material needs its E: E value");
+  if (ok && !has_e) add(RuleId::kStatement, past(), "a material needs its E: E value");
   m_.materials.push_back(mat);
 }
 
@@ -379,18 +381,18 @@ void Reader::section() {
     bool ok = positive_at(4, "A", out.area);
     if (ok && need(5, "I v") != nullptr) {
       if (!t_[5].is("I")) {
-        add("statement", t_[5].where, "after A comes I: A v I v [depth v]");
+        add(RuleId::kStatement, t_[5].where, "after A comes I: A v I v [depth v]");
         return;
       }
       ok = number_at(6, "I", out.inertia);
       if (ok && out.inertia < 0) {
-        add("value", t_[6].where, "I must not be below 0");
+        add(RuleId::kValue, t_[6].where, "I must not be below 0");
         ok = false;
       }
     }
     if (ok && t_.size() > 7) {
       if (!t_[7].is("depth")) {
-        add("statement", t_[7].where, "after I comes depth, or nothing");
+        add(RuleId::kStatement, t_[7].where, "after I comes depth, or nothing");
         return;
       }
       if (positive_at(8, "depth", out.depth)) end_at(9);
@@ -399,7 +401,7 @@ void Reader::section() {
   }
   const auto thin = [&](double wall, double outside, std::size_t k) {
     if (2 * wall < outside) return true;
-    add("value", t_[k].where,
+    add(RuleId::kValue, t_[k].where,
         "the wall " + std::string(t_[k].text) + " is not thinner than half the section");
     return false;
   };
@@ -429,7 +431,7 @@ void Reader::section() {
     if (!values({"H", "B", "TF", "TW"}) || !thin(v[2], v[0], 6)) return;
     const double h = v[0], b = v[1], tf = v[2], tw = v[3];
     if (tw > b) {
-      add("value", t_[7].where, "the web TW is wider than the flanges B");
+      add(RuleId::kValue, t_[7].where, "the web TW is wider than the flanges B");
       return;
     }
     const double hw = h - 2 * tf;
@@ -437,7 +439,7 @@ void Reader::section() {
     out.inertia = (b * h * h * h - (b - tw) * hw * hw * hw) / 12;
     out.depth = h;
   } else {
-    add("statement", shape->where,
+    add(RuleId::kStatement, shape->where,
         quoted(shape->text) + " is no shape of a section: " + std::string(kShapes));
   }
 }
@@ -445,7 +447,7 @@ void Reader::section() {
 int Reader::add_joint(std::string name, Location where, double x, double y) {
   for (const Joint& j : m_.joints)
     if (j.x == x && j.y == y) {
-      add("geometry", where,
+      add(RuleId::kGeometry, where,
           "the joint " + quoted(name) + " stands where " + quoted(j.name) + " stands (line " +
               std::to_string(j.where.line) + "): one joint, or a hinge there, is meant");
       return -1;
@@ -474,12 +476,12 @@ void Reader::add_member(std::string name, Location where, int i, int j, int sect
   const Joint& a = m_.joints[static_cast<std::size_t>(i)];
   const Joint& b = m_.joints[static_cast<std::size_t>(j)];
   if (i == j || (a.x == b.x && a.y == b.y)) {
-    add("geometry", where, "the member " + quoted(name) + " has both ends at one place");
+    add(RuleId::kGeometry, where, "the member " + quoted(name) + " has both ends at one place");
     return;
   }
   if (!room_for_members(1, where)) return;
   if (members_.count(name) != 0) {
-    add("repeated-name", where, "the member " + quoted(name) + " is named twice");
+    add(RuleId::kRepeatedName, where, "the member " + quoted(name) + " is named twice");
     return;
   }
   members_.emplace(name, static_cast<int>(m_.members.size()));
@@ -497,7 +499,7 @@ void Reader::member() {
   const Token* name = need(1, "a name");
   if (name == nullptr) return;
   if (!valid_name(name->text)) {
-    add("name", name->where,
+    add(RuleId::kName, name->where,
         quoted(name->text) +
             " is not a name: a name is a letter followed by letters, digits and "
             "underscores");
@@ -531,7 +533,7 @@ void Reader::grid() {
       ++k;
     }
     if (list.size() < 2 || list.size() != at.size()) {
-      add("statement", k < t_.size() ? t_[k].where : past(),
+      add(RuleId::kStatement, k < t_.size() ? t_[k].where : past(),
           std::string("a grid needs two ") + (stop == "levels" ? "axes" : "levels") +
               " at least, a " + gap + " between each two: grid A 6 B levels 0 4 1 ...");
       return false;
@@ -553,14 +555,14 @@ void Reader::grid() {
       ok = number_at(k + 1, "X", ox) && number_at(k + 2, "Y", oy);
       ++k;
     } else {
-      add("statement", key.where,
+      add(RuleId::kStatement, key.where,
           quoted(key.text) + " is no part of a grid: columns, beams, braces, origin");
       ok = false;
     }
   }
   if (!ok) return;
   if (column_section < 0 || beam_section < 0) {
-    add("statement", past(), "a grid needs its columns and beams: columns S beams S");
+    add(RuleId::kStatement, past(), "a grid needs its columns and beams: columns S beams S");
     return;
   }
   const std::size_t na = axes.size(), nl = levels.size();
@@ -576,13 +578,13 @@ void Reader::grid() {
       const std::string name = axes[a].first + levels[l].first;
       const Location where = l == 0 ? axes[a].second : levels[l].second;
       if (!valid_name(name)) {
-        add("name", axes[a].second,
+        add(RuleId::kName, axes[a].second,
             quoted(name) + ", the joint of axis " + quoted(axes[a].first) + " and level " +
                 quoted(levels[l].first) + ", is not a name: an axis is named by a letter first");
         return;
       }
       if (joints_.count(name) != 0) {
-        add("repeated-name", where, "the joint " + quoted(name) + " is named twice");
+        add(RuleId::kRepeatedName, where, "the joint " + quoted(name) + " is named twice");
         return;
       }
       const int j = add_joint(name, where, ox + xs[a], oy + ys[l]);
@@ -633,7 +635,7 @@ void Reader::support() {
     const Token* along = need(k + 1, "x or y, the direction it rolls along");
     if (along == nullptr) return;
     if (!along->is("x") && !along->is("y")) {
-      add("statement", along->where, "a roller rolls along x or y");
+      add(RuleId::kStatement, along->where, "a roller rolls along x or y");
       return;
     }
     held = {along->is("y"), along->is("x"), false};
@@ -642,13 +644,13 @@ void Reader::support() {
     for (++k; k < t_.size(); ++k) {
       const int d = t_[k].is("x") ? 0 : t_[k].is("y") ? 1 : t_[k].is("rotation") ? 2 : -1;
       if (d < 0) {
-        add("statement", t_[k].where, "a held direction is x, y or rotation");
+        add(RuleId::kStatement, t_[k].where, "a held direction is x, y or rotation");
         return;
       }
       held[static_cast<std::size_t>(d)] = true;
     }
   } else {
-    add("unknown-name", kind->where,
+    add(RuleId::kUnknownName, kind->where,
         quoted(kind->text) +
             " is no joint and no support: fixed, pinned, roller x, roller y, held x y rotation");
     return;
@@ -657,7 +659,7 @@ void Reader::support() {
   for (int j : list) {
     Joint& joint = m_.joints[static_cast<std::size_t>(j)];
     if (joint.held[0] || joint.held[1] || joint.held[2]) {
-      add("geometry", t_[0].where,
+      add(RuleId::kGeometry, t_[0].where,
           "the joint " + quoted(joint.name) + " has its support already (line " +
               std::to_string(joint.support_at.line) + ")");
       continue;
@@ -675,12 +677,12 @@ void Reader::hinge() {
     Member& b = m_.members[static_cast<std::size_t>(members_.find(name->text)->second)];
     const Token& end = t_[2];
     if (!end.is("i") && !end.is("j") && !end.is("ends")) {
-      add("statement", end.where, "a member's hinge is at its end i, j, or both: ends");
+      add(RuleId::kStatement, end.where, "a member's hinge is at its end i, j, or both: ends");
       return;
     }
     const bool at_i = !end.is("j"), at_j = !end.is("i");
     if ((at_i && b.hinge[0]) || (at_j && b.hinge[1])) {
-      add("geometry", end.where, "the member " + quoted(b.name) + " has that hinge already");
+      add(RuleId::kGeometry, end.where, "the member " + quoted(b.name) + " has that hinge already");
       return;
     }
     b.hinge[0] = b.hinge[0] || at_i;
@@ -688,7 +690,7 @@ void Reader::hinge() {
     return;
   }
   if (members_.count(name->text) != 0 && t_.size() == 2) {
-    add("statement", past(), "a member's hinge needs its end: i, j or ends");
+    add(RuleId::kStatement, past(), "a member's hinge needs its end: i, j or ends");
     return;
   }
   for (std::size_t k = 1; k < t_.size(); ++k) {
@@ -696,7 +698,8 @@ void Reader::hinge() {
     if (j < 0) return;
     Joint& joint = m_.joints[static_cast<std::size_t>(j)];
     if (joint.hinge) {
-      add("geometry", t_[k].where, "the joint " + quoted(joint.name) + " is a hinge already");
+      add(RuleId::kGeometry, t_[k].where,
+          "the joint " + quoted(joint.name) + " is a hinge already");
       continue;
     }
     joint.hinge = true;
@@ -709,12 +712,12 @@ void Reader::cut() {
   const int b_index = find(1, "member", members_);
   if (b_index < 0) return;
   if (t_.size() < 3) {
-    add("statement", past(), "a cut needs its distances from end i");
+    add(RuleId::kStatement, past(), "a cut needs its distances from end i");
     return;
   }
   const Member& member = m_.members[static_cast<std::size_t>(b_index)];
   if (!member.cuts.empty()) {
-    add("geometry", t_[0].where, "the member " + quoted(member.name) + " is cut already");
+    add(RuleId::kGeometry, t_[0].where, "the member " + quoted(member.name) + " is cut already");
     return;
   }
   const double length = this->length(b_index);
@@ -723,7 +726,7 @@ void Reader::cut() {
     double d = 0;
     if (!number_at(k, "a distance", d)) return;
     if (!(d > 0 && d < length) || (!cuts.empty() && d <= cuts.back())) {
-      add("value", t_[k].where,
+      add(RuleId::kValue, t_[k].where,
           "a cut stands inside the member (0 to " + shown(length) +
               "), each beyond the one before");
       return;
@@ -741,7 +744,7 @@ void Reader::cut() {
     const std::string name = member.name + "_" + std::to_string(k + 1);
     const Location where = t_[2 + static_cast<std::size_t>(k)].where;
     if (joints_.count(name) != 0) {
-      add("repeated-name", where, "the cut's joint " + quoted(name) + " is named twice");
+      add(RuleId::kRepeatedName, where, "the cut's joint " + quoted(name) + " is named twice");
       return;
     }
     const double t = cuts[static_cast<std::size_t>(k)] / length;
@@ -782,7 +785,7 @@ bool Reader::position(std::size_t k, int member, std::string_view what, double& 
   const double length = this->length(member);
   // A length rounded up in the last digit written is the length.
   if (value >= 0 && value <= length * (1 + 1e-4)) return true;
-  add("value", t_[k].where,
+  add(RuleId::kValue, t_[k].where,
       std::string(what) + " " + std::string(t_[k].text) + " is outside the member, 0 to " +
           shown(length));
   return false;
@@ -798,7 +801,7 @@ bool Reader::axes(std::size_t k, Axes& axes) {
   } else if (t->is("projected")) {
     axes = Axes::kProjected;
   } else {
-    add("statement", t->where,
+    add(RuleId::kStatement, t->where,
         quoted(t->text) +
             " names no axes: global, local, or projected (global, "
             "per length of the horizontal projection)");
@@ -840,7 +843,7 @@ void Reader::load() {
       const double v[3] = {l.x, l.y, l.m};
       for (std::size_t d = 0; d < 3; ++d)
         if (v[d] != 0 && !j.held[d]) {
-          add("value", t_[2 + d].where,
+          add(RuleId::kValue, t_[2 + d].where,
               "the joint " + quoted(j.name) + " is not held in " + kDirection[d] +
                   ": only a support settles");
           ok = false;
@@ -857,7 +860,7 @@ void Reader::load() {
       const Token* at = need(2, "at D");
       if (at == nullptr) return;
       if (!at->is("at")) {
-        add("statement", at->where, "the place of a " + std::string(w.text) + ": at D");
+        add(RuleId::kStatement, at->where, "the place of a " + std::string(w.text) + ": at D");
         return;
       }
       ok = position(3, l.member, "the distance", l.at);
@@ -866,7 +869,7 @@ void Reader::load() {
       else if (ok)
         ok = number_at(4, "the couple", l.m) && end_at(5);
       if (ok && l.axes == Axes::kProjected) {
-        add("statement", t_[4].where, "a point force is global or local");
+        add(RuleId::kStatement, t_[4].where, "a point force is global or local");
         ok = false;
       }
     } else if (w.is("uniform")) {
@@ -881,7 +884,7 @@ void Reader::load() {
       if (ok && k < t_.size() && t_[k].is("to")) {
         ok = position(k + 1, l.member, "the end", l.to);
         if (ok && l.to < l.from) {
-          add("value", t_[k + 1].where, "the load ends beyond its start");
+          add(RuleId::kValue, t_[k + 1].where, "the load ends beyond its start");
           ok = false;
         }
         k += 2;
@@ -889,7 +892,7 @@ void Reader::load() {
       ok = ok && axes(k, l.axes) && number_at(k + 1, "x", l.x) && number_at(k + 2, "y", l.y) &&
            end_at(k + 3);
       if (ok && l.to < 0 && l.from >= length(l.member)) {
-        add("value", t_[3].where, "the load starts at the member's end");
+        add(RuleId::kValue, t_[3].where, "the load starts at the member's end");
         ok = false;
       }
     } else if (w.is("rising")) {
@@ -897,7 +900,7 @@ void Reader::load() {
       const Token* to = need(2, "to D");
       if (to == nullptr) return;
       if (!to->is("to")) {
-        add("statement", to->where, "a rising load: rising MEMBER to D Q");
+        add(RuleId::kStatement, to->where, "a rising load: rising MEMBER to D Q");
         return;
       }
       ok = position(3, l.member, "the end", l.to) && number_at(4, "q", l.y) && end_at(5);
@@ -925,7 +928,7 @@ void Reader::load() {
           k += 2;
         }
       } else {
-        add("statement", how->where, "a temperature is uniform T or faces T1 T2 [axis T0]");
+        add(RuleId::kStatement, how->where, "a temperature is uniform T or faces T1 T2 [axis T0]");
         return;
       }
       for (; ok && k < t_.size(); k += 2) {
@@ -936,11 +939,11 @@ void Reader::load() {
           ok = number_at(k + 1, "depth", l.depth);
           l.own_depth = true;
           if (ok && l.depth == 0) {
-            add("value", t_[k + 1].where, "a temperature's depth must not be 0");
+            add(RuleId::kValue, t_[k + 1].where, "a temperature's depth must not be 0");
             ok = false;
           }
         } else {
-          add("statement", t_[k].where,
+          add(RuleId::kStatement, t_[k].where,
               quoted(t_[k].text) + " is no part of a temperature: axis, alpha, depth");
           ok = false;
         }
@@ -949,7 +952,7 @@ void Reader::load() {
         const Section& s = m_.sections[static_cast<std::size_t>(
             m_.members[static_cast<std::size_t>(l.member)].section)];
         if (s.depth <= 0) {
-          add("value", t_[1].where,
+          add(RuleId::kValue, t_[1].where,
               "the section " + quoted(s.name) +
                   " has no depth for a temperature: give it (A v I v depth v) or "
                   "the load's own (depth v)");
@@ -970,13 +973,13 @@ void Reader::combination() {
   const Token* eq = need(2, "= and its terms");
   if (eq == nullptr) return;
   if (!eq->is("=")) {
-    add("statement", eq->where, "a combination: combination NAME = 1.35 G + 1.5 Q");
+    add(RuleId::kStatement, eq->where, "a combination: combination NAME = 1.35 G + 1.5 Q");
     return;
   }
   std::string joiner;
   std::size_t k = 3;
   if (k >= t_.size()) {
-    add("statement", past(), "a combination needs its terms: 1.35 G + 1.5 Q");
+    add(RuleId::kStatement, past(), "a combination needs its terms: 1.35 G + 1.5 Q");
     return;
   }
   while (k < t_.size()) {
@@ -994,13 +997,13 @@ void Reader::combination() {
     ++k;
     if (k >= t_.size()) break;
     if (!t_[k].is("+") && !t_[k].is("-")) {
-      add("statement", t_[k].where,
+      add(RuleId::kStatement, t_[k].where,
           quoted(t_[k].text) + ": terms are joined by a + or - that stands alone");
       return;
     }
     joiner = t_[k].text;
     if (++k >= t_.size()) {
-      add("statement", past(), "a term follows the " + joiner);
+      add(RuleId::kStatement, past(), "a term follows the " + joiner);
       return;
     }
   }
@@ -1017,7 +1020,7 @@ void Reader::envelope() {
   const Token* eq = need(2, "= and its combinations");
   if (eq == nullptr) return;
   if (!eq->is("=") || t_.size() < 4) {
-    add("statement", eq->is("=") ? past() : eq->where,
+    add(RuleId::kStatement, eq->is("=") ? past() : eq->where,
         "an envelope: envelope NAME = COMBINATION...");
     return;
   }

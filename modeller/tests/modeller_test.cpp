@@ -11,11 +11,14 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "driver/phases.h"
 #include "model/store.h"
@@ -23,6 +26,7 @@
 #include "modeller/cli.h"
 #include "modeller/from_data.h"
 #include "modeller/model.h"
+#include "modeller/rules.h"
 #include "modeller/write.h"
 #include "recio/recio.h"
 #include "rules/check.h"
@@ -727,6 +731,58 @@ TEST(Cli, FromADataFileAndBack) {
         EXPECT_NEAR(a.analysis.printed[m][k], b.analysis.printed[m][k], 1e-5 * largest)
             << "member " << m + 1;
   }
+}
+
+// The guide's table of findings and the manual page's list hold the rules of
+// the table, row for row and in its order, as --help prints them.
+TEST(Documents, FindingsAreTheTableOfRules) {
+  const std::string root = PFRAME_SOURCE;
+  const std::string guide = pframe_test::read_file(root + "/docs/pframe-model.md");
+  const std::string header = "| finding | severity | what it finds |\n|---|---|---|\n";
+  const std::size_t start = guide.find(header);
+  ASSERT_NE(start, std::string::npos) << "no list of findings";
+  std::vector<std::string> rows;
+  std::istringstream lines(guide.substr(start + header.size()));
+  for (std::string line; std::getline(lines, line) && line.rfind("| ", 0) == 0;)
+    rows.push_back(line);
+
+  const std::string page = pframe_test::read_file(root + "/man/pframe-model.1");
+  const std::size_t section = page.find(".SH FINDINGS\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string findings = page.substr(section, page.find("\n.SH ", section + 1) - section + 1);
+  const auto roff = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  std::size_t k = 0, at = 0, entries = 0;
+  for (const audit::Rule& r : modeller::rules()) {
+    const std::string severity = audit::severity_word(r.severity);
+    ASSERT_LT(k, rows.size()) << "no row for " << r.name;
+    EXPECT_EQ(rows[k++], "| `" + std::string(r.name) + "` | " + severity + " | " +
+                             std::string(r.checks) + " |");
+    const std::string entry =
+        ".TP\n.B " + roff(r.name) + "\n(" + severity + ") " + roff(r.checks) + "\n";
+    const std::size_t found = findings.find(entry, at);
+    EXPECT_NE(found, std::string::npos) << "the manual page's entry, in order: " << entry;
+    if (found != std::string::npos) at = found + entry.size();
+  }
+  EXPECT_EQ(k, rows.size()) << "a row with no rule";
+  for (std::size_t p = findings.find(".TP\n"); p != std::string::npos;
+       p = findings.find(".TP\n", p + 1))
+    ++entries;
+  EXPECT_EQ(entries, modeller::rules().size()) << "an entry with no rule";
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "no man";
+  const std::string command = "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '" + root +
+                              "/man/pframe-model.1' 2>&1 >/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string warnings;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    warnings.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(warnings, "");
 }
 
 }  // namespace
