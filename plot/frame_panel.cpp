@@ -448,8 +448,11 @@ std::vector<std::string> list_lines(const std::vector<Label>& missed,
   std::vector<std::pair<std::string, std::vector<int>>> by_words;
   for (const Label& l : missed) {
     const auto& [member, text] = notes.at(static_cast<std::size_t>(l.listed - 1));
+    // A structured binding is not captured by every compiler that builds
+    // the fuzz targets: the lambda takes a plain reference.
+    const std::string& words = text;
     auto it = std::find_if(by_words.begin(), by_words.end(),
-                           [&](const auto& e) { return e.first == text; });
+                           [&](const auto& e) { return e.first == words; });
     if (it == by_words.end()) it = by_words.insert(by_words.end(), {text, {}});
     it->second.push_back(member);
   }
