@@ -306,29 +306,31 @@ void join(Matrix6& k, const Matrix6& q, int& negative) {
 // and columns alone, by the same operations. Returns false, with k as it
 // was, at a multiplier that is not finite; the chain is then left to
 // join(), which carries it to every entry.
+// Pivot S of m out of the rows and columns Rest (those not gone), as join()
+// does it; the multipliers are summed, which is finite only where each is.
+template <std::size_t N, int S, int... Rest>
+void pivot_out(double (&m)[N][N], int& below, double& multipliers) {
+  const double pivot = m[S][S];
+  if (pivot == 0) return;
+  if (pivot < 0) ++below;
+  const auto row = [&](int r) {
+    if (m[r][S] == 0) return;
+    const double f = m[r][S] / pivot;
+    multipliers += f;
+    ((m[r][Rest] -= f * m[S][Rest]), ...);
+  };
+  (row(Rest), ...);
+}
+
 bool join_split(Matrix6& k, const Matrix6& q, int& negative) {
   int below = 0;
-  // One pivot of a kind: rows and columns `rest` (those not gone) less
-  // pivot row s's multiple.
-  const auto condense = [&below](auto& m, int s, const auto& rest) {
-    const double pivot = m[s][s];
-    if (pivot == 0) return true;
-    if (pivot < 0) ++below;
-    for (int r : rest) {
-      if (m[r][s] == 0) continue;
-      const double f = m[r][s] / pivot;
-      if (!std::isfinite(f)) return false;
-      for (int c : rest) m[r][c] -= f * m[s][c];
-    }
-    return true;
-  };
+  double multipliers = 0;
   // Stretching: motions 0, 3, 6 of the nine; the new entries as 0 + q, so
   // that a -0 of q becomes +0 as there.
   double a[3][3] = {{k[0][0], k[0][3], 0},
                     {k[3][0], k[3][3] + q[0][0], 0.0 + q[0][3]},
                     {0, 0.0 + q[3][0], 0.0 + q[3][3]}};
-  constexpr int kStretchingRest[2] = {0, 2};
-  if (!condense(a, 1, kStretchingRest)) return false;
+  pivot_out<3, 1, 0, 2>(a, below, multipliers);
   // Bending: motions 1, 2, 4, 5, 7, 8 of the nine.
   constexpr int kOf[4] = {1, 2, 4, 5};  // a member's bending motions
   double b[6][6] = {};
@@ -340,14 +342,14 @@ bool join_split(Matrix6& k, const Matrix6& q, int& negative) {
         b[2 + r][2 + c] += q[kOf[r]][kOf[c]];
       else
         b[2 + r][2 + c] = 0.0 + q[kOf[r]][kOf[c]];
-  constexpr int kAfterFirst[5] = {0, 1, 3, 4, 5};
-  constexpr int kAfterSecond[4] = {0, 1, 4, 5};
-  if (!condense(b, 2, kAfterFirst) || !condense(b, 3, kAfterSecond))
-    return false;
+  pivot_out<6, 2, 0, 1, 3, 4, 5>(b, below, multipliers);
+  pivot_out<6, 3, 0, 1, 4, 5>(b, below, multipliers);
+  if (!std::isfinite(multipliers)) return false;
+  constexpr int kKept[4] = {0, 1, 4, 5};
   k = Matrix6{};
   k[0][0] = a[0][0], k[0][3] = a[0][2], k[3][0] = a[2][0], k[3][3] = a[2][2];
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) k[kOf[r]][kOf[c]] = b[kAfterSecond[r]][kAfterSecond[c]];
+    for (int c = 0; c < 4; ++c) k[kOf[r]][kOf[c]] = b[kKept[r]][kKept[c]];
   negative += below;
   return true;
 }
