@@ -178,9 +178,15 @@ void add_forces(std::vector<AxialForce>& sum,
     double y = 0, ly = 0;
     for (const AxialPiece& p : b) ly += p.length;
     // The term's pieces as shares of the sum's length (both are the
-    // member's, up to rounding).
-    for (const AxialPiece& p : b) cuts.push_back((y += p.length) * L / ly);
-    std::sort(cuts.begin(), cuts.end());
+    // member's, up to rounding). A term of one piece whose end falls on the
+    // sum's own end adds a cut that the closing one takes in (the same
+    // value), and its force is the same all along: most members of most
+    // terms are such.
+    const bool whole = b.size() == 1 && (0 + b[0].length) * L / ly == L;
+    if (!whole)
+      for (const AxialPiece& p : b) cuts.push_back((y += p.length) * L / ly);
+    if (!std::is_sorted(cuts.begin(), cuts.end()))
+      std::sort(cuts.begin(), cuts.end());
     at.clear();
     for (double c : cuts)
       if (at.empty() || c - at.back() > 1e-12 * L) at.push_back(c);
@@ -210,7 +216,7 @@ void add_forces(std::vector<AxialForce>& sum,
     for (std::size_t k = 0; k + 1 < at.size(); ++k) {
       const double mid = 0.5 * (at[k] + at[k + 1]);
       out.push_back({at[k + 1] - at[k],
-                     in_a.force(mid) + factor * in_b.force(mid)});
+                     in_a.force(mid) + factor * (whole ? b[0].n : in_b.force(mid))});
     }
     sum[m].assign(out.begin(), out.end());
   }
