@@ -639,42 +639,7 @@ int TangentSystem::factorise(const std::vector<AxialForce>& forces,
   for (int j = 0; j < n_; ++j) {
     double* cj = &value_[column_[j]];
     const int fj = first_[j];
-    // Each row's sum is a chain of roundings that waits on itself, so four
-    // rows are summed side by side, each in its own order: row i + r needs
-    // the rows of the block above it only for its last terms, which are
-    // added row by row once those rows are done.
-    int i = fj + 1;
-    for (; i + 3 < j; i += 4) {
-      const double* ci[4];
-      int start[4];
-      double s[4] = {0, 0, 0, 0};
-      int common = fj;  // from here to i every row of the block has terms
-      for (int r = 0; r < 4; ++r) {
-        ci[r] = &value_[column_[i + r]];
-        start[r] = std::max(first_[i + r], fj);
-        common = std::max(common, start[r]);
-      }
-      common = std::min(common, i);
-      const int f0 = first_[i], f1 = first_[i + 1], f2 = first_[i + 2],
-                f3 = first_[i + 3];
-      const int f[4] = {f0, f1, f2, f3};
-      for (int r = 0; r < 4; ++r)
-        for (int k = start[r]; k < common; ++k)
-          s[r] += ci[r][k - f[r]] * cj[k - fj];
-      for (int k = common; k < i; ++k) {
-        const double c = cj[k - fj];
-        s[0] += ci[0][k - f0] * c;
-        s[1] += ci[1][k - f1] * c;
-        s[2] += ci[2][k - f2] * c;
-        s[3] += ci[3][k - f3] * c;
-      }
-      for (int r = 0; r < 4; ++r) {
-        for (int k = std::max(start[r], i); k < i + r; ++k)
-          s[r] += ci[r][k - f[r]] * cj[k - fj];
-        cj[i + r - fj] -= s[r];
-      }
-    }
-    for (; i < j; ++i) {
+    for (int i = fj + 1; i < j; ++i) {
       const double* ci = &value_[column_[i]];
       const int k0 = std::max(first_[i], fj);
       double s = 0;
