@@ -126,10 +126,11 @@ Results compute(const Study& study, int threads, bool data_texts) {
   out.tables.resize(out.combinations.size());
   out.trust.resize(out.combinations.size());
   out.stability.resize(out.combinations.size());
+  const CaseForces forces = case_forces(study, threads);
   parallel_for(out.combinations.size(), [&](std::size_t k) {
     out.tables[k] = tables_of(out.combinations[k], study);
     out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
-    out.stability[k] = stability_of(out.combinations[k], study);
+    out.stability[k] = stability_of(out.combinations[k], study, forces);
     count_unprintable(out.combinations[k], study, out.tables[k], out.trust[k]);
   }, threads);
   if (study.plan.envelopes.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "combine/parallel.h"
 #include "frame/frame_model.h"
 
 namespace combine {
@@ -23,16 +24,48 @@ std::vector<audit::AxialForce> forces_of(const Response& r) {
 
 }  // namespace
 
+CaseForces case_forces(const Study& study, int threads) {
+  std::vector<const Response*> responses;
+  for (const Case& c : study.cases) {
+    responses.push_back(&c.whole);
+    for (const Unit& u : c.units) responses.push_back(&u.response);
+  }
+  std::vector<std::vector<audit::AxialForce>> forces(responses.size());
+  parallel_for(responses.size(), [&](std::size_t k) {
+    forces[k] = forces_of(*responses[k]);
+  }, threads);
+  CaseForces out;
+  for (std::size_t k = 0; k < responses.size(); ++k)
+    out.emplace(responses[k], std::move(forces[k]));
+  return out;
+}
+
 Stability stability_of(const Combination& c, const Study& study) {
+  CaseForces forces;
+  for (const FixedTerm& t : c.fixed)
+    forces.emplace(t.response, forces_of(*t.response));
+  for (const PatternTerm& p : c.patterns)
+    for (const Unit& u : p.patterned->units)
+      forces.emplace(&u.response, forces_of(u.response));
+  return stability_of(c, study, forces);
+}
+
+Stability stability_of(const Combination& c, const Study& study,
+                       const CaseForces& known) {
   Stability out;
+  CaseForces missing;  // a response the table was not given
+  const auto of = [&](const Response& r) -> const std::vector<audit::AxialForce>& {
+    if (auto at = known.find(&r); at != known.end()) return at->second;
+    return missing.try_emplace(&r, forces_of(r)).first->second;
+  };
   std::vector<audit::AxialForce> fixed;
   for (const FixedTerm& t : c.fixed)
-    audit::add_forces(fixed, forces_of(*t.response), t.factor);
-  std::vector<std::vector<std::vector<audit::AxialForce>>> unit_forces;
+    audit::add_forces(fixed, of(*t.response), t.factor);
+  std::vector<std::vector<const std::vector<audit::AxialForce>*>> unit_forces;
   for (const PatternTerm& p : c.patterns) {
     unit_forces.emplace_back();
     for (const Unit& u : p.patterned->units)
-      unit_forces.back().push_back(forces_of(u.response));
+      unit_forces.back().push_back(&of(u.response));
   }
   // A unit is present where its factored forces do positive work in the
   // mode: first the mode of the fixed terms with every unit that
@@ -43,14 +76,14 @@ Stability stability_of(const Combination& c, const Study& study) {
     std::vector<audit::AxialForce> sum = fixed;
     for (std::size_t p = 0; p < ch.size(); ++p)
       for (int u : ch[p])
-        audit::add_forces(sum, unit_forces[p][static_cast<std::size_t>(u)],
+        audit::add_forces(sum, *unit_forces[p][static_cast<std::size_t>(u)],
                           c.patterns[p].factor);
     return sum;
   };
   for (std::size_t p = 0; p < c.patterns.size(); ++p)
     for (std::size_t u = 0; u < unit_forces[p].size(); ++u) {
       double compression = 0;
-      for (const audit::AxialForce& f : unit_forces[p][u])
+      for (const audit::AxialForce& f : *unit_forces[p][u])
         for (const audit::AxialPiece& piece : f)
           compression -= c.patterns[p].factor * piece.n * piece.length;
       if (compression > 0) choice[p].push_back(static_cast<int>(u));
@@ -67,7 +100,7 @@ Stability stability_of(const Combination& c, const Study& study) {
     for (std::size_t p = 0; p < c.patterns.size(); ++p)
       for (std::size_t u = 0; u < unit_forces[p].size(); ++u) {
         double work = 0;
-        for (double w : audit::mode_work(study.frame, unit_forces[p][u],
+        for (double w : audit::mode_work(study.frame, *unit_forces[p][u],
                                          out.critical.mode))
           work += w;
         if (c.patterns[p].factor * work > 0)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "combine/superpose.h"
@@ -20,7 +21,17 @@ struct Stability {
   audit::CriticalLoad critical;
   UnitChoice units;  // a patterned combination's units present in it
 };
+
+// The axial forces of every case and unit (of their double-precision
+// solution where they have one), by response: the same in every
+// combination, so worked out once for them all. `threads` as parallel_for.
+using CaseForces =
+    std::unordered_map<const Response*, std::vector<audit::AxialForce>>;
+CaseForces case_forces(const Study& study, int threads);
+
 Stability stability_of(const Combination& c, const Study& study);
+Stability stability_of(const Combination& c, const Study& study,
+                       const CaseForces& forces);
 
 // The second-order answer of a combination without a patterned case, in
 // pframe's tables (largest and smallest the same), or why there is none.

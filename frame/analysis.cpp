@@ -121,7 +121,10 @@ void read_extra_data(Frame& frame) {
 // tables print, taken as they take it.
 void solve_body(const std::string& data_name, Analysis& a) {
   using namespace pframe;
-  clear_store();
+  // As the program's own run: what a run reads before it writes, the rest
+  // cleared over the counts as the input and the phases lay it out (the
+  // whole store is 238 KiB, a unit's run writes a few pages of it).
+  clear_run(S);
   recio::locate(PHASE_DIALOGUE, 0);
   open_units(data_name);
   run_phases(S, PHASE_INPUT, PHASE_SOLVER);
@@ -149,7 +152,7 @@ void solve_body(const std::string& data_name, Analysis& a) {
 void read_body(const std::string& data_name, recio::ReadObserver* watcher,
                Analysis& a) {
   using namespace pframe;
-  clear_store();
+  clear_run(S);
   recio::locate(PHASE_DIALOGUE, 0);
   open_units(data_name);
   recio::observe_reads(UNIT_DATA, watcher);

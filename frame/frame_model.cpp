@@ -152,13 +152,18 @@ Reduction reduce(const Equations& e) {
     const std::vector<double>& pivot = a[rank];
     for (int r = rank + 1; r < m; ++r) {
       std::vector<double>& row = a[r];
+      // A row with a zero below the pivot keeps its entries, and its
+      // largest from the pivot's column on (a set that the exchange of
+      // columns only reorders) was that zero's or one from the next column
+      // on: so it stays. Most rows of a frame's stiffness are such.
+      const bool kept = row[rank] == 0;
       const double f = row[rank] / pivot[rank];
       // The entry below the pivot is read by nothing after this step: it
       // keeps the factor, for the load vectors.
       row[rank] = f;
       if (f != 0)
         for (int c = rank + 1; c < m; ++c) row[c] -= f * pivot[c];
-      largest[r] = largest_from(row, rank + 1);
+      if (!kept) largest[r] = largest_from(row, rank + 1);
     }
   }
   out.rank = rank;

@@ -80,6 +80,15 @@ Matrix6 rotation(const Axis& a) {
   return t;
 }
 
+// Whether every entry is finite: a sum of them is, then (an infinite or NaN
+// entry makes it so; one that overflows only says no too often).
+bool finite(const Matrix6& k) {
+  double sum = 0;
+  for (const Six& row : k)
+    for (double v : row) sum += v;
+  return std::isfinite(sum);
+}
+
 // Consistent geometric weights of the transverse end motions (v1, t1, v2,
 // t2): the integral of v'^2 over the member for the cubic through them.
 double slope_square_integral(double L, const Six& d) {
@@ -152,38 +161,64 @@ void add_forces(std::vector<AxialForce>& sum,
       for (AxialPiece& p : f) p.n *= factor;
     return;
   }
+  // A patterned combination adds a hundred units' forces into one sum, so
+  // the buffers are kept from member to member, and each side's piece at a
+  // cut is found by walking on from the last cut's, not from the member's
+  // start: the running sums are the same chains of roundings either way.
+  std::vector<double> cuts, at;
+  AxialForce out;
   for (std::size_t m = 0; m < sum.size(); ++m) {
     const AxialForce& a = sum[m];
     const AxialForce& b = term.at(m);
-    std::vector<double> cuts{0};
+    cuts.clear();
+    cuts.push_back(0);
     double x = 0;
     for (const AxialPiece& p : a) cuts.push_back(x += p.length);
     const double L = x;
     double y = 0, ly = 0;
     for (const AxialPiece& p : b) ly += p.length;
     // The term's pieces as shares of the sum's length (both are the
-    // member's, up to rounding).
-    for (const AxialPiece& p : b) cuts.push_back((y += p.length) * L / ly);
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<double> at;
+    // member's, up to rounding). A term of one piece whose end falls on the
+    // sum's own end adds a cut that the closing one takes in (the same
+    // value), and its force is the same all along: most members of most
+    // terms are such.
+    const bool whole = b.size() == 1 && (0 + b[0].length) * L / ly == L;
+    if (!whole)
+      for (const AxialPiece& p : b) cuts.push_back((y += p.length) * L / ly);
+    if (!std::is_sorted(cuts.begin(), cuts.end()))
+      std::sort(cuts.begin(), cuts.end());
+    at.clear();
     for (double c : cuts)
       if (at.empty() || c - at.back() > 1e-12 * L) at.push_back(c);
     at.back() = L;
-    const auto force = [](const AxialForce& pieces, double t, double scale) {
-      double s = 0;
-      for (const AxialPiece& p : pieces) {
-        s += p.length * scale;
-        if (t < s) return p.n;
+    // The force of `pieces` at t, its lengths times `scale`: the first
+    // piece whose running end lies beyond t. A t below the last one (or
+    // not a number) starts the walk again.
+    struct Walk {
+      const AxialForce& pieces;
+      double scale;
+      std::size_t next = 0;
+      double s = 0, last = -HUGE_VAL;
+      double force(double t) {
+        if (!(t >= last)) next = 0, s = 0;
+        last = t;
+        if (next > 0 && t < s) return pieces[next - 1].n;
+        while (next < pieces.size()) {
+          s += pieces[next].length * scale;
+          ++next;
+          if (t < s) return pieces[next - 1].n;
+        }
+        return pieces.back().n;
       }
-      return pieces.back().n;
     };
-    AxialForce out;
+    Walk in_a{a, 1}, in_b{b, L / ly};
+    out.clear();
     for (std::size_t k = 0; k + 1 < at.size(); ++k) {
       const double mid = 0.5 * (at[k] + at[k + 1]);
       out.push_back({at[k + 1] - at[k],
-                     force(a, mid, 1) + factor * force(b, mid, L / ly)});
+                     in_a.force(mid) + factor * (whole ? b[0].n : in_b.force(mid))});
     }
-    sum[m] = out;
+    sum[m].assign(out.begin(), out.end());
   }
 }
 
@@ -241,6 +276,92 @@ Matrix6 tangent_stiffness(double L, double ea, double ei, double n,
   return k;
 }
 
+namespace {
+
+// Joins piece q at the far end of chain k and condenses their shared
+// joint's three motions (3 to 5 of the nine) out; `negative` counts the
+// pivots below zero.
+void join(Matrix6& k, const Matrix6& q, int& negative) {
+  double m[9][9] = {};
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) m[r][c] = k[r][c];
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) m[3 + r][3 + c] += q[r][c];
+  bool gone[9] = {};
+  for (int s = 3; s < 6; ++s) {
+    const double pivot = m[s][s];
+    gone[s] = true;
+    if (pivot == 0) continue;  // a motion nothing stiffens (EI = 0)
+    if (pivot < 0) ++negative;
+    for (int r = 0; r < 9; ++r) {
+      if (gone[r] || m[r][s] == 0) continue;
+      const double f = m[r][s] / pivot;
+      for (int c = 0; c < 9; ++c)
+        if (!gone[c]) m[r][c] -= f * m[s][c];
+    }
+  }
+  const int keep[6] = {0, 1, 2, 6, 7, 8};
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) k[r][c] = m[keep[r]][keep[c]];
+}
+
+// The same where the stretching and the bending motions stay apart: a
+// member's matrix couples them nowhere (+0 there), and while every
+// multiplier is finite the condensation leaves those zeros +0 (+0 less
+// a multiple of +0), so each motion's pivot works on its own kind's rows
+// and columns alone, by the same operations. Returns false, with k as it
+// was, at a multiplier that is not finite; the chain is then left to
+// join(), which carries it to every entry.
+// Pivot S of m out of the rows and columns Rest (those not gone), as join()
+// does it; the multipliers are summed, which is finite only where each is.
+template <std::size_t N, int S, int... Rest>
+void pivot_out(double (&m)[N][N], int& below, double& multipliers) {
+  const double pivot = m[S][S];
+  if (pivot == 0) return;
+  if (pivot < 0) ++below;
+  const auto row = [&](int r) {
+    if (m[r][S] == 0) return;
+    const double f = m[r][S] / pivot;
+    multipliers += f;
+    ((m[r][Rest] -= f * m[S][Rest]), ...);
+  };
+  (row(Rest), ...);
+}
+
+bool join_split(Matrix6& k, const Matrix6& q, int& negative) {
+  int below = 0;
+  double multipliers = 0;
+  // Stretching: motions 0, 3, 6 of the nine; the new entries as 0 + q, so
+  // that a -0 of q becomes +0 as there.
+  double a[3][3] = {{k[0][0], k[0][3], 0},
+                    {k[3][0], k[3][3] + q[0][0], 0.0 + q[0][3]},
+                    {0, 0.0 + q[3][0], 0.0 + q[3][3]}};
+  pivot_out<3, 1, 0, 2>(a, below, multipliers);
+  // Bending: motions 1, 2, 4, 5, 7, 8 of the nine.
+  constexpr int kOf[4] = {1, 2, 4, 5};  // a member's bending motions
+  double b[6][6] = {};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) b[r][c] = k[kOf[r]][kOf[c]];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (r < 2 && c < 2)
+        b[2 + r][2 + c] += q[kOf[r]][kOf[c]];
+      else
+        b[2 + r][2 + c] = 0.0 + q[kOf[r]][kOf[c]];
+  pivot_out<6, 2, 0, 1, 3, 4, 5>(b, below, multipliers);
+  pivot_out<6, 3, 0, 1, 4, 5>(b, below, multipliers);
+  if (!std::isfinite(multipliers)) return false;
+  constexpr int kKept[4] = {0, 1, 4, 5};
+  k = Matrix6{};
+  k[0][0] = a[0][0], k[0][3] = a[0][2], k[3][0] = a[2][0], k[3][3] = a[2][2];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) k[kOf[r]][kOf[c]] = b[kKept[r]][kKept[c]];
+  negative += below;
+  return true;
+}
+
+}  // namespace
+
 Matrix6 tangent_stiffness(const AxialForce& pieces, double length, double ea,
                           double ei, double scale, int& clamped_below) {
   clamped_below = 0;
@@ -257,31 +378,15 @@ Matrix6 tangent_stiffness(const AxialForce& pieces, double length, double ea,
   // Each next piece joins at the far end, whose three motions are then
   // condensed out: the inertia of the whole is that of the condensed
   // matrix plus the signs of the pivots taken out.
+  bool split = true;
   for (std::size_t p = 1; p < pieces.size(); ++p) {
     const Matrix6 q = tangent_stiffness(share * pieces[p].length, ea, ei,
                                         scale * pieces[p].n, count);
     clamped_below += count;
-    double m[9][9] = {};
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) m[r][c] = k[r][c];
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) m[3 + r][3 + c] += q[r][c];
-    bool gone[9] = {};
-    for (int s = 3; s < 6; ++s) {
-      const double pivot = m[s][s];
-      gone[s] = true;
-      if (pivot == 0) continue;  // a motion nothing stiffens (EI = 0)
-      if (pivot < 0) ++clamped_below;
-      for (int r = 0; r < 9; ++r) {
-        if (gone[r] || m[r][s] == 0) continue;
-        const double f = m[r][s] / pivot;
-        for (int c = 0; c < 9; ++c)
-          if (!gone[c]) m[r][c] -= f * m[s][c];
-      }
-    }
-    const int keep[6] = {0, 1, 2, 6, 7, 8};
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c) k[r][c] = m[keep[r]][keep[c]];
+    int negative = 0;
+    split = split && join_split(k, q, negative);
+    if (!split) join(k, q, negative);
+    clamped_below += negative;
   }
   return k;
 }
@@ -481,17 +586,44 @@ int TangentSystem::factorise(const std::vector<AxialForce>& forces,
                                         mem.ei, scale, clamped);
     count += clamped;
     const Matrix6 t = rotation(axis_[m]);
+    // The products with T's zeros are zeros, and a sum that starts at +0
+    // is never -0, so leaving them out changes no sum: unless an entry is
+    // infinite or not a number, which such a product would make NaN. The
+    // sums that are left: (0 + x c) + y (-s), (0 + x s) + y c and 0 + z.
+    const double ca = axis_[m].c, sa = axis_[m].s, ms = -axis_[m].s;
+    bool sparse = finite(k);
     Matrix6 kt{};  // k T
-    for (int r = 0; r < 6; ++r)
-      for (int c = 0; c < 6; ++c)
-        for (int p = 0; p < 6; ++p) kt[r][c] += k[r][p] * t[p][c];
+    if (sparse) {
+      for (int r = 0; r < 6; ++r)
+        for (int o = 0; o < 6; o += 3) {
+          kt[r][o] = (0.0 + k[r][o] * ca) + k[r][o + 1] * ms;
+          kt[r][o + 1] = (0.0 + k[r][o] * sa) + k[r][o + 1] * ca;
+          kt[r][o + 2] = 0.0 + k[r][o + 2] * 1.0;
+        }
+      sparse = finite(kt);
+    }
+    if (!sparse) {
+      kt = Matrix6{};
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c)
+          for (int p = 0; p < 6; ++p) kt[r][c] += k[r][p] * t[p][c];
+    }
     const auto& lv = location_[m];
     for (int c = 0; c < 6; ++c) {
       if (!lv[c]) continue;
       for (int r = 0; r < 6; ++r) {
         if (!lv[r] || lv[r] > lv[c]) continue;
         double g = 0;  // (T' k T)(r, c)
-        for (int p = 0; p < 6; ++p) g += t[p][r] * kt[p][c];
+        if (!sparse) {
+          for (int p = 0; p < 6; ++p) g += t[p][r] * kt[p][c];
+        } else {
+          const int o = r - r % 3;
+          switch (r % 3) {
+            case 0: g = (0.0 + ca * kt[o][c]) + ms * kt[o + 1][c]; break;
+            case 1: g = (0.0 + sa * kt[o][c]) + ca * kt[o + 1][c]; break;
+            default: g = 0.0 + 1.0 * kt[o + 2][c]; break;
+          }
+        }
         const int row = lv[r] - 1, col = lv[c] - 1;
         value_[column_[col] + static_cast<std::size_t>(row - first_[col])] +=
             g;
