@@ -182,8 +182,9 @@ std::vector<CsvTable> report_csv(const Results& r) {
   for (const Envelope& e : r.envelopes) all.push_back({&r, &e});
   if (r.second)
     for (const Envelope& e : r.second->envelopes) all.push_back({r.second.get(), &e});
-  for (const auto& [owner, of] : all) {
-    const Envelope& e = *of;
+  for (const auto& pair : all) {
+    const Results* owner = pair.first;
+    const Envelope& e = *pair.second;
     const auto by = [&](const Pick& p) -> const Combination& {
       return owner->combinations[static_cast<std::size_t>(
           e.combinations[static_cast<std::size_t>(p.combination)])];
