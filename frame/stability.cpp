@@ -57,6 +57,11 @@ double series(const double (&c)[9], double rho) {
 // the symmetric modes at phi = 2 pi n, the antisymmetric ones where
 // tan(phi/2) = phi/2, one root in each (m pi, m pi + pi/2) of phi/2, m >= 1.
 int clamped_modes_below(double phi) {
+  // Beyond this the count is as good as endless, and the counts of every
+  // piece of every member still add up within an int; an
+  // endless or undefined phi (a trial factor past every range) counts so too.
+  constexpr double kMostPhi = 1e6;
+  if (!(phi < kMostPhi)) phi = kMostPhi;
   const int symmetric = static_cast<int>(std::floor(phi / (2 * kPi)));
   const double x = phi / 2;
   const int m = static_cast<int>(std::floor(x / kPi));
