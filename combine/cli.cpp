@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
-    "[--svg FILE] [--data DIR] [--jobs N] [--second-order]\n";
+    "[--svg FILE] [--data DIR] [--jobs N] [--second-order]\n"
+    "       [--map FILE]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
@@ -56,12 +57,46 @@ bool same_place(const std::string& a, const std::string& b) {
          same();
 }
 
+// The map of names at `path`, each of its mistakes a finding at its line
+// and column, a number the frame does not have among them. `named_at`: the
+// statement that names the map, where a map that cannot be opened is said
+// (its path empty for --map: the file is the command line's).
+audit::NameMap read_names(const std::string& path, const FileFinding& named_at,
+                          const audit::Frame& frame, std::vector<FileFinding>& findings) {
+  std::string bytes, why;
+  bool ask_pframe = false;
+  if (!audit::read_plain_file(path, bytes, why, ask_pframe)) {
+    FileFinding f = named_at;
+    if (f.path.empty()) f = {path, {&rule("map"), 0, {}, ""}};
+    f.finding.message = "cannot open the map " + audit::quoted(path) + ": " + why;
+    findings.push_back(f);
+    return {};
+  }
+  std::vector<audit::MapError> errors;
+  audit::NameMap names = audit::NameMap::read(bytes, errors);
+  for (const audit::MapError& e : errors)
+    findings.push_back({path, {&rule("map"), 0, {e.line, e.column}, e.message}});
+  const auto beyond = [&](const std::map<int, audit::NameMap::Named>& named,
+                          std::size_t count, const char* what) {
+    for (const auto& [n, at] : named)
+      if (static_cast<std::size_t>(n) > count)
+        findings.push_back({path, {&rule("map"), 0, {at.line, at.column},
+                                   std::string(what) + " " + std::to_string(n) + " (" +
+                                       at.name + ") is not in the frame, which has " +
+                                       std::to_string(count) + " " + what + "s"}});
+  };
+  beyond(names.joints(), frame.joints.size(), "joint");
+  beyond(names.members(), frame.members.size(), "member");
+  return names;
+}
+
 struct Options {
   std::string plan;
   std::string report = "-";
   bool json = false;
   bool second_order = false;
   std::string csv, svg, data;
+  std::string map;  // --map; else the file's map statement, if any
   int jobs = 0;  // 0: default_workers()
 };
 
@@ -96,6 +131,8 @@ std::string help_text() {
       "  unit NAME = MEMBER...        members whose loads go together\n"
       "  combination NAME = [FACTOR] CASE + [FACTOR] CASE - ...\n"
       "  envelope NAME = COMBINATION...   (without one: every combination)\n"
+      "  map FILE                     pframe-model's map of names, relative to\n"
+      "                               this file\n"
       "\n"
       "  -o FILE      the report goes to FILE (- the standard output, the\n"
       "               default)\n"
@@ -110,6 +147,9 @@ std::string help_text() {
       "  --second-order  each combination without a patterned case solved to\n"
       "               second order as well (P-Delta and P-delta, double\n"
       "               precision), in the same tables\n"
+      "  --map FILE   the model's names (pframe-model's BASE.map) beside the\n"
+      "               joint and member numbers of the report, the tables and the\n"
+      "               drawing; without it, the file's map statement, if any\n"
       "  --help       this text\n"
       "  --version    the version\n"
       "\n"
@@ -146,7 +186,7 @@ int run(const std::vector<std::string>& words, std::string& out,
       return 0;
     };
     bool csv_given = !o.csv.empty(), svg_given = !o.svg.empty(),
-         data_given = !o.data.empty();
+         data_given = !o.data.empty(), map_given = !o.map.empty();
     int status = 0;
     if (options && w == "--") {
       options = false;
@@ -168,6 +208,8 @@ int run(const std::vector<std::string>& words, std::string& out,
       status = value(o.svg, svg_given);
     } else if (options && w == "--data") {
       status = value(o.data, data_given);
+    } else if (options && w == "--map") {
+      status = value(o.map, map_given);
     } else if (options && w == "--jobs") {
       std::string n;
       bool given = o.jobs != 0;
@@ -284,7 +326,20 @@ int run(const std::vector<std::string>& words, std::string& out,
                   loading.findings.end());
   if (!loading.ok) return 1;
 
+  // The names, once the frame is known that their numbers must be in.
+  audit::NameMap names;
+  if (!o.map.empty() || !plan.map.empty()) {
+    std::vector<FileFinding> map_findings;
+    names = read_names(o.map.empty() ? case_path(o.plan, plan.map) : o.map,
+                       o.map.empty() ? FileFinding{o.plan, {&rule("map"), 0, plan.map_at, ""}}
+                                     : FileFinding{},
+                       loading.study.frame, map_findings);
+    print(map_findings, err);
+    if (!map_findings.empty()) return 1;
+  }
+
   Results results = compute(loading.study, workers);
+  results.names = std::move(names);
   results.data_folder = o.data;
   if (o.second_order) add_second_order(results, workers);
   const std::vector<FileFinding> more = result_findings(results);

@@ -46,6 +46,13 @@ const std::vector<std::string>& csv_files() {
 
 std::vector<CsvTable> report_csv(const Results& r) {
   const Study& study = *r.study;
+  // With a map, a column `name` after each joint's and member's number.
+  const bool named = !r.names.empty();
+  const auto with = [&](std::vector<std::string> row, std::size_t after,
+                        const std::string& name) {
+    if (named) row.insert(row.begin() + static_cast<std::ptrdiff_t>(after) + 1, name);
+    return row;
+  };
   const std::vector<std::string>& names = csv_files();
   std::vector<CsvTable> out;
   for (const std::string& name : names)
@@ -90,10 +97,10 @@ std::vector<CsvTable> report_csv(const Results& r) {
   }
 
   combinations += csv_row({"combination", "terms", "patterned", "trusted_digits"});
-  displacements += csv_row({"combination", "bound", "joint", "NX", "NY", "NF"});
-  forces += csv_row({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
-                     "QJ", "MJ"});
-  reactions += csv_row({"combination", "bound", "joint", "RX", "RY", "RM"});
+  displacements += csv_row(with({"combination", "bound", "joint", "NX", "NY", "NF"}, 2, "name"));
+  forces += csv_row(with({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
+                          "QJ", "MJ"}, 2, "name"));
+  reactions += csv_row(with({"combination", "bound", "joint", "RX", "RY", "RM"}, 2, "name"));
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t k = 0; k < r.combinations.size(); ++k) {
     const Combination& c = r.combinations[k];
@@ -112,16 +119,17 @@ std::vector<CsvTable> report_csv(const Results& r) {
           pass == 2 ? "second-order"
                     : !c.patterned() ? "value" : (largest ? "largest" : "smallest");
       for (std::size_t j = 0; j < t.displacement.size(); ++j)
-        displacements += csv_row(
+        displacements += csv_row(with(
             {c.name, bound, std::to_string(j + 1),
              real_number(pick(t.displacement[j][0], largest)),
              real_number(pick(t.displacement[j][1], largest)),
-             real_number(pick(t.displacement[j][2], largest))});
+             real_number(pick(t.displacement[j][2], largest))},
+            2, r.names.joint(static_cast<int>(j) + 1)));
       for (std::size_t m = 0; m < t.printed.size(); ++m) {
         std::vector<std::string> row{c.name, bound, std::to_string(m + 1)};
         for (std::size_t i = 0; i < 6; ++i)
           row.push_back(real_number(pick(t.printed[m][i], largest)));
-        forces += csv_row(row);
+        forces += csv_row(with(row, 2, r.names.member(static_cast<int>(m) + 1)));
       }
       for (std::size_t h = 0; h < held.size(); ++h) {
         std::vector<std::string> row{c.name, bound, std::to_string(held[h].joint)};
@@ -129,7 +137,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
           row.push_back(held[h].held[d]
                             ? real_number(pick(t.reaction[h][d], largest))
                             : "");
-        reactions += csv_row(row);
+        reactions += csv_row(with(row, 2, r.names.joint(held[h].joint)));
       }
     }
   }
@@ -139,13 +147,13 @@ std::vector<CsvTable> report_csv(const Results& r) {
     for (const char* which : {"largest", "smallest"})
       for (const char* what : {"", "_combination", "_units"})
         head.push_back(std::string(quantity_name(q)) + "_" + which + what);
-  sections += csv_row(head);
-  extremes += csv_row({"envelope", "member", "quantity", "extreme", "value", "x",
-                       "side", "combination", "units"});
+  sections += csv_row(with(head, 1, "name"));
+  extremes += csv_row(with({"envelope", "member", "quantity", "extreme", "value", "x",
+                            "side", "combination", "units"}, 1, "name"));
   for (std::string* t : {&joint_reactions, &joint_displacements})
-    *t += csv_row({"envelope", "joint", "direction", "largest",
-                   "largest_combination", "largest_units", "smallest",
-                   "smallest_combination", "smallest_units"});
+    *t += csv_row(with({"envelope", "joint", "direction", "largest",
+                        "largest_combination", "largest_units", "smallest",
+                        "smallest_combination", "smallest_units"}, 1, "name"));
   // The first-order envelopes, then those of the second-order answers
   // (named so), in the same tables.
   std::vector<std::pair<const Results*, const Envelope*>> all;
@@ -169,7 +177,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
             fields.push_back(by(*p).name);
             fields.push_back(choice_text(by(*p), p->units));
           }
-        sections += csv_row(fields);
+        sections += csv_row(with(fields, 1, r.names.member(me.member)));
       }
       for (Quantity q : kQuantities) {
         const std::size_t qi = static_cast<std::size_t>(index_of(q));
@@ -178,11 +186,12 @@ std::vector<CsvTable> report_csv(const Results& r) {
           const bool jump = std::any_of(
               me.rows.begin(), me.rows.end(),
               [&](const SectionRow& row) { return row.x == x.x && row.jump; });
-          extremes += csv_row({e.name, std::to_string(me.member),
-                               quantity_name(q), largest ? "largest" : "smallest",
-                               real_number(x.pick.value), double_number(x.x),
-                               side_word(x.side, jump), by(x.pick).name,
-                               choice_text(by(x.pick), x.pick.units)});
+          extremes += csv_row(with({e.name, std::to_string(me.member),
+                                    quantity_name(q), largest ? "largest" : "smallest",
+                                    real_number(x.pick.value), double_number(x.x),
+                                    side_word(x.side, jump), by(x.pick).name,
+                                    choice_text(by(x.pick), x.pick.units)},
+                                   1, r.names.member(me.member)));
         }
       }
     }
@@ -191,13 +200,14 @@ std::vector<CsvTable> report_csv(const Results& r) {
           is_reaction ? e.reactions : e.displacements;
       std::string& table = is_reaction ? joint_reactions : joint_displacements;
       for (const JointEnvelope& j : rows)
-        table += csv_row({e.name, std::to_string(j.joint),
-                          is_reaction ? kDirection[j.direction]
-                                      : kDisplacementName[j.direction],
-                          real_number(j.largest.value), by(j.largest).name,
-                          choice_text(by(j.largest), j.largest.units),
-                          real_number(j.smallest.value), by(j.smallest).name,
-                          choice_text(by(j.smallest), j.smallest.units)});
+        table += csv_row(with({e.name, std::to_string(j.joint),
+                               is_reaction ? kDirection[j.direction]
+                                           : kDisplacementName[j.direction],
+                               real_number(j.largest.value), by(j.largest).name,
+                               choice_text(by(j.largest), j.largest.units),
+                               real_number(j.smallest.value), by(j.smallest).name,
+                               choice_text(by(j.smallest), j.smallest.units)},
+                              1, r.names.joint(j.joint)));
     }
   }
   return out;

@@ -55,19 +55,34 @@ std::string place(double x, Side side, bool jump) {
   return text + (jump ? (side == Side::kBefore ? "-" : "+") : " ");
 }
 
+// The widest of the names of these joints, at least the heading's 4; 0
+// without names (no column of names).
+template <typename Rows, typename Joint>
+std::size_t name_width(const audit::NameMap& names, const Rows& rows, Joint joint) {
+  if (names.empty()) return 0;
+  std::size_t width = 4;
+  for (const auto& row : rows) width = std::max(width, names.joint(joint(row)).size());
+  return width;
+}
+
+// The column of a joint's name after its number, where there are names.
+std::string name_cell(const audit::NameMap& names, int joint, std::size_t width) {
+  return width == 0 ? "" : "  " + padded(names.joint(joint), width);
+}
+
 std::string digits_words(int digits) {
   return digits == 1 ? "1 significant digit"
                      : std::to_string(digits) + " significant digits";
 }
 
-std::string trust_line(const Trust& t) {
+std::string trust_line(const Trust& t, const audit::NameMap& names) {
   if (!t.known) return "Trust: no double-precision solution to measure it by\n";
   if (t.relative == 0)
     return "Trust: every error bound within the printed digits\n";
   const std::string where =
-      t.at_joint ? "joint " + std::to_string(t.where) + "'s " +
+      t.at_joint ? "joint " + audit::with_name(t.where, names.joint(t.where)) + "'s " +
                        kDisplacementName[t.component]
-                 : "member " + std::to_string(t.where) + "'s " +
+                 : "member " + audit::with_name(t.where, names.member(t.where)) + "'s " +
                        kForceName[t.component];
   const std::string scale =
       t.at_joint ? (t.component < 2 ? "the largest translation"
@@ -86,13 +101,16 @@ std::string trust_line(const Trust& t) {
 }
 
 std::string reaction_table(const Tables& t, const Study& study, bool largest,
-                           const std::string& which) {
+                           const std::string& which, const audit::NameMap& names) {
   const std::vector<audit::Reaction>& held =
       study.cases.front().whole.reactions;
+  const std::size_t width =
+      name_width(names, held, [](const audit::Reaction& r) { return r.joint; });
   std::string out = "Support reactions, global axes (- where the joint is free)" +
-                    which + "\n  joint            RX            RY            RM\n";
+                    which + "\n  joint" + (width ? "  " + padded("name", width) : "") +
+                    "            RX            RY            RM\n";
   for (std::size_t h = 0; h < held.size(); ++h) {
-    out += column(std::to_string(held[h].joint), 7);
+    out += column(std::to_string(held[h].joint), 7) + name_cell(names, held[h].joint, width);
     for (std::size_t d = 0; d < 3; ++d)
       out += column(held[h].held[d]
                         ? trimmed(force_field(pick(t.reaction[h][d], largest)))
@@ -106,7 +124,7 @@ std::string reaction_table(const Tables& t, const Study& study, bool largest,
 
 // The units present in each value of a patterned combination's table.
 std::string unit_lines(const Combination& c, const Study& study,
-                       bool largest) {
+                       bool largest, const audit::NameMap& names) {
   std::string out;
   const auto entry = [&](bool first, const char* name, auto get) {
     out += first ? " " : " | ";
@@ -115,14 +133,16 @@ std::string unit_lines(const Combination& c, const Study& study,
     append_choice(c, units_of(c, get, largest), true, out);
   };
   for (std::size_t j = 0; j < study.frame.joints.size(); ++j) {
-    out += "  joint " + std::to_string(j + 1) + ":";
+    const int joint = static_cast<int>(j) + 1;
+    out += "  joint " + audit::with_name(joint, names.joint(joint)) + ":";
     for (std::size_t d = 0; d < 3; ++d)
       entry(d == 0, kDisplacementName[d],
             [&](const Response& r) { return r.displacement[j][d]; });
     out += '\n';
   }
   for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
-    out += "  member " + std::to_string(m + 1) + ":";
+    const int member = static_cast<int>(m) + 1;
+    out += "  member " + audit::with_name(member, names.member(member)) + ":";
     for (std::size_t k = 0; k < 6; ++k)
       entry(k == 0, kForceName[k],
             [&](const Response& r) { return r.printed[m][k]; });
@@ -130,7 +150,8 @@ std::string unit_lines(const Combination& c, const Study& study,
   }
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t h = 0; h < held.size(); ++h) {
-    out += "  reaction at joint " + std::to_string(held[h].joint) + ":";
+    out += "  reaction at joint " + audit::with_name(held[h].joint, names.joint(held[h].joint)) +
+           ":";
     bool first = true;
     for (std::size_t d = 0; d < 3; ++d) {
       if (!held[h].held[d]) continue;
@@ -197,8 +218,10 @@ std::string member_table(const Results& r, const Envelope& e,
   std::size_t width = 4;
   for (int c : e.combinations)
     width = std::max(width, r.combinations[static_cast<std::size_t>(c)].name.size());
-  std::string out = "Member " + std::to_string(me.member) + ", joints " +
-                    std::to_string(mem.i) + " to " + std::to_string(mem.j) +
+  const audit::NameMap& names = r.names;
+  std::string out = "Member " + audit::with_name(me.member, names.member(me.member)) +
+                    ", joints " + audit::with_name(mem.i, names.joint(mem.i)) + " to " +
+                    audit::with_name(mem.j, names.joint(mem.j)) +
                     ", length " + trimmed(force_field(me.length)) + "\n";
   out += "         x";
   for (Quantity q : kQuantities)
@@ -246,7 +269,10 @@ std::string joint_table(const Results& r, const Envelope& e,
     width = std::max({width, by_largest.back().size(), by_smallest.back().size()});
   }
   const std::size_t field = displacements ? 13 : 12;
-  std::string out = "  joint  direction" + column("largest", field + 1) +
+  const std::size_t names =
+      name_width(r.names, rows, [](const JointEnvelope& j) { return j.joint; });
+  std::string out = "  joint" + (names ? "  " + padded("name", names) : "") +
+                    "  direction" + column("largest", field + 1) +
                     "  " + padded("by", width) + column("smallest", field + 1) +
                     "  by\n";
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -256,7 +282,8 @@ std::string joint_table(const Results& r, const Envelope& e,
     const auto value = [&](double v) {
       return displacements ? displacement_field(v) : force_field(v);
     };
-    std::string line = column(std::to_string(j.joint), 7) + "  " +
+    std::string line = column(std::to_string(j.joint), 7) +
+                       name_cell(r.names, j.joint, names) + "  " +
                        padded(name, 9) + " " + value(j.largest.value) + "  " +
                        padded(by_largest[k], width) + " " +
                        value(j.smallest.value) + "  " + by_smallest[k];
@@ -275,7 +302,7 @@ std::string combination_block(const Results& r, std::size_t k) {
                     terms_text(study.plan, *c.line) + "\n";
   if (!c.patterned()) {
     out += displacement_table(t, true) + force_table(t, true) +
-           reaction_table(t, study, true, "");
+           reaction_table(t, study, true, "", r.names);
   } else {
     std::string names;
     for (const PatternTerm& p : c.patterns)
@@ -285,14 +312,14 @@ std::string combination_block(const Results& r, std::size_t k) {
       out += "The " + which + " values over every choice of the units of " +
              names + "\n";
       out += displacement_table(t, largest) + force_table(t, largest) +
-             reaction_table(t, study, largest, ", the " + which);
+             reaction_table(t, study, largest, ", the " + which, r.names);
       out += "Units " +
              std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
              "present in the " + which + " values\n" +
-             unit_lines(c, study, largest);
+             unit_lines(c, study, largest, r.names);
     }
   }
-  out += trust_line(r.trust[k]);
+  out += trust_line(r.trust[k], r.names);
   for (const std::string& line : stability_lines(c, r.stability[k]))
     out += line + "\n";
   const std::string near = audit::stability_warning(r.stability[k].critical);
@@ -306,7 +333,7 @@ std::string combination_block(const Results& r, std::size_t k) {
            " iterations, the last change " + sci(s.result.change) +
            " of the largest displacement\n";
     out += displacement_table(s.tables, true) + force_table(s.tables, true) +
-           reaction_table(s.tables, study, true, ", second order");
+           reaction_table(s.tables, study, true, ", second order", r.names);
   }
   return out;
 }

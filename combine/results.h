@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combine/envelope.h"
+#include "files/name_map.h"
 #include "combine/stability.h"
 #include "combine/superpose.h"
 
@@ -40,6 +41,9 @@ struct Results {
   // combination, each taken once. Null without, or where none is answered.
   std::shared_ptr<const Study> second_study;
   std::shared_ptr<const struct Results> second;
+  // The model's names of joints and members (--map), labelled beside their
+  // numbers; empty without a map.
+  audit::NameMap names;
 };
 
 // The name of the envelope of every combination, where the file names none.

@@ -41,6 +41,11 @@ const std::vector<audit::Rule> kRules = {
     {"unsolved-unit", E, 0,
      "a unit of a patterned case that pframe cannot solve on its own"},
     {"no-combination", E, 0, "a file with no case or no combination"},
+    {"map", E, 0,
+     "a map of names (--map, or the file's map statement) that cannot be "
+     "opened, a line of it that is no statement of a map, a name or a "
+     "number given twice, a joint or member number the frame does not "
+     "have"},
     {"unused-case", W, 0, "a case that no combination takes"},
     {"repeated-term", W, 0,
      "a case twice in one combination (the factors add), a combination "

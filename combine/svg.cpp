@@ -460,8 +460,11 @@ double draw_panel(Document& svg, double left, double top, double w, const Result
                   joint_at(row->x), largest ? &high : &low, end_of(row->x));
     }
   }
-  audit::page::want_joint_numbers(labels, o, kJointNumber);
-  audit::page::want_member_names(labels, o, kMemberName, [](int) { return false; });
+  const audit::NameMap& names = r.names;
+  audit::page::want_joint_numbers(labels, o, kJointNumber,
+                                  [&](int j) { return names.joint_label(j); });
+  audit::page::want_member_names(labels, o, kMemberName, [](int) { return false; },
+                                 [&](int m) { return names.member(m); });
   labels.place(svg);
 
   svg.text({x0 + 12, top + height - 12},
