@@ -320,7 +320,7 @@ std::string combination_block(const Results& r, std::size_t k) {
     }
   }
   out += trust_line(r.trust[k], r.names);
-  for (const std::string& line : stability_lines(c, r.stability[k]))
+  for (const std::string& line : stability_lines(c, r.stability[k], r.names))
     out += line + "\n";
   const std::string near = audit::stability_warning(r.stability[k].critical);
   if (!near.empty()) out += "WARNING: " + near + "\n";

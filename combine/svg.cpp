@@ -495,7 +495,7 @@ void draw_mode(Document& svg, const ModePanel& p, const Results& r, std::size_t 
   const audit::Frame& frame = r.study->frame;
   svg.open_group("mode-" + c.name);
   svg.rect(p.x, p.y, p.w, p.h, "panel");
-  const std::vector<std::string> lines = stability_lines(c, s);
+  const std::vector<std::string> lines = stability_lines(c, s, r.names);
   svg.text({p.x + 12, p.y + 20},
            fitting("Buckling mode of combination " + c.name, "title", p.w - 24),
            "title", "start");

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <map>
 
+#include "files/text.h"
 #include "frame/analysis.h"
 #include "frame/mechanics.h"
 #include "plot/drawing.h"
@@ -21,7 +23,7 @@ namespace plot {
 namespace {
 
 const char kUsage[] =
-    "Usage: pframe-plot DATAFILE [-o OUT.svg]\n"
+    "Usage: pframe-plot DATAFILE [-o OUT.svg] [--map FILE]\n"
     "\n"
     "Analyses DATAFILE as pframe does (same reader, same single-precision\n"
     "arithmetic, no questions asked) and writes a diagram of the frame, its\n"
@@ -36,6 +38,9 @@ const char kUsage[] =
     "\n"
     "  -o OUT.svg   where the diagram goes; - is the standard output (the\n"
     "               report then goes to the standard error)\n"
+    "  --map FILE   the model's names (pframe-model's BASE.map): the drawing\n"
+    "               labels joints and members by them, the report names them\n"
+    "               beside their numbers\n"
     "  --help       this text\n"
     "  --version    the version\n"
     "  --           the end of the options: the next word is DATAFILE\n"
@@ -46,7 +51,8 @@ const char kUsage[] =
     "\n"
     "Exit status:\n"
     "  0  the diagram is written\n"
-    "  1  the data could not be analysed, or the frame is a mechanism\n"
+    "  1  the data could not be analysed, or the frame is a mechanism, or\n"
+    "     the map is not one (its mistakes at their lines and columns)\n"
     "     (pframe's report and the checker's findings say why), or the\n"
     "     diagram or the report could not be written (a file that appeared\n"
     "     at OUT.svg meanwhile is kept)\n"
@@ -85,6 +91,12 @@ struct Words {
 // to tell it).
 void say(int fd, const std::string& text) { recio::write_all(fd, text); }
 
+// A mistake of the map as the checker writes its findings.
+std::string map_finding(const std::string& map, const audit::MapError& e) {
+  return map + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
+         ": error: " + e.message + " [map]\n";
+}
+
 Ending failed(int fd, int status, const std::string& message) {
   say(fd, "pframe-plot: " + message + "\n");
   return Ending{status, 0, 0};
@@ -111,7 +123,7 @@ Ending usage_error(int fd, const std::string& message) {
 std::string help_text() { return kUsage; }
 
 Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
-  std::string data, out;
+  std::string data, out, map;
   Words words{out_fd, err_fd};
   bool options = true;
   for (std::size_t k = 0; k < args.size(); ++k) {
@@ -127,6 +139,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     } else if (options && word == "-o") {
       if (++k == args.size()) return usage_error(err_fd, "-o needs a file name");
       out = args[k];
+    } else if (options && word == "--map") {
+      if (++k == args.size() || args[k].empty()) return usage_error(err_fd, "--map needs a file name");
+      if (!map.empty()) return usage_error(err_fd, "--map given twice");
+      map = args[k];
     } else if (options && !word.empty() && word[0] == '-' && word != "-") {
       return usage_error(err_fd, "unknown option " + word);
     } else if (data.empty()) {
@@ -150,6 +166,24 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     return not_drawn(data, words);
   }
 
+  // The names read before anything is printed or written: a map that is
+  // not one stops the run as a data file that is not one does.
+  audit::NameMap names;
+  std::string map_errors;
+  if (!map.empty()) {
+    std::string bytes, why;
+    bool ask_pframe = false;
+    if (!audit::read_plain_file(map, bytes, why, ask_pframe))
+      return failed(err_fd, 1, "cannot open the map " + audit::quoted(map) + ": " + why);
+    std::vector<audit::MapError> errors;
+    names = audit::NameMap::read(bytes, errors);
+    for (const audit::MapError& e : errors) map_errors += map_finding(map, e);
+    if (!map_errors.empty()) {
+      say(err_fd, map_errors);
+      return Ending{1, 0, 0};
+    }
+  }
+
   // Settled before anything is printed: a refused or unwritable output
   // stops the run with nothing done.
   Output output;
@@ -169,15 +203,33 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
   // pframe's report is printed; the checker's findings follow it.
   if (analysis.status != 0) return not_drawn(data, words);
 
+  // A number the frame does not have: a map of another frame.
+  const auto beyond = [&](const std::map<int, audit::NameMap::Named>& named, std::size_t count,
+                          const char* what) {
+    for (const auto& [n, at] : named)
+      if (static_cast<std::size_t>(n) > count)
+        map_errors += map_finding(map, {at.line, at.column,
+                                        std::string(what) + " " + std::to_string(n) + " (" +
+                                            at.name + ") is not in the frame, which has " +
+                                            std::to_string(count) + " " + what + "s"});
+  };
+  beyond(names.joints(), analysis.frame.joints.size(), "joint");
+  beyond(names.members(), analysis.frame.members.size(), "member");
+  if (!map_errors.empty()) {
+    say(err_fd, map_errors);
+    return Ending{1, 0, 0};
+  }
+
   try {
     const Findings findings = examine(analysis);
     if (!findings.errors.empty()) return not_drawn(data, words);
     // The checker's doubts about the file come first, then the report.
     const audit::FileCheck check = audit::check_file(data);
     words.put(checker_text(data, check.findings));
-    words.put(report_text(findings));
+    words.put(report_text(findings, names));
 
-    if (!output.write(drawing_of(data, analysis, findings, check.findings),
+    if (!output.write(drawing_of(data, analysis, findings, check.findings,
+                                 names.empty() ? nullptr : &names),
                       message))
       return failed(err_fd, 1, message);
     if (!output.to_standard_output())

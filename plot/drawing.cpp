@@ -6,7 +6,8 @@
 namespace plot {
 
 std::string drawing_of(const std::string& data, const Analysis& analysis,
-                       const Findings& findings, const std::vector<Finding>& checker) {
+                       const Findings& findings, const std::vector<Finding>& checker,
+                       const NameMap* names) {
   Picture picture;
   const std::size_t slash = data.rfind('/');
   picture.title =
@@ -17,6 +18,7 @@ std::string drawing_of(const std::string& data, const Analysis& analysis,
   if (findings.resolved) picture.exact = &findings.exact;
   picture.warnings = drawn_warnings(findings, checker);
   if (findings.resolved) picture.critical = &findings.critical;
+  picture.names = names;
   return render_svg(picture);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/name_map.h"
 #include "frame/analysis.h"
 #include "rules/findings.h"
 #include "rules/frame_checks.h"
@@ -51,8 +52,9 @@ struct Findings {
 // where it is not, only the errors are filled.
 Findings examine(const Analysis& analysis);
 
-// The text for standard output.
-std::string report_text(const Findings& findings);
+// The text for standard output; with the model's names, each joint and
+// member beside its number.
+std::string report_text(const Findings& findings, const NameMap& names = {});
 
 // The checker's findings on a file that is drawn (its warnings and notes,
 // and any error it has on a frame pframe solves), one line each as
