@@ -65,6 +65,7 @@ NameMap NameMap::read(std::string_view text, std::vector<MapError>& errors) {
     const auto fail = [&](int column, std::string message) {
       errors.push_back({number, column, std::move(message)});
     };
+    // Just past a word: where a part missing after it would stand.
     const auto after = [&](const Word& last) {
       return last.column + static_cast<int>(last.text.size());
     };
@@ -75,12 +76,12 @@ NameMap NameMap::read(std::string_view text, std::vector<MapError>& errors) {
       const std::size_t hash = rest.find('#');
       if (hash != std::string_view::npos) rest = rest.substr(0, hash);
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-      if (rest.empty()) fail(after(w[0]) + 1, "units without words");
+      if (rest.empty()) fail(after(w[0]), "units without words");
       else map.units_ = std::string(rest);
     } else if (what == "profile") {
       int n = 0;
       if (w.size() != 4 || w[2].text != "listed") {
-        fail(w.size() > 1 ? w[1].column : after(w[0]) + 1,
+        fail(w.size() > 1 ? w[1].column : after(w[0]),
              "a profile is 'profile N listed N'");
       } else if (!read_number(w[1].text, n)) {
         fail(w[1].column, quoted(w[1].text) + " is not a whole number of entries");
@@ -89,7 +90,7 @@ NameMap NameMap::read(std::string_view text, std::vector<MapError>& errors) {
       }
     } else if (what == "case") {
       if (w.size() < 3) {
-        fail(w.size() > 1 ? after(w[1]) + 1 : after(w[0]) + 1,
+        fail(w.size() > 1 ? after(w[1]) : after(w[0]),
              w.size() > 1 ? "a case without its data file" : "a case without its name");
       } else if (w.size() > 3) {
         fail(w[3].column, "a case is 'case NAME FILE': " + quoted(w[3].text) + " is one word too many");
@@ -108,7 +109,7 @@ NameMap NameMap::read(std::string_view text, std::vector<MapError>& errors) {
       auto& names = joint ? joint_names : member_names;
       auto& numbers = joint ? map.joints_ : map.members_;
       if (w.size() < 2) {
-        fail(after(w[0]) + 1, std::string("a ") + std::string(what) + " without its name");
+        fail(after(w[0]), std::string("a ") + std::string(what) + " without its name");
         continue;
       }
       if (!valid_name(w[1].text)) {
@@ -122,7 +123,7 @@ NameMap NameMap::read(std::string_view text, std::vector<MapError>& errors) {
         continue;
       }
       if (w.size() < 3) {
-        fail(after(w[1]) + 1, std::string(what) + " " + std::string(w[1].text) +
+        fail(after(w[1]), std::string(what) + " " + std::string(w[1].text) +
                                   " without a number");
         continue;
       }
