@@ -47,7 +47,15 @@ std::string json_lines(const audit::FileCheck& check) {
   std::string out;
   for (const audit::Finding& f : check.findings)
     out += audit::finding_json(check.path, f) + "\n";
-  return out;
+  // The file's counts, last: a clean file still gets its line, so that a
+  // script tells it from a run that printed nothing.
+  return out + "{\"file\":" + audit::json_string(check.path) +
+         ",\"summary\":true,\"errors\":" +
+         std::to_string(audit::count(check, audit::Severity::kError)) +
+         ",\"warnings\":" +
+         std::to_string(audit::count(check, audit::Severity::kWarning)) +
+         ",\"notes\":" + std::to_string(audit::count(check, audit::Severity::kNote)) +
+         "}\n";
 }
 
 std::string help_text() {
@@ -67,7 +75,8 @@ std::string help_text() {
       "the check.\n"
       "\n"
       "  --json      JSON Lines instead: one object per finding with file,\n"
-      "              line, column, severity, code and message\n"
+      "              line, column, severity, code and message, then one per\n"
+      "              file with file, summary (true), errors, warnings, notes\n"
       "  --help      this text\n"
       "  --version   the version\n"
       "  --          the end of the options: every later word is a DATAFILE\n"

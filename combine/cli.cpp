@@ -7,13 +7,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
+#include "files/sha256.h"
 #include "files/text.h"
+#include "combine/manifest.h"
+#include "combine/marks.h"
 #include "combine/output.h"
 #include "combine/parallel.h"
 #include "combine/plan.h"
 #include "combine/report.h"
+#include "combine/report_html.h"
 #include "combine/results.h"
 #include "combine/rules.h"
 #include "combine/svg.h"
@@ -24,8 +29,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
-    "[--svg FILE] [--data DIR] [--jobs N] [--second-order]\n"
-    "       [--map FILE]\n";
+    "[--svg FILE] [--html FILE] [--data DIR] [--units \"FORCE LENGTH\"] [--jobs N]\n"
+    "       [--second-order] [--map FILE]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
@@ -95,7 +100,7 @@ struct Options {
   std::string report = "-";
   bool json = false;
   bool second_order = false;
-  std::string csv, svg, data;
+  std::string csv, svg, data, html, units;
   std::string map;  // --map; else the file's map statement, if any
   int jobs = 0;  // 0: default_workers()
 };
@@ -131,6 +136,7 @@ std::string help_text() {
       "  unit NAME = MEMBER...        members whose loads go together\n"
       "  combination NAME = [FACTOR] CASE + [FACTOR] CASE - ...\n"
       "  envelope NAME = COMBINATION...   (without one: every combination)\n"
+      "  units FORCE LENGTH           the data files' units (units kN m), once\n"
       "  map FILE                     pframe-model's map of names, relative to\n"
       "                               this file\n"
       "\n"
@@ -139,6 +145,12 @@ std::string help_text() {
       "  --json       the report as one JSON document\n"
       "  --csv DIR    each table of the report as DIR/NAME.csv as well\n"
       "  --svg FILE   envelope diagrams of N, Q and M\n"
+      "  --html FILE  a calculation report: one self-contained HTML page with\n"
+      "               the model in words, the cases, the combinations, their\n"
+      "               tables, the envelopes, the frame-wide maxima and the\n"
+      "               diagrams\n"
+      "  --units \"FORCE LENGTH\"  the units of the data files (\"kN m\"), as a\n"
+      "               units line of the combination file declares them\n"
       "  --data DIR   DIR/NAME.DAT, a pframe data file of the factored loads of\n"
       "               each combination without a patterned case\n"
       "  --jobs N     pframe's runs of the cases and units in N processes side by\n"
@@ -186,7 +198,8 @@ int run(const std::vector<std::string>& words, std::string& out,
       return 0;
     };
     bool csv_given = !o.csv.empty(), svg_given = !o.svg.empty(),
-         data_given = !o.data.empty(), map_given = !o.map.empty();
+         data_given = !o.data.empty(), html_given = !o.html.empty(),
+         units_given = !o.units.empty(), map_given = !o.map.empty();
     int status = 0;
     if (options && w == "--") {
       options = false;
@@ -206,6 +219,10 @@ int run(const std::vector<std::string>& words, std::string& out,
       status = value(o.csv, csv_given);
     } else if (options && w == "--svg") {
       status = value(o.svg, svg_given);
+    } else if (options && w == "--html") {
+      status = value(o.html, html_given);
+    } else if (options && w == "--units") {
+      status = value(o.units, units_given);
     } else if (options && w == "--data") {
       status = value(o.data, data_given);
     } else if (options && w == "--map") {
@@ -254,6 +271,18 @@ int run(const std::vector<std::string>& words, std::string& out,
     return 1;
   }
   const Plan& plan = reading.plan;
+  audit::Units units;
+  if (!plan.force_unit.empty()) units = {plan.force_unit, plan.length_unit};
+  if (!o.units.empty()) {
+    audit::Units given;
+    std::string why;
+    if (!audit::parse_units(o.units, given, why)) return usage_error("--units: " + why, err);
+    if (units.declared() && (given.force != units.force || given.length != units.length))
+      return usage_error("--units " + o.units + " differs from the units line " +
+                             std::to_string(plan.units_at.line) + " of " + o.plan + " declares",
+                         err);
+    units = given;
+  }
 
   // Every output settled before anything is written or printed.
   std::vector<std::string> inputs{o.plan};
@@ -267,14 +296,18 @@ int run(const std::vector<std::string>& words, std::string& out,
       t.output->pause_before_move([&pause_before_move, path] { pause_before_move(path); });
     return t;
   };
-  const auto settle = [&](const std::string& path) {
+  using Prepare = std::function<void(Target&, const std::string& name)>;
+  const auto settle = [&](const std::string& path, const Prepare& prepare = {},
+                          const std::string& name = {}) {
     Target t = target(path);
+    if (prepare) prepare(t, name);
     const Output::Verdict v = t.output->settle(path, inputs, message);
     targets.push_back(std::move(t));
     return v;
   };
   const auto settle_in = [&](const std::string& folder,
-                             const std::vector<std::string>& files) {
+                             const std::vector<std::string>& files,
+                             const Prepare& prepare = {}) {
     Output::Verdict v = settle_folder(folder, message);
     // In a folder still to be made every file is new: each is decided when
     // it is written.
@@ -282,9 +315,10 @@ int run(const std::vector<std::string>& words, std::string& out,
     const bool made = ::stat(folder.c_str(), &st) == 0;
     for (std::size_t k = 0; k < files.size() && v == Output::Verdict::kReady; ++k) {
       if (made) {
-        v = settle(folder + "/" + files[k]);
+        v = settle(folder + "/" + files[k], prepare, files[k]);
       } else {
         Target t = target(folder + "/" + files[k]);
+        if (prepare) prepare(t, files[k]);
         t.output->defer(t.path, inputs);
         targets.push_back(std::move(t));
       }
@@ -294,7 +328,34 @@ int run(const std::vector<std::string>& words, std::string& out,
   std::vector<Output::Verdict> verdicts;
   if (o.report != "-") verdicts.push_back(settle(o.report));
   if (!o.svg.empty()) verdicts.push_back(settle(o.svg));
-  if (!o.csv.empty()) verdicts.push_back(settle_in(o.csv, csv_files()));
+  if (!o.html.empty()) verdicts.push_back(settle(o.html));
+  if (!o.csv.empty()) {
+    std::vector<std::string> files = csv_files();
+    files.push_back(kManifestFile);
+    // A table is known by the manifest's record of its bytes (or by the
+    // mark on the first line of the tables of earlier versions).
+    const auto recorded = std::make_shared<std::map<std::string, std::string>>(
+        recorded_tables(o.csv + "/" + kManifestFile));
+    const std::string refusal =
+        "it is not a table as pframe-combine wrote it (edited since, or not "
+        "recorded in " + o.csv + "/" + kManifestFile +
+        "); it is kept: move it away or choose another folder";
+    verdicts.push_back(settle_in(o.csv, files, [&](Target& t, const std::string& name) {
+      if (name == kManifestFile) return;
+      const std::string path = t.path;
+      t.output->recognise(
+          [path, name, recorded](std::string_view head) {
+            if (head.substr(0, kCsvMark.size()) == kCsvMark) return true;
+            const auto r = recorded->find(name);
+            if (r == recorded->end()) return false;
+            std::string bytes, why;
+            bool ask = false;
+            return audit::read_plain_file(path, bytes, why, ask) &&
+                   audit::sha256_hex(bytes) == r->second;
+          },
+          refusal);
+    }));
+  }
   std::vector<std::string> data_files;
   if (!o.data.empty()) {
     for (const CombinationLine& c : plan.combinations) {
@@ -341,6 +402,7 @@ int run(const std::vector<std::string>& words, std::string& out,
   Results results = compute(loading.study, workers);
   results.names = std::move(names);
   results.data_folder = o.data;
+  results.units = units;
   if (o.second_order) add_second_order(results, workers);
   const std::vector<FileFinding> more = result_findings(results);
   print(more, err);
@@ -362,13 +424,19 @@ int run(const std::vector<std::string>& words, std::string& out,
   else if (!write(report))
     return refused ? 2 : 1;
   if (!o.svg.empty() && !write(render_svg(results))) return refused ? 2 : 1;
+  if (!o.html.empty() && !write(report_html(results, bytes, findings)))
+    return refused ? 2 : 1;
   if (!o.csv.empty()) {
     if (!make_folder(o.csv, message)) {
       err += "pframe-combine: " + message + "\n";
       return 1;
     }
-    for (const CsvTable& t : report_csv(results))
+    const std::vector<CsvTable> tables = report_csv(results);
+    for (const CsvTable& t : tables)
       if (!write(t.text)) return refused ? 2 : 1;
+    std::vector<std::string> case_files;
+    for (const CaseLine& c : plan.cases) case_files.push_back(case_path(o.plan, c.file));
+    if (!write(manifest_text(o.plan, bytes, case_files, tables))) return refused ? 2 : 1;
   }
   if (!o.data.empty()) {
     if (!make_folder(o.data, message)) {

@@ -38,18 +38,27 @@ std::string reason(int error) { return std::strerror(error); }
 
 }  // namespace
 
+audit::Owner Output::owner() const {
+  audit::Owner owner = ours();
+  if (made_) {
+    owner.made = made_;
+    owner.not_made = not_made_;
+  }
+  return owner;
+}
+
 Output::Verdict Output::settle(const std::string& path,
                                const std::vector<std::string>& inputs,
                                std::string& message) {
   path_ = path;
   inputs_ = inputs;
   if (path == "-") return Verdict::kReady;
-  return audit::OutputFile(ours(), path_, read_by_the_run(inputs_)).decide(message);
+  return audit::OutputFile(owner(), path_, read_by_the_run(inputs_)).decide(message);
 }
 
 bool Output::write(const std::string& text, std::string& message,
                    bool& refused) {
-  audit::OutputFile file(ours(), path_, read_by_the_run(inputs_));
+  audit::OutputFile file(owner(), path_, read_by_the_run(inputs_));
   if (pause_) file.pause_before_move(pause_);
   const Verdict verdict = file.open(message);
   refused = verdict == Verdict::kRefused;

@@ -41,7 +41,19 @@ class Output {
   // For the tests: see audit::OutputFile::pause_before_move.
   void pause_before_move(std::function<void()> pause) { pause_ = std::move(pause); }
 
+  // A file of its own known otherwise than by its mark (a CSV table, which
+  // has none: its first line is its header): `made` tells, `not_made` is the
+  // refusal's words after "will not write PATH: ".
+  void recognise(std::function<bool(std::string_view head)> made,
+                 std::string not_made) {
+    made_ = std::move(made);
+    not_made_ = std::move(not_made);
+  }
+
  private:
+  std::function<bool(std::string_view head)> made_;
+  std::string not_made_;
+  audit::Owner owner() const;
   std::string path_;
   std::vector<std::string> inputs_;
   std::function<void()> pause_;

@@ -4,6 +4,8 @@
 // the text alone, never a data file, so that it can be fuzzed on its own.
 #include "combine/plan.h"
 
+#include "files/units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -103,6 +105,7 @@ class Reader {
   PlanReading read(std::string_view text);
 
  private:
+  void units_line(const std::vector<Token>& t);
   void add(const char* rule_name, Location at, std::string message) {
     out_.findings.push_back({&rule(rule_name), 0, at, std::move(message)});
   }
@@ -472,6 +475,32 @@ void Reader::resolve() {
           "case " + plan.cases[k].name + " is in no combination");
 }
 
+// "units FORCE LENGTH", once: the words label every heading.
+void Reader::units_line(const std::vector<Token>& t) {
+  Plan& plan = out_.plan;
+  if (!plan.force_unit.empty()) {
+    add("statement", t[0].where,
+        "the units are declared twice: the first units line stands at line " +
+            std::to_string(plan.units_at.line));
+    return;
+  }
+  if (t.size() != 3) {
+    add("statement", t.size() < 3 ? past(t) : t[3].where,
+        "a units line is units FORCE LENGTH (units kN m)");
+    return;
+  }
+  audit::Units units;
+  std::string why;
+  if (!audit::parse_units(std::string(t[1].text) + " " + std::string(t[2].text),
+                          units, why)) {
+    add("statement", t[1].where, why);
+    return;
+  }
+  plan.force_unit = units.force;
+  plan.length_unit = units.length;
+  plan.units_at = t[0].where;
+}
+
 PlanReading Reader::read(std::string_view text) {
   std::size_t start = 0;
   int number = 0;
@@ -498,11 +527,13 @@ PlanReading Reader::read(std::string_view text) {
       envelope_line(t);
     } else if (t[0].is("map")) {
       map_line(t);
+    } else if (t[0].is("units")) {
+      units_line(t);
     } else {
       add("statement", t[0].where,
           quoted(t[0].text) +
-              " begins no statement: a line is a case, unit, combination or "
-              "envelope statement, or a comment after #");
+              " begins no statement: a line is a case, unit, combination, "
+              "envelope or units statement, or a comment after #");
     }
   }
   resolve();

@@ -62,6 +62,10 @@ struct EnvelopeLine {
 };
 
 struct Plan {
+  // A units line: "units kN m", the force and the length; none where
+  // undeclared.
+  std::string force_unit, length_unit;
+  Location units_at;
   std::vector<CaseLine> cases;
   // `map FILE`: the names of the model's joints and members, as pframe-model
   // writes them beside the files (relative to the combination file's

@@ -1,7 +1,8 @@
 // The report as CSV tables, one file a table, for a spreadsheet: the
 // combinations, their displacements, end forces and reactions, and the
 // envelopes' sections, extremes, reactions and displacements. Every table
-// starts with its mark, so the program knows a table it may replace.
+// starts with its header row and holds nothing else: the manifest beside
+// the tables says what each is and which run wrote it (manifest.h).
 #include <algorithm>
 #include <utility>
 
@@ -21,6 +22,22 @@ std::string csv_field(const std::string& text) {
     out += c;
   }
   return out + "\"";
+}
+
+// A header's field with its unit, where units are declared: "RX (kN)".
+std::string with_unit(const audit::Units& u, const std::string& name) {
+  using audit::Dimension;
+  if (!u.declared()) return name;
+  Dimension d = Dimension::kNone;
+  if (name == "NX" || name == "NY" || name == "x") d = Dimension::kLength;
+  else if (name == "NF") d = Dimension::kRotation;
+  else if (name == "RM" || name == "MI" || name == "MJ" || name.rfind("M_", 0) == 0) d = Dimension::kMoment;
+  else if (name == "RX" || name == "RY" || name == "NI" || name == "QI" || name == "NJ" ||
+           name == "QJ" || name.rfind("N_", 0) == 0 || name.rfind("Q_", 0) == 0)
+    d = Dimension::kForce;
+  if (name.find("_combination") != std::string::npos || name.find("_units") != std::string::npos)
+    d = Dimension::kNone;
+  return name + u.after(d);
 }
 
 std::string csv_row(const std::vector<std::string>& fields) {
@@ -56,9 +73,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
   const std::vector<std::string>& names = csv_files();
   std::vector<CsvTable> out;
   for (const std::string& name : names)
-    out.push_back({name, std::string(kCsvMark) +
-                             name.substr(0, name.size() - 4) + " of " +
-                             study.plan_path + "\n"});
+    out.push_back({name, ""});
   auto& combinations = out[0].text;
   auto& displacements = out[1].text;
   auto& forces = out[2].text;
@@ -96,11 +111,15 @@ std::vector<CsvTable> report_csv(const Results& r) {
     stability += csv_row(row);
   }
 
+  const auto head_row = [&](std::vector<std::string> fields) {
+    for (std::string& f : fields) f = with_unit(r.units, f);
+    return csv_row(fields);
+  };
   combinations += csv_row({"combination", "terms", "patterned", "trusted_digits"});
-  displacements += csv_row(with({"combination", "bound", "joint", "NX", "NY", "NF"}, 2, "name"));
-  forces += csv_row(with({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
-                          "QJ", "MJ"}, 2, "name"));
-  reactions += csv_row(with({"combination", "bound", "joint", "RX", "RY", "RM"}, 2, "name"));
+  displacements += head_row(with({"combination", "bound", "joint", "NX", "NY", "NF"}, 2, "name"));
+  forces += head_row(with({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
+                           "QJ", "MJ"}, 2, "name"));
+  reactions += head_row(with({"combination", "bound", "joint", "RX", "RY", "RM"}, 2, "name"));
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t k = 0; k < r.combinations.size(); ++k) {
     const Combination& c = r.combinations[k];
@@ -147,13 +166,25 @@ std::vector<CsvTable> report_csv(const Results& r) {
     for (const char* which : {"largest", "smallest"})
       for (const char* what : {"", "_combination", "_units"})
         head.push_back(std::string(quantity_name(q)) + "_" + which + what);
-  sections += csv_row(with(head, 1, "name"));
-  extremes += csv_row(with({"envelope", "member", "quantity", "extreme", "value", "x",
-                            "side", "combination", "units"}, 1, "name"));
+  sections += head_row(with(head, 1, "name"));
+  // Where units are declared, a table whose rows hold values of different
+  // kinds names each row's unit in a last column.
+  const bool unit_column = r.units.declared();
+  const auto with_column = [&](std::vector<std::string> fields, const std::string& unit) {
+    if (unit_column) fields.push_back(unit);
+    return csv_row(fields);
+  };
+  extremes += with_column(with({"envelope", "member", "quantity", "extreme", "value", "x (" +
+                                r.units.of(audit::Dimension::kLength) + ")", "side", "combination",
+                                "units"}, 1, "name"),
+                          "unit");
+  if (!unit_column)
+    extremes.replace(extremes.find("x ()"), 4, "x");
   for (std::string* t : {&joint_reactions, &joint_displacements})
-    *t += csv_row(with({"envelope", "joint", "direction", "largest",
-                        "largest_combination", "largest_units", "smallest",
-                        "smallest_combination", "smallest_units"}, 1, "name"));
+    *t += with_column(with({"envelope", "joint", "direction", "largest",
+                            "largest_combination", "largest_units", "smallest",
+                            "smallest_combination", "smallest_units"}, 1, "name"),
+                      "unit");
   // The first-order envelopes, then those of the second-order answers
   // (named so), in the same tables.
   std::vector<std::pair<const Results*, const Envelope*>> all;
@@ -168,6 +199,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
     };
     for (const MemberEnvelope& me : e.members) {
       for (const SectionRow& row : me.rows) {
+        if (!row_shown(row)) continue;
         std::vector<std::string> fields{e.name, std::to_string(me.member),
                                         double_number(row.x),
                                         side_word(row.side, row.jump)};
@@ -186,12 +218,14 @@ std::vector<CsvTable> report_csv(const Results& r) {
           const bool jump = std::any_of(
               me.rows.begin(), me.rows.end(),
               [&](const SectionRow& row) { return row.x == x.x && row.jump; });
-          extremes += csv_row(with({e.name, std::to_string(me.member),
-                                    quantity_name(q), largest ? "largest" : "smallest",
-                                    real_number(x.pick.value), double_number(x.x),
-                                    side_word(x.side, jump), by(x.pick).name,
-                                    choice_text(by(x.pick), x.pick.units)},
-                                   1, r.names.member(me.member)));
+          extremes += with_column(with({e.name, std::to_string(me.member),
+                                        quantity_name(q), largest ? "largest" : "smallest",
+                                        real_number(x.pick.value), double_number(x.x),
+                                        side_word(x.side, jump), by(x.pick).name,
+                                        choice_text(by(x.pick), x.pick.units)},
+                                       1, r.names.member(me.member)),
+                                  r.units.of(q == Quantity::kM ? audit::Dimension::kMoment
+                                                               : audit::Dimension::kForce));
         }
       }
     }
@@ -199,15 +233,21 @@ std::vector<CsvTable> report_csv(const Results& r) {
       const std::vector<JointEnvelope>& rows =
           is_reaction ? e.reactions : e.displacements;
       std::string& table = is_reaction ? joint_reactions : joint_displacements;
-      for (const JointEnvelope& j : rows)
-        table += csv_row(with({e.name, std::to_string(j.joint),
-                               is_reaction ? kDirection[j.direction]
-                                           : kDisplacementName[j.direction],
-                               real_number(j.largest.value), by(j.largest).name,
-                               choice_text(by(j.largest), j.largest.units),
-                               real_number(j.smallest.value), by(j.smallest).name,
-                               choice_text(by(j.smallest), j.smallest.units)},
-                              1, r.names.joint(j.joint)));
+      for (const JointEnvelope& j : rows) {
+        const audit::Dimension d =
+            is_reaction ? (j.direction == 2 ? audit::Dimension::kMoment : audit::Dimension::kForce)
+                        : (j.direction == 2 ? audit::Dimension::kRotation
+                                            : audit::Dimension::kLength);
+        table += with_column(with({e.name, std::to_string(j.joint),
+                                   is_reaction ? kDirection[j.direction]
+                                               : kDisplacementName[j.direction],
+                                   real_number(j.largest.value), by(j.largest).name,
+                                   choice_text(by(j.largest), j.largest.units),
+                                   real_number(j.smallest.value), by(j.smallest).name,
+                                   choice_text(by(j.smallest), j.smallest.units)},
+                                  1, r.names.joint(j.joint)),
+                             r.units.of(d));
+      }
     }
   }
   return out;

@@ -16,6 +16,7 @@ namespace {
 
 using audit::json_string;
 
+
 std::string json_units(const Combination& c, const UnitChoice& choice) {
   std::string out = "{";
   for (std::size_t k = 0; k < c.patterns.size() && k < choice.size(); ++k) {
@@ -135,11 +136,13 @@ std::string json_envelope(const Results& r, const Envelope& e) {
            "{\"member\": " + std::to_string(me.member) +
            json_name(r.names.member(me.member)) +
            ", \"length\": " + double_number(me.length) + ", \"sections\": [";
-    for (std::size_t k = 0; k < me.rows.size(); ++k) {
-      const SectionRow& row = me.rows[k];
-      out += std::string(k ? ",\n      " : "\n      ") +
+    bool first = true;
+    for (const SectionRow& row : me.rows) {
+      if (!row_shown(row)) continue;
+      out += std::string(first ? "\n      " : ",\n      ") +
              "{\"x\": " + double_number(row.x) + ", \"side\": \"" +
              side_word(row.side, row.jump) + "\"";
+      first = false;
       for (Quantity q : kQuantities) {
         const std::size_t qi = static_cast<std::size_t>(index_of(q));
         out += std::string(", \"") + quantity_name(q) + "\": {\"largest\": " +
@@ -238,9 +241,10 @@ std::string json_second_order(const Results& r, const Combination& c,
 std::string report_json(const Results& r,
                         const std::vector<FileFinding>& findings) {
   const Study& study = *r.study;
-  std::string out = std::string(kJsonMark) +
+  std::string out = std::string(kJsonMark) + ", \"schema\": 1" +
                     ", \"version\": \"" PFRAME_VERSION "\", \"file\": " +
-                    json_string(study.plan_path) + ",\n \"cases\": [";
+                    json_string(study.plan_path) + ", \"units\": " +
+                    audit::units_json(r.units) + ",\n \"cases\": [";
   for (std::size_t k = 0; k < study.cases.size(); ++k) {
     const Case& c = study.cases[k];
     out += std::string(k ? ",\n  " : "\n  ") + "{\"name\": " +

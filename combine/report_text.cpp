@@ -11,6 +11,7 @@
 #include "combine/parallel.h"
 #include "combine/report.h"
 #include "combine/report_values.h"
+#include "drawing/values.h"
 #include "recio/render.h"
 
 namespace combine {
@@ -75,10 +76,27 @@ std::string digits_words(int digits) {
                      : std::to_string(digits) + " significant digits";
 }
 
+// Where a bound is, and the scale it is measured against.
+std::string bound_place(bool at_joint, int where, int component, const audit::NameMap& names) {
+  const std::string at =
+      at_joint ? "joint " + audit::with_name(where, names.joint(where)) + "'s " +
+                     kDisplacementName[component]
+               : "member " + audit::with_name(where, names.member(where)) + "'s " +
+                     kForceName[component];
+  const std::string scale =
+      at_joint ? (component < 2 ? "the largest translation" : "the rotation scale")
+               : (component % 3 == 2 ? "the moment scale" : "the largest force");
+  return scale + ", at " + at;
+}
+
 std::string trust_line(const Trust& t, const audit::NameMap& names) {
   if (!t.known) return "Trust: no double-precision solution to measure it by\n";
-  if (t.relative == 0)
-    return "Trust: every error bound within the printed digits\n";
+  if (t.relative == 0) {
+    if (t.digits == 7) return "Trust: every error bound within the printed digits\n";
+    return "Trust: every error bound within the printed digits; " + digits_words(t.digits) +
+           " by the largest bound, " + sci(t.bound) + " of " +
+           bound_place(t.bound_at_joint, t.bound_where, t.bound_component, names) + "\n";
+  }
   const std::string where =
       t.at_joint ? "joint " + audit::with_name(t.where, names.joint(t.where)) + "'s " +
                        kDisplacementName[t.component]
@@ -100,6 +118,23 @@ std::string trust_line(const Trust& t, const audit::NameMap& names) {
   return out;
 }
 
+// The units after a heading, where declared.
+std::string reaction_units(const audit::Units& u) {
+  if (!u.declared()) return "";
+  return "; RX, RY in " + u.of(audit::Dimension::kForce) + ", RM in " +
+         u.of(audit::Dimension::kMoment);
+}
+std::string displacement_units(const audit::Units& u) {
+  if (!u.declared()) return "";
+  return "; NX, NY in " + u.of(audit::Dimension::kLength) + ", NF in rad";
+}
+std::string force_units(const audit::Units& u) {
+  if (!u.declared()) return "";
+  return "Units: NX, NY in " + u.of(audit::Dimension::kLength) +
+         ", NF in rad; NI, QI, NJ, QJ in " + u.of(audit::Dimension::kForce) +
+         ", MI, MJ in " + u.of(audit::Dimension::kMoment) + "\n";
+}
+
 std::string reaction_table(const Tables& t, const Study& study, bool largest,
                            const std::string& which, const audit::NameMap& names) {
   const std::vector<audit::Reaction>& held =
@@ -113,7 +148,7 @@ std::string reaction_table(const Tables& t, const Study& study, bool largest,
     out += column(std::to_string(held[h].joint), 7) + name_cell(names, held[h].joint, width);
     for (std::size_t d = 0; d < 3; ++d)
       out += column(held[h].held[d]
-                        ? trimmed(force_field(pick(t.reaction[h][d], largest)))
+                        ? audit::force_text(pick(t.reaction[h][d], largest))
                         : "-",
                     14);
     out += "\n";
@@ -231,9 +266,7 @@ std::string member_table(const Results& r, const Envelope& e,
   while (out.back() == ' ') out.pop_back();
   out += "\n";
   for (const SectionRow& row : me.rows) {
-    // One row where nothing jumps: the side after stands for both.
-    if (!row.jump && row.side == Side::kBefore && row.x != 0) continue;
-    if (!row.jump && row.side == Side::kAfter && row.x == 0) continue;
+    if (!row_shown(row)) continue;
     std::string line = place(row.x, row.side, row.jump);
     for (std::size_t q = 0; q < 3; ++q)
       for (const Pick* p : {&row.largest[q], &row.smallest[q]})
@@ -280,7 +313,9 @@ std::string joint_table(const Results& r, const Envelope& e,
     const std::string name =
         displacements ? kDisplacementName[j.direction] : kDirection[j.direction];
     const auto value = [&](double v) {
-      return displacements ? displacement_field(v) : force_field(v);
+      // Reactions as pframe-plot prints them, 0.500 (a companion's own
+      // table); displacements in pframe's field.
+      return displacements ? displacement_field(v) : column(audit::force_text(v), field);
     };
     std::string line = column(std::to_string(j.joint), 7) +
                        name_cell(r.names, j.joint, names) + "  " +
@@ -299,10 +334,10 @@ std::string combination_block(const Results& r, std::size_t k) {
   const Combination& c = r.combinations[k];
   const Tables& t = r.tables[k];
   std::string out = "\nCombination " + c.name + " = " +
-                    terms_text(study.plan, *c.line) + "\n";
+                    terms_text(study.plan, *c.line) + "\n" + force_units(r.units);
   if (!c.patterned()) {
     out += displacement_table(t, true) + force_table(t, true) +
-           reaction_table(t, study, true, "", r.names);
+           reaction_table(t, study, true, reaction_units(r.units), r.names);
   } else {
     std::string names;
     for (const PatternTerm& p : c.patterns)
@@ -312,7 +347,8 @@ std::string combination_block(const Results& r, std::size_t k) {
       out += "The " + which + " values over every choice of the units of " +
              names + "\n";
       out += displacement_table(t, largest) + force_table(t, largest) +
-             reaction_table(t, study, largest, ", the " + which, r.names);
+             reaction_table(t, study, largest, ", the " + which + reaction_units(r.units),
+                            r.names);
       out += "Units " +
              std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
              "present in the " + which + " values\n" +
@@ -333,7 +369,8 @@ std::string combination_block(const Results& r, std::size_t k) {
            " iterations, the last change " + sci(s.result.change) +
            " of the largest displacement\n";
     out += displacement_table(s.tables, true) + force_table(s.tables, true) +
-           reaction_table(s.tables, study, true, ", second order", r.names);
+           reaction_table(s.tables, study, true, ", second order" + reaction_units(r.units),
+                          r.names);
   }
   return out;
 }
@@ -346,7 +383,12 @@ std::string envelope_block(const Results& r, const Envelope& e, int threads,
     out += " " + r.combinations[static_cast<std::size_t>(c)].name;
   out += ": at each section of each member the largest and the smallest N, "
          "Q and M, each with the combination that governs (x- and x+: just "
-         "before and just after a place where a value jumps)\n";
+         "before and just after a place where a value jumps)" +
+         (r.units.declared() ? "; x in " + r.units.of(audit::Dimension::kLength) +
+                                   ", N and Q in " + r.units.of(audit::Dimension::kForce) +
+                                   ", M in " + r.units.of(audit::Dimension::kMoment)
+                             : std::string()) +
+         "\n";
   std::vector<std::string> tables(e.members.size());
   parallel_for(tables.size(),
                [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
@@ -354,11 +396,11 @@ std::string envelope_block(const Results& r, const Envelope& e, int threads,
   for (const std::string& t : tables) out += "\n" + t;
   out += "\nReactions of envelope " + e.name +
          ", global axes: the largest and the smallest at each held "
-         "direction\n";
+         "direction" + reaction_units(r.units) + "\n";
   out += e.reactions.empty() ? "  (no joint is held)\n"
                              : joint_table(r, e, e.reactions, false);
   out += "\nDisplacements of envelope " + e.name +
-         ": the largest and the smallest of each\n";
+         ": the largest and the smallest of each" + displacement_units(r.units) + "\n";
   out += joint_table(r, e, e.displacements, true);
   return out;
 }
@@ -395,7 +437,8 @@ std::string force_table(const Tables& t, bool largest) {
 
 std::string report_text(const Results& r, int threads) {
   const Study& study = *r.study;
-  std::string out = std::string(kTextMark) + study.plan_path + "\n\n";
+  std::string out = std::string(kTextMark) + study.plan_path + "\n" +
+                    r.units.sentence() + "\n\n";
   out += case_lines(study);
   // The pieces side by side, then in their order.
   std::vector<std::string> blocks(r.combinations.size());

@@ -25,6 +25,14 @@ std::string real_number(double value);
 // A place along a member, in full; "null" where it is not finite.
 std::string double_number(double value);
 
+// Whether an envelope's section row is shown: where nothing jumps, the two
+// sides of a place are one section, and the side after stands for both
+// (the side before at the member's start). Every form shows the same rows.
+inline bool row_shown(const SectionRow& row) {
+  if (row.jump) return true;
+  return row.x == 0 ? row.side == Side::kBefore : row.side == Side::kAfter;
+}
+
 // "before" or "after" at a place where the values jump; "" elsewhere.
 const char* side_word(Side side, bool jump);
 

@@ -77,9 +77,14 @@ bool data_file_name(const std::string& combination, std::string& file,
       why = "pframe takes " + file + " for a device, not a file";
       return false;
     }
-  if (file.size() > 12) {
+  // pframe keeps 12 characters of a typed name, but takes a longer one
+  // from its command line, whose words joined stay within 80 characters:
+  // `pframe NAME.DAT NAME.OUT` leaves 39 to each name.
+  if (file.size() > kLongestDataFile) {
     why = "its file name " + file + " has " + std::to_string(file.size()) +
-          " characters, and pframe keeps 12 of a typed name";
+          " characters, and pframe's command line holds " + file + " and its " +
+          "result file in 80 characters only when each has at most " +
+          std::to_string(kLongestDataFile);
     return false;
   }
   return true;
@@ -205,6 +210,7 @@ void add_second_order(Results& results, int threads) {
   auto second = std::make_shared<Results>();
   second->study = study.get();
   second->names = results.names;
+  second->units = results.units;
   for (std::size_t i = 0; i < answered.size(); ++i) {
     const std::size_t k = static_cast<std::size_t>(answered[i]);
     Combination c;

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "combine/envelope.h"
-#include "files/name_map.h"
 #include "combine/stability.h"
 #include "combine/superpose.h"
+#include "files/name_map.h"
+#include "files/units.h"
 
 namespace combine {
 
@@ -44,6 +45,7 @@ struct Results {
   // The model's names of joints and members (--map), labelled beside their
   // numbers; empty without a map.
   audit::NameMap names;
+  audit::Units units;       // as declared; undeclared: the data files' own
 };
 
 // The name of the envelope of every combination, where the file names none.
@@ -64,8 +66,10 @@ void add_second_order(Results& results, int threads = 1);
 // three significant digits, at its line of the combination file.
 std::vector<FileFinding> result_findings(const Results& results);
 
-// NAME.DAT for a combination, or why pframe could not take the name: a
-// name pframe types in at most 12 characters.
+// NAME.DAT for a combination, or why pframe could not take the name: from
+// its command line (`pframe NAME.DAT NAME.OUT`, 80 characters at most),
+// each name of at most kLongestDataFile characters.
+inline constexpr std::size_t kLongestDataFile = 39;
 bool data_file_name(const std::string& combination, std::string& file,
                     std::string& why);
 

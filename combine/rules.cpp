@@ -14,7 +14,7 @@ constexpr audit::Severity W = audit::Severity::kWarning;
 const std::vector<audit::Rule> kRules = {
     {"statement", E, 0,
      "a line that is no statement of the file (case, unit, combination, "
-     "envelope), or a statement that lacks a part or has one too many"},
+     "envelope, units), a second units line, or a statement that lacks a part or has one too many"},
     {"name", E, 0,
      "a name that is not a letter followed by letters, digits and "
      "underscores, or a unit name of the form the program gives its own "

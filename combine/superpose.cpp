@@ -181,6 +181,14 @@ Trust trust_of(const Combination& c, const Study& study, const Tables& t) {
     out.where = static_cast<int>(where + 1);
     out.component = static_cast<int>(component);
   };
+  const auto every = [&](double relative, bool at_joint, std::size_t where,
+                         std::size_t component) {
+    if (!(relative > out.bound) || !std::isfinite(relative)) return;
+    out.bound = relative;
+    out.bound_at_joint = at_joint;
+    out.bound_where = static_cast<int>(where + 1);
+    out.bound_component = static_cast<int>(component);
+  };
   for (std::size_t j = 0; j < t.displacement.size(); ++j)
     for (std::size_t k = 0; k < 3; ++k) {
       const double e = bound(
@@ -190,21 +198,35 @@ Trust trust_of(const Combination& c, const Study& study, const Tables& t) {
       const double resolution =
           std::max(audit::displacement_resolution(v.largest),
                    audit::displacement_resolution(v.smallest));
-      if (!(e > resolution)) continue;
       const double scale = k < 2 ? s.translation : s.rotation;
+      every(scale > 0 ? e / scale : HUGE_VAL, true, j, k);
+      if (!(e > resolution)) continue;
       note(scale > 0 ? e / scale : HUGE_VAL, true, j, k);
     }
   for (std::size_t m = 0; m < t.printed.size(); ++m)
     for (std::size_t k = 0; k < 6; ++k) {
       const double e =
           bound([&](const Response& r) { return r.printed_error[m][k]; });
-      if (!(e > audit::kForceResolution)) continue;
       const double scale = k % 3 == 2 ? s.moment : s.force;
+      every(scale > 0 ? e / scale : HUGE_VAL, false, m, k);
+      if (!(e > audit::kForceResolution)) continue;
       note(scale > 0 ? e / scale : HUGE_VAL, false, m, k);
     }
-  if (out.relative > 0)
-    out.digits = static_cast<int>(
-        std::clamp(std::floor(std::log10(5 / out.relative)), 0.0, 7.0));
+  const auto digits_of = [](double relative) {
+    return static_cast<int>(std::clamp(std::floor(std::log10(5 / relative)), 0.0, 7.0));
+  };
+  if (out.relative > 0) out.digits = digits_of(out.relative);
+  // The digits the largest bound leaves, where they are fewer, and that
+  // bound named as the one that sets them.
+  if (out.bound > 0 && std::max(3, digits_of(out.bound)) < out.digits) {
+    out.digits = std::max(3, digits_of(out.bound));
+    if (out.relative > 0) {
+      out.relative = out.bound;
+      out.at_joint = out.bound_at_joint;
+      out.where = out.bound_where;
+      out.component = out.bound_component;
+    }
+  }
   return out;
 }
 

@@ -96,13 +96,25 @@ Tables tables_of(const Combination& c, const Study& study);
 // unit of a patterned case) of |factor| times that case's difference from
 // its double-precision solution, measured, as the checker measures a case,
 // against the scales of the combination's own values.
+// Where every bound stays within the digits a value prints, the digits
+// are still no more than the largest bound gives (a bound of 1.2E-06 of its
+// scale leaves 6 digits, not 7), and no fewer than 3: a bound the table's
+// digits hide is no reason for a warning.
 struct Trust {
   bool known = false;  // a double-precision solution exists
   int digits = 7;
-  double relative = 0;  // the largest bound over its scale; 0: none counts
+  // The bound over its scale that sets the digits: the largest beyond the
+  // printed digits, or the largest of all where that leaves fewer; 0: none
+  // goes beyond the printed digits.
+  double relative = 0;
   bool at_joint = false;
   int where = 0;        // joint or member, 1-based
   int component = 0;    // 0..2 NX NY NF, or 0..5 NI .. MJ
+  // The largest bound over its scale among them all, the printed digits'
+  // own included, and where it is.
+  double bound = 0;
+  bool bound_at_joint = false;
+  int bound_where = 0, bound_component = 0;
 };
 Trust trust_of(const Combination& c, const Study& study, const Tables& t);
 

@@ -361,8 +361,11 @@ double draw_panel(Document& svg, double left, double top, double w, const Result
     if (!over.empty()) over.push_back(' ');
     over.append(r.combinations[static_cast<std::size_t>(c)].name);
   }
-  svg.text({x0 + 12, top + 20}, "Envelope " + e.name + ": " + quantity_title(quantity), "title",
-           "start");
+  svg.text({x0 + 12, top + 20},
+           "Envelope " + e.name + ": " + quantity_title(quantity) +
+               r.units.after(quantity == Quantity::kM ? audit::Dimension::kMoment
+                                                      : audit::Dimension::kForce),
+           "title", "start");
   svg.text({x0 + 12, top + 36}, fitting("of " + over, "note", w - 24), "note", "start");
   LabelPlacer labels(style_sheet(), {x0 + 2, top + kTitle, x0 + w - 2, top + height - kNotes});
 

@@ -12,7 +12,11 @@
 #include "files/text.h"
 #include "frame/analysis.h"
 #include "frame/mechanics.h"
+#include "files/text.h"
+#include "files/units.h"
 #include "plot/drawing.h"
+#include "plot/json.h"
+#include "plot/report_html.h"
 #include "plot/output.h"
 #include "plot/report.h"
 #include "recio/streams.h"
@@ -23,7 +27,8 @@ namespace plot {
 namespace {
 
 const char kUsage[] =
-    "Usage: pframe-plot DATAFILE [-o OUT.svg] [--map FILE]\n"
+    "Usage: pframe-plot DATAFILE [-o OUT.svg] [--json FILE] [--html FILE] [--units \"FORCE LENGTH\"]\n"
+    "                   [--map FILE]\n"
     "\n"
     "Analyses DATAFILE as pframe does (same reader, same single-precision\n"
     "arithmetic, no questions asked) and writes a diagram of the frame, its\n"
@@ -38,6 +43,14 @@ const char kUsage[] =
     "\n"
     "  -o OUT.svg   where the diagram goes; - is the standard output (the\n"
     "               report then goes to the standard error)\n"
+    "  --json FILE  the results as one JSON document (the schema of a\n"
+    "               combination of pframe-combine, with the equilibrium, the\n"
+    "               precision and the findings)\n"
+    "  --html FILE  a calculation report: one self-contained HTML page with\n"
+    "               the model in words, the findings, the results, the\n"
+    "               reactions, the precision and the diagram\n"
+    "  --units \"FORCE LENGTH\"  the units of the data file (\"kN m\"), stated in\n"
+    "               every heading; nothing is converted\n"
     "  --map FILE   the model's names (pframe-model's BASE.map): the drawing\n"
     "               labels joints and members by them, the report names them\n"
     "               beside their numbers\n"
@@ -51,13 +64,14 @@ const char kUsage[] =
     "\n"
     "Exit status:\n"
     "  0  the diagram is written\n"
-    "  1  the data could not be analysed, or the frame is a mechanism, or\n"
-    "     the map is not one (its mistakes at their lines and columns)\n"
-    "     (pframe's report and the checker's findings say why), or the\n"
+    "  1  the data could not be analysed, or the frame is a mechanism\n"
+    "     (pframe's report and the checker's findings say why), or the map\n"
+    "     is not one (its mistakes at their lines and columns), or the\n"
     "     diagram or the report could not be written (a file that appeared\n"
     "     at OUT.svg meanwhile is kept)\n"
-    "  2  a usage error, or OUT.svg exists and is not an earlier drawing\n"
-    "     (nothing is printed or written)\n";
+    "  2  a usage error, or OUT.svg exists and is not an earlier drawing, or\n"
+    "     the --json or --html FILE exists and is not an earlier document of\n"
+    "     pframe-plot (nothing is printed or written)\n";
 
 // The data file's name with its extension replaced: the dot of an extension
 // stands after the first character of the file's own name (.frame has none).
@@ -113,10 +127,19 @@ Ending not_drawn(const std::string& data, Words& words) {
   return words.end(1);
 }
 
+// One line and where the help is, as every companion answers.
 Ending usage_error(int fd, const std::string& message) {
-  say(fd, "pframe-plot: " + message + "\n" + kUsage);
+  const std::string usage(kUsage);
+  say(fd, "pframe-plot: " + message + "\n" + usage.substr(0, usage.find('\n') + 1) +
+              "Try 'pframe-plot --help'.\n");
   return Ending{2, 0, 0};
 }
+
+// A JSON document or a report beside the drawing.
+struct Document {
+  std::string path;
+  Output output;
+};
 
 }  // namespace
 
@@ -124,6 +147,9 @@ std::string help_text() { return kUsage; }
 
 Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
   std::string data, out, map;
+  Document json, html;
+  audit::Units units;
+  bool units_given = false;
   Words words{out_fd, err_fd};
   bool options = true;
   for (std::size_t k = 0; k < args.size(); ++k) {
@@ -143,6 +169,18 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
       if (++k == args.size() || args[k].empty()) return usage_error(err_fd, "--map needs a file name");
       if (!map.empty()) return usage_error(err_fd, "--map given twice");
       map = args[k];
+    } else if (options && (word == "--json" || word == "--html")) {
+      Document& d = word == "--json" ? json : html;
+      if (!d.path.empty()) return usage_error(err_fd, word + " given twice");
+      if (++k == args.size() || args[k].empty())
+        return usage_error(err_fd, word + " needs a file name");
+      d.path = args[k];
+    } else if (options && word == "--units") {
+      if (units_given) return usage_error(err_fd, "--units given twice");
+      std::string why;
+      if (++k == args.size() || !audit::parse_units(args[k], units, why))
+        return usage_error(err_fd, "--units: " + (why.empty() ? "needs \"FORCE LENGTH\"" : why));
+      units_given = true;
     } else if (options && !word.empty() && word[0] == '-' && word != "-") {
       return usage_error(err_fd, "unknown option " + word);
     } else if (data.empty()) {
@@ -196,8 +234,26 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     case Output::Verdict::kFailed:
       return failed(err_fd, 1, message);
   }
-  // The drawing alone on standard output; the words go beside it.
-  if (output.to_standard_output()) words.fd = err_fd;
+  int on_standard_output = output.to_standard_output() ? 1 : 0;
+  for (Document* d : {&json, &html}) {
+    if (d->path.empty()) continue;
+    if (d->path == out || (!json.path.empty() && d == &html && html.path == json.path))
+      return usage_error(err_fd, d->path + " is named for two outputs");
+    d->output.document();
+    switch (d->output.open(d->path, data, message)) {
+      case Output::Verdict::kReady:
+        break;
+      case Output::Verdict::kRefused:
+        return failed(err_fd, 2, message);
+      case Output::Verdict::kFailed:
+        return failed(err_fd, 1, message);
+    }
+    on_standard_output += d->output.to_standard_output() ? 1 : 0;
+  }
+  if (on_standard_output > 1)
+    return usage_error(err_fd, "only one output can go to the standard output");
+  // An output alone on standard output; the words go beside it.
+  if (on_standard_output > 0) words.fd = err_fd;
 
   const audit::Analysis analysis = audit::analyse(data, words.fd);
   // pframe's report is printed; the checker's findings follow it.
@@ -226,14 +282,30 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     // The checker's doubts about the file come first, then the report.
     const audit::FileCheck check = audit::check_file(data);
     words.put(checker_text(data, check.findings));
-    words.put(report_text(findings, names));
+    words.put(report_text(findings, units, names));
 
-    if (!output.write(drawing_of(data, analysis, findings, check.findings,
-                                 names.empty() ? nullptr : &names),
-                      message))
+    const audit::NameMap* named = names.empty() ? nullptr : &names;
+    const std::string drawing =
+        drawing_of(data, analysis, findings, check.findings, units, named);
+    if (!output.write(drawing, message)) return failed(err_fd, 1, message);
+    if (!json.path.empty() &&
+        !json.output.write(report_json(data, analysis, findings, check.findings, units, names),
+                           message))
       return failed(err_fd, 1, message);
+    if (!html.path.empty()) {
+      std::string bytes, why;
+      bool ask = false;
+      audit::read_plain_file(data, bytes, why, ask);
+      if (!html.output.write(report_html(data, bytes, analysis, findings,
+                                         check.findings, units, drawing),
+                             message))
+        return failed(err_fd, 1, message);
+    }
     if (!output.to_standard_output())
       words.put("\nDiagram written to " + out + "\n");
+    for (const Document* d : {&json, &html})
+      if (!d->path.empty() && !d->output.to_standard_output())
+        words.put((d == &json ? "Results written to " : "Report written to ") + d->path + "\n");
   } catch (const std::exception& e) {
     return failed(err_fd, 1, e.what());
   }

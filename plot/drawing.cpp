@@ -7,11 +7,14 @@ namespace plot {
 
 std::string drawing_of(const std::string& data, const Analysis& analysis,
                        const Findings& findings, const std::vector<Finding>& checker,
-                       const NameMap* names) {
+                       const audit::Units& units, const NameMap* names) {
   Picture picture;
   const std::size_t slash = data.rfind('/');
   picture.title =
       "pframe-plot: " + (slash == std::string::npos ? data : data.substr(slash + 1));
+  if (units.declared())
+    picture.title += " (forces in " + units.force + ", lengths in " + units.length +
+                     ", moments in " + units.of(audit::Dimension::kMoment) + ")";
   picture.frame = &analysis.frame;
   picture.displacement = &analysis.displacement;
   picture.printed = &analysis.printed;

@@ -1,5 +1,7 @@
 #include "plot/output.h"
 
+#include "plot/json.h"
+#include "plot/report_html.h"
 #include "plot/svg.h"
 
 namespace plot {
@@ -21,6 +23,24 @@ const audit::Owner& drawings() {
   return owner;
 }
 
+// The JSON document and the HTML report, known by their first bytes.
+const audit::Owner& documents() {
+  static const audit::Owner owner{
+      ".pframe-plot-",
+      [](std::string_view head) {
+        for (std::string_view mark : {std::string_view(kJsonMark), kHtmlMark})
+          if (head.substr(0, mark.size()) == mark) return true;
+        return false;
+      },
+      "it exists and is not a document of pframe-plot; remove it or choose "
+      "another name",
+      "it changed while the document was made and is no longer one of "
+      "pframe-plot; it is left as it is",
+      "a file appeared there while the document was made; it is left as it is",
+  };
+  return owner;
+}
+
 }  // namespace
 
 bool is_drawing(const std::string& text) { return drawings().made(text); }
@@ -29,7 +49,7 @@ Output::Verdict Output::open(const std::string& path,
                              const std::string& data_file,
                              std::string& message) {
   file_ = std::make_unique<audit::OutputFile>(
-      drawings(), path, std::vector<audit::Input>{{data_file, "the data file"}});
+      document_ ? documents() : drawings(), path, std::vector<audit::Input>{{data_file, "the data file"}});
   return file_->open(message);
 }
 

@@ -23,6 +23,10 @@ class Output {
   Verdict open(const std::string& path, const std::string& data_file,
                std::string& message);
 
+  // A JSON document or an HTML report rather than a drawing: known by its
+  // own first bytes.
+  void document() { document_ = true; }
+
   bool to_standard_output() const { return file_ && file_->to_standard_output(); }
 
   // Writes the whole drawing and, for a file, moves it into place. On
@@ -35,6 +39,7 @@ class Output {
  private:
   std::unique_ptr<audit::OutputFile> file_;
   std::function<void()> pause_;
+  bool document_ = false;
 };
 
 // Whether `text` (the first bytes of a file) is a drawing of pframe-plot.

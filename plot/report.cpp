@@ -102,12 +102,15 @@ std::vector<std::string> drawn_warnings(const Findings& own,
   return out;
 }
 
-std::string report_text(const Findings& f, const NameMap& map) {
+std::string report_text(const Findings& f, const audit::Units& units, const NameMap& map) {
   if (!f.errors.empty())
     return "The frame is a mechanism: no reactions, equilibrium or precision "
            "to report\n";
-  std::string out =
-      "Support reactions, global axes (- where the joint is free)\n";
+  std::string out = "Support reactions, global axes (- where the joint is free)" +
+                    (units.declared() ? "; RX, RY in " + units.force + ", RM in " +
+                                            units.of(audit::Dimension::kMoment)
+                                      : std::string()) +
+                    "\n";
   // With names, a column of them after the numbers, as wide as the widest.
   std::size_t width = 0;
   if (!map.empty())

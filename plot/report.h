@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/name_map.h"
+#include "files/units.h"
 #include "frame/analysis.h"
 #include "rules/findings.h"
 #include "rules/frame_checks.h"
@@ -52,9 +53,11 @@ struct Findings {
 // where it is not, only the errors are filled.
 Findings examine(const Analysis& analysis);
 
-// The text for standard output; with the model's names, each joint and
-// member beside its number.
-std::string report_text(const Findings& findings, const NameMap& names = {});
+// The text for standard output; declared `units` are named in the
+// reactions' heading; with the model's names, each joint and member beside
+// its number.
+std::string report_text(const Findings& findings, const audit::Units& units = {},
+                        const NameMap& names = {});
 
 // The checker's findings on a file that is drawn (its warnings and notes,
 // and any error it has on a frame pframe solves), one line each as

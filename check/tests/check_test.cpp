@@ -623,7 +623,14 @@ TEST(CommandLine, StatusesAndOutput) {
           "\",\"line\":1,\"column\":5,\"severity\":\"note\",\"code\":"
           "\"fixed-end-rows\",\"message\":\"the member loads need PI = 3, one "
           "row for each run of "
-          "records of one member (members 1, 2, 1)\"}\n");
+          "records of one member (members 1, 2, 1)\"}\n"
+          "{\"file\":\"" +
+          file + "\",\"summary\":true,\"errors\":1,\"warnings\":0,\"notes\":1}\n");
+  // A clean file: its summary alone.
+  r = run({"--json", clean});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "{\"file\":\"" + clean +
+                       "\",\"summary\":true,\"errors\":0,\"warnings\":0,\"notes\":0}\n");
   r = run({"--json", fixture("non-ascii.dat").string()});
   EXPECT_NE(
       r.out.find("\"message\":\"'\\\\xE2\\\\x88\\\\x921' is not a number"),

@@ -20,9 +20,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,9 +51,16 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// A file the workload needs; a failure ends the program with a message.
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "pframe-combine-bench: cannot write %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    std::exit(1);
+  }
 }
 
 struct Workload {
@@ -161,6 +170,14 @@ void remove_folder(const std::string& folder) {
 int main(int argc, char** argv) {
   const std::string default_model = PFRAME_BENCH_MODEL "/FRAME40.DAT";
   if (argc > 2 && std::string(argv[1]) == "--write") {
+    // The folder is made where it does not stand yet (its parent must).
+    struct stat st {};
+    if (::mkdir(argv[2], 0777) != 0 &&
+        !(errno == EEXIST && ::stat(argv[2], &st) == 0 && S_ISDIR(st.st_mode))) {
+      std::fprintf(stderr, "pframe-combine-bench: cannot make the folder %s: %s\n", argv[2],
+                   std::strerror(errno == EEXIST ? ENOTDIR : errno));
+      return 1;
+    }
     const Workload w = make(argc > 3 ? argv[3] : default_model, argv[2], 10, 999, true, 20);
     std::printf("%s\n", w.plan.c_str());
     return 0;

@@ -13,16 +13,36 @@ using namespace combine_test;
 
 TEST_F(Folder, PframeOnTheDataFileOfACombinationGivesItsTables) {
   examples();
-  // A name longer than pframe types in (12 characters with .DAT) is named,
-  // not written.
-  spill(dir / "portal.combo",
-        std::string(kPortalPlan) + "combination LONGER_NAME = G + W\n");
+  // A name longer than pframe types in (12 characters with .DAT) is
+  // written: pframe takes it from its command line, whose 80 characters
+  // hold "NAME.DAT NAME.OUT" for a file name of up to 39 characters; one
+  // of 40 is named, not written.
+  const std::string longest(35, 'L'), beyond(36, 'B');
+  spill(dir / "portal.combo", std::string(kPortalPlan) +
+                                  "combination ULS_wind_left = G + W\n"
+                                  "combination " + longest + " = G + W\n"
+                                  "combination " + beyond + " = G + W\n");
   const Shell run = shell(dir, kCombine + " portal.combo --data out");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("combination LONGER_NAME: not written: its file name "
-                         "LONGER_NAME.DAT has 15 characters"),
-            std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "out" / "LONGER_NAME.DAT"));
+  EXPECT_NE(run.out.find("combination " + beyond + ": not written: its file name " +
+                         beyond + ".DAT has 40 characters"),
+            std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(dir / "out" / (beyond + ".DAT")));
+  for (const std::string& name : {std::string("ULS_wind_left"), longest}) {
+    ASSERT_TRUE(fs::exists(dir / "out" / (name + ".DAT"))) << name;
+    const Shell p = shell(dir / "out", "printf '\\n\\n' | " + kPframe + " " + name +
+                                           ".DAT " + name + ".OUT");
+    EXPECT_EQ(p.status, 0) << p.out;
+    const Tables own = tables_in(slurp(dir / "out" / (name + ".OUT")));
+    const Tables combined = tables_in(run.out, run.out.find("Combination " + name + " ="));
+    EXPECT_EQ(own.forces.size(), 4u) << name;
+    // G + W: the sum of two cases, rounded once by either.
+    for (std::size_t r = 0; r < own.forces.size() && r < combined.forces.size(); ++r)
+      for (std::size_t k = 1; k < own.forces[r].size(); ++k)
+        EXPECT_LE(std::fabs(std::stod(own.forces[r][k]) - std::stod(combined.forces[r][k])),
+                  2 * std::max(last_unit(own.forces[r][k]), last_unit(combined.forces[r][k])))
+            << name;
+  }
   for (const auto& [name, terms] : kPortalTerms) {
     ASSERT_TRUE(fs::exists(dir / "out" / (name + ".DAT"))) << name;
     const std::string data = slurp(dir / "out" / (name + ".DAT"));

@@ -65,7 +65,7 @@ TEST_F(Office, MembersAndSupportsCarryTheirModelNames) {
   EXPECT_TRUE(std::regex_search(text, std::regex("\n +" + n("B0") + "  B0    x +-?[0-9]")))
       << text;
   const std::string extremes = slurp(dir / "csv" / "envelope_extremes.csv");
-  EXPECT_NE(extremes.find("\nenvelope,member,name,quantity,"), std::string::npos);
+  EXPECT_NE(extremes.find("envelope,member,name,quantity,"), std::string::npos);
   EXPECT_NE(extremes.find("\nULS," + n("A1_B1") + ",A1_B1,M,largest,"), std::string::npos)
       << extremes;
   const std::string reactions = slurp(dir / "csv" / "envelope_reactions.csv");

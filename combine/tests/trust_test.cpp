@@ -60,4 +60,29 @@ TEST_F(Folder, DigitsOfEachCaseAndCombination) {
   EXPECT_EQ(run.err.find("combination D keeps"), std::string::npos) << run.err;
 }
 
+// A combination whose every bound the printed digits hide still trusts no
+// more digits than its largest bound gives: SLS = G + Q + 0.6 T of the
+// portal, its largest bound 1.19E-06 of the largest translation (joint 4's
+// NX, the sum of each case's difference from its double-precision solution
+// times |factor|), leaves floor(log10(5 / 1.19E-06)) = floor(6.62) = 6
+// digits, not 7; the text and the document say the same.
+TEST_F(Folder, TheDigitsOfABoundThePrintedDigitsHide) {
+  examples();
+  fs::copy_file(kExamples / "portal.combo", dir / "portal.combo");
+  Shell run = shell(dir, kCombine + " portal.combo");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t sls = run.out.find("\nCombination SLS = ");
+  ASSERT_NE(sls, std::string::npos);
+  EXPECT_NE(run.out.find("Trust: every error bound within the printed digits; 6 significant "
+                         "digits by the largest bound, 1.19E-06 of the largest translation, "
+                         "at joint 4's NX\n",
+                         sls),
+            std::string::npos)
+      << run.out.substr(sls, 3000);
+  run = shell(dir, kCombine + " portal.combo --json");
+  const std::size_t at = run.out.find("{\"name\": \"SLS\"");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.find("\"trusted_digits\": ", at) + 18, 1), "6");
+}
+
 }  // namespace

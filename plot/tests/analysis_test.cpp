@@ -444,8 +444,11 @@ TEST_F(CommandLine, OptionsAndUsage) {
   } rows[] = {
       {{"--help"}, 0, "Usage: pframe-plot DATAFILE [-o OUT.svg]", false},
       {{"--version"}, 0, "pframe-plot 1.", false},
-      {{}, 2, "pframe-plot: no data file\nUsage: pframe-plot", true},
-      {{"--colour", "CANT.DAT"}, 2, "pframe-plot: unknown option --colour\n", true},
+      {{}, 2, "pframe-plot: no data file\nUsage: pframe-plot DATAFILE", true},
+      {{"--colour", "CANT.DAT"}, 2, "pframe-plot: unknown option --colour\nUsage: ", true},
+      {{"--colour", "CANT.DAT"}, 2, "\nTry 'pframe-plot --help'.\n", true},
+      {{"CANT.DAT", "--units", "kN"}, 2, "pframe-plot: --units: units need two words", true},
+      {{"CANT.DAT", "--json"}, 2, "pframe-plot: --json needs a file name\n", true},
       {{"CANT.DAT", "-o"}, 2, "pframe-plot: -o needs a file name\n", true},
       {{"CANT.DAT", "OTHER.DAT"}, 2, "pframe-plot: more than one data file\n", true},
       {{"CANT.DAT", "-o", "no/such/folder/x.svg"}, 1,

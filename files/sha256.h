@@ -1,0 +1,12 @@
+// A file's fingerprint as a title block and a manifest give it: SHA-256 of
+// its bytes, 64 lowercase hexadecimal digits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace audit {
+
+std::string sha256_hex(std::string_view bytes);
+
+}  // namespace audit
