@@ -410,8 +410,14 @@ TEST_F(CommandLine, NamesFromAMap) {
   std::ofstream(dir / "portal.map") << "# the portal's names\njoint FootL 1\njoint KneeL 2\n"
                                        "joint KneeR 3\njoint FootR 4\nmember Left 1\n"
                                        "member Beam 2\nmember Right 3\n";
-  const InProcess named = plot_in(dir, {"PORTAL.DAT", "--map", "portal.map"});
+  const InProcess named =
+      plot_in(dir, {"PORTAL.DAT", "--map", "portal.map", "--json", "portal.json"});
   ASSERT_EQ(named.status, 0) << named.both();
+  std::ifstream json_in(dir / "portal.json");
+  const std::string json((std::istreambuf_iterator<char>(json_in)), std::istreambuf_iterator<char>());
+  for (const char* field : {"{\"joint\": 4, \"name\": \"FootR\", \"RX\"",
+                            "{\"member\": 2, \"name\": \"Beam\", \"NI\""})
+    EXPECT_NE(json.find(field), std::string::npos) << field << json;
   EXPECT_NE(named.out.find("  joint  name             RX"), std::string::npos) << named.out;
   for (const char* row : {"\n      1  FootL  ", "\n      4  FootR  "})
     EXPECT_NE(named.out.find(row), std::string::npos) << row << named.out;
