@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: pframe-combine COMBINATIONS [-o FILE] [--json] [--csv DIR] "
     "[--svg FILE] [--html FILE] [--data DIR] [--units \"FORCE LENGTH\"] [--jobs N] "
-    "[--second-order]\n";
+    "[--second-order] [--map FILE]\n";
 
 int usage_error(const std::string& why, std::string& err) {
   err += "pframe-combine: " + why + "\n" + kUsage +
@@ -62,12 +62,46 @@ bool same_place(const std::string& a, const std::string& b) {
          same();
 }
 
+// The map of names at `path`, each of its mistakes a finding at its line
+// and column, a number the frame does not have among them. `named_at`: the
+// statement that names the map, where a map that cannot be opened is said
+// (its path empty for --map: the file is the command line's).
+audit::NameMap read_names(const std::string& path, const FileFinding& named_at,
+                          const audit::Frame& frame, std::vector<FileFinding>& findings) {
+  std::string bytes, why;
+  bool ask_pframe = false;
+  if (!audit::read_plain_file(path, bytes, why, ask_pframe)) {
+    FileFinding f = named_at;
+    if (f.path.empty()) f = {path, {&rule(RuleId::kMap), 0, {}, ""}};
+    f.finding.message = "cannot open the map " + audit::quoted(path) + ": " + why;
+    findings.push_back(f);
+    return {};
+  }
+  std::vector<audit::MapError> errors;
+  audit::NameMap names = audit::NameMap::read(bytes, errors);
+  for (const audit::MapError& e : errors)
+    findings.push_back({path, {&rule(RuleId::kMap), 0, {e.line, e.column}, e.message}});
+  const auto beyond = [&](const std::map<int, audit::NameMap::Named>& named,
+                          std::size_t count, const char* what) {
+    for (const auto& [n, at] : named)
+      if (static_cast<std::size_t>(n) > count)
+        findings.push_back({path, {&rule(RuleId::kMap), 0, {at.line, at.column},
+                                   std::string(what) + " " + std::to_string(n) + " (" +
+                                       at.name + ") is not in the frame, which has " +
+                                       std::to_string(count) + " " + what + "s"}});
+  };
+  beyond(names.joints(), frame.joints.size(), "joint");
+  beyond(names.members(), frame.members.size(), "member");
+  return names;
+}
+
 struct Options {
   std::string plan;
   std::string report = "-";
   bool json = false;
   bool second_order = false;
   std::string csv, svg, data, html, units;
+  std::string map;  // --map; else the file's map statement, if any
   int jobs = 0;  // 0: default_workers()
 };
 
@@ -103,6 +137,8 @@ std::string help_text() {
       "  combination NAME = [FACTOR] CASE + [FACTOR] CASE - ...\n"
       "  envelope NAME = COMBINATION...   (without one: every combination)\n"
       "  units FORCE LENGTH           the data files' units (units kN m), once\n"
+      "  map FILE                     pframe-model's map of names, relative to\n"
+      "                               this file\n"
       "\n"
       "  -o FILE      the report goes to FILE (- the standard output, the\n"
       "               default)\n"
@@ -124,6 +160,9 @@ std::string help_text() {
       "  --second-order  each combination without a patterned case solved to\n"
       "               second order as well (P-Delta and P-delta, double\n"
       "               precision), in the same tables\n"
+      "  --map FILE   the model's names (pframe-model's BASE.map) beside the\n"
+      "               joint and member numbers of the report, the tables and the\n"
+      "               drawing; without it, the file's map statement, if any\n"
       "  --help       this text\n"
       "  --version    the version\n"
       "\n"
@@ -161,7 +200,7 @@ int run(const std::vector<std::string>& words, std::string& out,
     };
     bool csv_given = !o.csv.empty(), svg_given = !o.svg.empty(),
          data_given = !o.data.empty(), html_given = !o.html.empty(),
-         units_given = !o.units.empty();
+         units_given = !o.units.empty(), map_given = !o.map.empty();
     int status = 0;
     if (options && w == "--") {
       options = false;
@@ -187,6 +226,8 @@ int run(const std::vector<std::string>& words, std::string& out,
       status = value(o.units, units_given);
     } else if (options && w == "--data") {
       status = value(o.data, data_given);
+    } else if (options && w == "--map") {
+      status = value(o.map, map_given);
     } else if (options && w == "--jobs") {
       std::string n;
       bool given = o.jobs != 0;
@@ -362,7 +403,20 @@ int run(const std::vector<std::string>& words, std::string& out,
                   loading.findings.end());
   if (!loading.ok) return 1;
 
+  // The names, once the frame is known that their numbers must be in.
+  audit::NameMap names;
+  if (!o.map.empty() || !plan.map.empty()) {
+    std::vector<FileFinding> map_findings;
+    names = read_names(o.map.empty() ? case_path(o.plan, plan.map) : o.map,
+                       o.map.empty() ? FileFinding{o.plan, {&rule(RuleId::kMap), 0, plan.map_at, ""}}
+                                     : FileFinding{},
+                       loading.study.frame, map_findings);
+    print(map_findings, err);
+    if (!map_findings.empty()) return 1;
+  }
+
   Results results = compute(loading.study, workers, !o.data.empty());
+  results.names = std::move(names);
   results.data_folder = o.data;
   results.units = units;
   if (o.second_order) add_second_order(results, workers);

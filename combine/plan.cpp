@@ -1,5 +1,5 @@
 // The reader of a combination file: its lines cut into tokens, each
-// statement (case, unit, combination, envelope) read with its findings at
+// statement (case, unit, combination, envelope, map) read with its findings at
 // their places, then the names resolved across the statements. It reads
 // the text alone, never a data file, so that it can be fuzzed on its own.
 #include "combine/plan.h"
@@ -201,6 +201,7 @@ class Reader {
               const std::function<bool(std::string_view)>& is_case);
   void combination_line(const std::vector<Token>& t);
   void envelope_line(const std::vector<Token>& t);
+  void map_line(const std::vector<Token>& t);
   void resolve();
 
   PlanReading out_;
@@ -252,6 +253,22 @@ void Reader::case_line(const std::vector<Token>& t) {
   current_case_ = static_cast<int>(out_.plan.cases.size()) - 1;
   unit_named_.clear();
   member_unit_.clear();
+}
+
+void Reader::map_line(const std::vector<Token>& t) {
+  if (t.size() < 2) {
+    add(RuleId::kStatement, past(t), "a map needs its file: map FILE");
+  } else if (t.size() > 2) {
+    add(RuleId::kStatement, t[2].where,
+        quoted(t[2].text) + " after the map's file: nothing may follow it");
+  } else if (!out_.plan.map.empty()) {
+    add(RuleId::kStatement, t[0].where,
+        "a second map: the map of line " + std::to_string(out_.plan.map_at.line) +
+            " names every joint and member already");
+  } else {
+    out_.plan.map = std::string(t[1].text);
+    out_.plan.map_at = t[1].where;
+  }
 }
 
 void Reader::unit_line(const std::vector<Token>& t) {
@@ -665,6 +682,8 @@ PlanReading Reader::read(std::string_view text) {
     } else if (t[0].is("envelope")) {
       current_case_ = -1;
       envelope_line(t);
+    } else if (t[0].is("map")) {
+      map_line(t);
     } else if (t[0].is("units")) {
       units_line(t);
     } else {

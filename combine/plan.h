@@ -67,6 +67,11 @@ struct Plan {
   std::string force_unit, length_unit;
   Location units_at;
   std::vector<CaseLine> cases;
+  // `map FILE`: the names of the model's joints and members, as pframe-model
+  // writes them beside the files (relative to the combination file's
+  // folder); empty where the file names none.
+  std::string map;
+  Location map_at;
   std::vector<CombinationLine> combinations;
   std::vector<EnvelopeLine> envelopes;  // as written; may be none
 };

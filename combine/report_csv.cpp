@@ -63,6 +63,13 @@ const std::vector<std::string>& csv_files() {
 
 std::vector<CsvTable> report_csv(const Results& r) {
   const Study& study = *r.study;
+  // With a map, a column `name` after each joint's and member's number.
+  const bool named = !r.names.empty();
+  const auto with = [&](std::vector<std::string> row, std::size_t after,
+                        const std::string& name) {
+    if (named) row.insert(row.begin() + static_cast<std::ptrdiff_t>(after) + 1, name);
+    return row;
+  };
   const std::vector<std::string>& names = csv_files();
   std::vector<CsvTable> out;
   for (const std::string& name : names)
@@ -109,10 +116,10 @@ std::vector<CsvTable> report_csv(const Results& r) {
     return csv_row(fields);
   };
   combinations += csv_row({"combination", "terms", "patterned", "trusted_digits"});
-  displacements += head_row({"combination", "bound", "joint", "NX", "NY", "NF"});
-  forces += head_row({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
-                     "QJ", "MJ"});
-  reactions += head_row({"combination", "bound", "joint", "RX", "RY", "RM"});
+  displacements += head_row(with({"combination", "bound", "joint", "NX", "NY", "NF"}, 2, "name"));
+  forces += head_row(with({"combination", "bound", "member", "NI", "QI", "MI", "NJ",
+                           "QJ", "MJ"}, 2, "name"));
+  reactions += head_row(with({"combination", "bound", "joint", "RX", "RY", "RM"}, 2, "name"));
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t k = 0; k < r.combinations.size(); ++k) {
     const Combination& c = r.combinations[k];
@@ -131,16 +138,17 @@ std::vector<CsvTable> report_csv(const Results& r) {
           pass == 2 ? "second-order"
                     : !c.patterned() ? "value" : (largest ? "largest" : "smallest");
       for (std::size_t j = 0; j < t.displacement.size(); ++j)
-        displacements += csv_row(
+        displacements += csv_row(with(
             {c.name, bound, std::to_string(j + 1),
              real_number(pick(t.displacement[j][0], largest)),
              real_number(pick(t.displacement[j][1], largest)),
-             real_number(pick(t.displacement[j][2], largest))});
+             real_number(pick(t.displacement[j][2], largest))},
+            2, r.names.joint(static_cast<int>(j) + 1)));
       for (std::size_t m = 0; m < t.printed.size(); ++m) {
         std::vector<std::string> row{c.name, bound, std::to_string(m + 1)};
         for (std::size_t i = 0; i < 6; ++i)
           row.push_back(real_number(pick(t.printed[m][i], largest)));
-        forces += csv_row(row);
+        forces += csv_row(with(row, 2, r.names.member(static_cast<int>(m) + 1)));
       }
       for (std::size_t h = 0; h < held.size(); ++h) {
         std::vector<std::string> row{c.name, bound, std::to_string(held[h].joint)};
@@ -148,7 +156,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
           row.push_back(held[h].held[d]
                             ? real_number(pick(t.reaction[h][d], largest))
                             : "");
-        reactions += csv_row(row);
+        reactions += csv_row(with(row, 2, r.names.joint(held[h].joint)));
       }
     }
   }
@@ -158,7 +166,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
     for (const char* which : {"largest", "smallest"})
       for (const char* what : {"", "_combination", "_units"})
         head.push_back(std::string(quantity_name(q)) + "_" + which + what);
-  sections += head_row(head);
+  sections += head_row(with(head, 1, "name"));
   // Where units are declared, a table whose rows hold values of different
   // kinds names each row's unit in a last column.
   const bool unit_column = r.units.declared();
@@ -166,15 +174,16 @@ std::vector<CsvTable> report_csv(const Results& r) {
     if (unit_column) fields.push_back(unit);
     return csv_row(fields);
   };
-  extremes += with_column({"envelope", "member", "quantity", "extreme", "value", "x (" +
-                           r.units.of(audit::Dimension::kLength) + ")", "side", "combination", "units"},
+  extremes += with_column(with({"envelope", "member", "quantity", "extreme", "value", "x (" +
+                                r.units.of(audit::Dimension::kLength) + ")", "side", "combination",
+                                "units"}, 1, "name"),
                           "unit");
   if (!unit_column)
     extremes.replace(extremes.find("x ()"), 4, "x");
   for (std::string* t : {&joint_reactions, &joint_displacements})
-    *t += with_column({"envelope", "joint", "direction", "largest",
-                       "largest_combination", "largest_units", "smallest",
-                       "smallest_combination", "smallest_units"},
+    *t += with_column(with({"envelope", "joint", "direction", "largest",
+                            "largest_combination", "largest_units", "smallest",
+                            "smallest_combination", "smallest_units"}, 1, "name"),
                       "unit");
   // The first-order envelopes, then those of the second-order answers
   // (named so), in the same tables.
@@ -201,7 +210,7 @@ std::vector<CsvTable> report_csv(const Results& r) {
             fields.push_back(by(*p).name);
             fields.push_back(choice_text(by(*p), p->units));
           }
-        sections += csv_row(fields);
+        sections += csv_row(with(fields, 1, r.names.member(me.member)));
       }
       for (Quantity q : kQuantities) {
         const std::size_t qi = static_cast<std::size_t>(index_of(q));
@@ -210,11 +219,12 @@ std::vector<CsvTable> report_csv(const Results& r) {
           const bool jump = std::any_of(
               me.rows.begin(), me.rows.end(),
               [&](const SectionRow& row) { return row.x == x.x && row.jump; });
-          extremes += with_column({e.name, std::to_string(me.member),
-                                   quantity_name(q), largest ? "largest" : "smallest",
-                                   real_number(x.pick.value), double_number(x.x),
-                                   side_word(x.side, jump), by(x.pick).name,
-                                   choice_text(by(x.pick), x.pick.units)},
+          extremes += with_column(with({e.name, std::to_string(me.member),
+                                        quantity_name(q), largest ? "largest" : "smallest",
+                                        real_number(x.pick.value), double_number(x.x),
+                                        side_word(x.side, jump), by(x.pick).name,
+                                        choice_text(by(x.pick), x.pick.units)},
+                                       1, r.names.member(me.member)),
                                   r.units.of(q == Quantity::kM ? audit::Dimension::kMoment
                                                                : audit::Dimension::kForce));
         }
@@ -229,13 +239,14 @@ std::vector<CsvTable> report_csv(const Results& r) {
             is_reaction ? (j.direction == 2 ? audit::Dimension::kMoment : audit::Dimension::kForce)
                         : (j.direction == 2 ? audit::Dimension::kRotation
                                             : audit::Dimension::kLength);
-        table += with_column({e.name, std::to_string(j.joint),
-                              is_reaction ? kDirection[j.direction]
-                                          : kDisplacementName[j.direction],
-                              real_number(j.largest.value), by(j.largest).name,
-                              choice_text(by(j.largest), j.largest.units),
-                              real_number(j.smallest.value), by(j.smallest).name,
-                              choice_text(by(j.smallest), j.smallest.units)},
+        table += with_column(with({e.name, std::to_string(j.joint),
+                                   is_reaction ? kDirection[j.direction]
+                                               : kDisplacementName[j.direction],
+                                   real_number(j.largest.value), by(j.largest).name,
+                                   choice_text(by(j.largest), j.largest.units),
+                                   real_number(j.smallest.value), by(j.smallest).name,
+                                   choice_text(by(j.smallest), j.smallest.units)},
+                                  1, r.names.joint(j.joint)),
                              r.units.of(d));
       }
     }

@@ -30,6 +30,11 @@ std::string json_units(const Combination& c, const UnitChoice& choice) {
   return out + "}";
 }
 
+// `, "name": ...` after a joint's or member's number, where the map names it.
+std::string json_name(const std::string& name) {
+  return name.empty() ? "" : ", \"name\": " + json_string(name);
+}
+
 std::string json_pick(const Results& r, const Envelope& e, const Pick& p) {
   const Combination& c = r.combinations[static_cast<std::size_t>(
       e.combinations[static_cast<std::size_t>(p.combination)])];
@@ -45,7 +50,8 @@ std::string json_tables(const Results& r, const Combination& c,
   std::string out = "{\"displacements\": [";
   for (std::size_t j = 0; j < t.displacement.size(); ++j) {
     out += std::string(j ? ",\n      " : "\n      ") +
-           "{\"joint\": " + std::to_string(j + 1);
+           "{\"joint\": " + std::to_string(j + 1) +
+           json_name(r.names.joint(static_cast<int>(j) + 1));
     for (std::size_t d = 0; d < 3; ++d)
       out += std::string(", \"") + kDisplacementName[d] +
              "\": " + real_number(pick(t.displacement[j][d], largest));
@@ -67,7 +73,8 @@ std::string json_tables(const Results& r, const Combination& c,
   out += "],\n    \"end_forces\": [";
   for (std::size_t m = 0; m < t.printed.size(); ++m) {
     out += std::string(m ? ",\n      " : "\n      ") +
-           "{\"member\": " + std::to_string(m + 1);
+           "{\"member\": " + std::to_string(m + 1) +
+           json_name(r.names.member(static_cast<int>(m) + 1));
     for (std::size_t k = 0; k < 6; ++k)
       out += std::string(", \"") + kForceName[k] +
              "\": " + real_number(pick(t.printed[m][k], largest));
@@ -89,7 +96,8 @@ std::string json_tables(const Results& r, const Combination& c,
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t h = 0; h < held.size(); ++h) {
     out += std::string(h ? ",\n      " : "\n      ") +
-           "{\"joint\": " + std::to_string(held[h].joint);
+           "{\"joint\": " + std::to_string(held[h].joint) +
+           json_name(r.names.joint(held[h].joint));
     for (std::size_t d = 0; d < 3; ++d)
       out += std::string(", \"") + kReactionName[d] + "\": " +
              (held[h].held[d] ? real_number(pick(t.reaction[h][d], largest))
@@ -126,6 +134,7 @@ std::string json_envelope(const Results& r, const Envelope& e) {
     const MemberEnvelope& me = e.members[m];
     out += std::string(m ? ",\n    " : "\n    ") +
            "{\"member\": " + std::to_string(me.member) +
+           json_name(r.names.member(me.member)) +
            ", \"length\": " + double_number(me.length) + ", \"sections\": [";
     bool first = true;
     for (const SectionRow& row : me.rows) {
@@ -168,7 +177,8 @@ std::string json_envelope(const Results& r, const Envelope& e) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
       const JointEnvelope& j = rows[k];
       out += std::string(k ? ",\n    " : "\n    ") +
-             "{\"joint\": " + std::to_string(j.joint) + ", \"direction\": \"" +
+             "{\"joint\": " + std::to_string(j.joint) + json_name(r.names.joint(j.joint)) +
+             ", \"direction\": \"" +
              (reactions ? kDirection[j.direction]
                         : kDisplacementName[j.direction]) +
              "\", \"largest\": " + json_pick(r, e, j.largest) +
@@ -180,7 +190,8 @@ std::string json_envelope(const Results& r, const Envelope& e) {
 
 // A combination's elastic critical load factor, its mode and the members
 // that buckle most.
-std::string json_stability(const Combination& c, const Stability& s) {
+std::string json_stability(const Combination& c, const Stability& s,
+                           const audit::NameMap& names) {
   const audit::CriticalLoad& k = s.critical;
   const bool found = k.status == audit::Buckling::kFound;
   const bool factor = found || k.status == audit::Buckling::kReversed;
@@ -200,6 +211,7 @@ std::string json_stability(const Combination& c, const Stability& s) {
   for (std::size_t i = 0; i < k.members.size(); ++i) {
     const audit::BuckledMember& b = k.members[i];
     out += std::string(i ? ", " : "") + "{\"member\": " + std::to_string(b.member) +
+           json_name(names.member(b.member)) +
            ", \"share\": " + double_number(b.share) +
            ", \"force\": " + double_number(b.force) +
            ", \"effective_length\": " +
@@ -277,7 +289,7 @@ std::string report_json(const Results& r,
              ",\n   \"smallest\": " + json_tables(r, c, r.tables[k], false);
     else
       out += "\"values\": " + json_tables(r, c, r.tables[k], true);
-    out += ",\n   \"stability\": " + json_stability(c, r.stability[k]);
+    out += ",\n   \"stability\": " + json_stability(c, r.stability[k], r.names);
     if (!r.second_order.empty())
       out += ",\n   \"second_order\": " + json_second_order(r, c, r.second_order[k]);
     out += "}";

@@ -56,28 +56,45 @@ std::string place(double x, Side side, bool jump) {
   return text + (jump ? (side == Side::kBefore ? "-" : "+") : " ");
 }
 
+// The widest of the names of these joints, at least the heading's 4; 0
+// without names (no column of names).
+template <typename Rows, typename Joint>
+std::size_t name_width(const audit::NameMap& names, const Rows& rows, Joint joint) {
+  if (names.empty()) return 0;
+  std::size_t width = 4;
+  for (const auto& row : rows) width = std::max(width, names.joint(joint(row)).size());
+  return width;
+}
+
+// The column of a joint's name after its number, where there are names.
+std::string name_cell(const audit::NameMap& names, int joint, std::size_t width) {
+  return width == 0 ? "" : "  " + padded(names.joint(joint), width);
+}
+
 std::string digits_words(int digits) {
   return digits == 1 ? "1 significant digit"
                      : std::to_string(digits) + " significant digits";
 }
 
 // Where a bound is, and the scale it is measured against.
-std::string bound_place(bool at_joint, int where, int component) {
+std::string bound_place(bool at_joint, int where, int component, const audit::NameMap& names) {
   const std::string at =
-      at_joint ? "joint " + std::to_string(where) + "'s " + kDisplacementName[component]
-               : "member " + std::to_string(where) + "'s " + kForceName[component];
+      at_joint ? "joint " + audit::with_name(where, names.joint(where)) + "'s " +
+                     kDisplacementName[component]
+               : "member " + audit::with_name(where, names.member(where)) + "'s " +
+                     kForceName[component];
   const std::string scale =
       at_joint ? (component < 2 ? "the largest translation" : "the rotation scale")
                : (component % 3 == 2 ? "the moment scale" : "the largest force");
   return scale + ", at " + at;
 }
 
-std::string trust_of_the_printed(const Trust& t);
+std::string trust_of_the_printed(const Trust& t, const audit::NameMap& names);
 
 // A combination's values that no field holds keep no digit: the trust
 // line says how many, after what it says of the others.
-std::string trust_line(const Trust& t) {
-  std::string line = trust_of_the_printed(t);
+std::string trust_line(const Trust& t, const audit::NameMap& names) {
+  std::string line = trust_of_the_printed(t, names);
   if (t.unprintable == 0) return line;
   const bool one = t.unprintable == 1;
   line.insert(line.find('\n'),
@@ -88,18 +105,18 @@ std::string trust_line(const Trust& t) {
   return line;
 }
 
-std::string trust_of_the_printed(const Trust& t) {
+std::string trust_of_the_printed(const Trust& t, const audit::NameMap& names) {
   if (!t.known) return "Trust: no double-precision solution to measure it by\n";
   if (t.relative == 0) {
     if (t.digits == 7) return "Trust: every error bound within the printed digits\n";
     return "Trust: every error bound within the printed digits; " + digits_words(t.digits) +
            " by the largest bound, " + sci(t.bound) + " of " +
-           bound_place(t.bound_at_joint, t.bound_where, t.bound_component) + "\n";
+           bound_place(t.bound_at_joint, t.bound_where, t.bound_component, names) + "\n";
   }
   const std::string where =
-      t.at_joint ? "joint " + std::to_string(t.where) + "'s " +
+      t.at_joint ? "joint " + audit::with_name(t.where, names.joint(t.where)) + "'s " +
                        kDisplacementName[t.component]
-                 : "member " + std::to_string(t.where) + "'s " +
+                 : "member " + audit::with_name(t.where, names.member(t.where)) + "'s " +
                        kForceName[t.component];
   const std::string scale =
       t.at_joint ? (t.component < 2 ? "the largest translation"
@@ -135,13 +152,16 @@ std::string force_units(const audit::Units& u) {
 }
 
 std::string reaction_table(const Tables& t, const Study& study, bool largest,
-                           const std::string& which) {
+                           const std::string& which, const audit::NameMap& names) {
   const std::vector<audit::Reaction>& held =
       study.cases.front().whole.reactions;
+  const std::size_t width =
+      name_width(names, held, [](const audit::Reaction& r) { return r.joint; });
   std::string out = "Support reactions, global axes (- where the joint is free)" +
-                    which + "\n  joint            RX            RY            RM\n";
+                    which + "\n  joint" + (width ? "  " + padded("name", width) : "") +
+                    "            RX            RY            RM\n";
   for (std::size_t h = 0; h < held.size(); ++h) {
-    out += column(std::to_string(held[h].joint), 7);
+    out += column(std::to_string(held[h].joint), 7) + name_cell(names, held[h].joint, width);
     for (std::size_t d = 0; d < 3; ++d)
       out += column(held[h].held[d]
                         ? audit::force_text(pick(t.reaction[h][d], largest))
@@ -155,7 +175,7 @@ std::string reaction_table(const Tables& t, const Study& study, bool largest,
 
 // The units present in each value of a patterned combination's table.
 std::string unit_lines(const Combination& c, const Study& study,
-                       bool largest) {
+                       bool largest, const audit::NameMap& names) {
   std::string out;
   const auto entry = [&](bool first, const char* name, auto get) {
     out += first ? " " : " | ";
@@ -164,14 +184,16 @@ std::string unit_lines(const Combination& c, const Study& study,
     append_choice(c, units_of(c, get, largest), true, out);
   };
   for (std::size_t j = 0; j < study.frame.joints.size(); ++j) {
-    out += "  joint " + std::to_string(j + 1) + ":";
+    const int joint = static_cast<int>(j) + 1;
+    out += "  joint " + audit::with_name(joint, names.joint(joint)) + ":";
     for (std::size_t d = 0; d < 3; ++d)
       entry(d == 0, kDisplacementName[d],
             [&](const Response& r) { return r.displacement[j][d]; });
     out += '\n';
   }
   for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
-    out += "  member " + std::to_string(m + 1) + ":";
+    const int member = static_cast<int>(m) + 1;
+    out += "  member " + audit::with_name(member, names.member(member)) + ":";
     for (std::size_t k = 0; k < 6; ++k)
       entry(k == 0, kForceName[k],
             [&](const Response& r) { return r.printed[m][k]; });
@@ -179,7 +201,8 @@ std::string unit_lines(const Combination& c, const Study& study,
   }
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   for (std::size_t h = 0; h < held.size(); ++h) {
-    out += "  reaction at joint " + std::to_string(held[h].joint) + ":";
+    out += "  reaction at joint " + audit::with_name(held[h].joint, names.joint(held[h].joint)) +
+           ":";
     bool first = true;
     for (std::size_t d = 0; d < 3; ++d) {
       if (!held[h].held[d]) continue;
@@ -246,8 +269,10 @@ std::string member_table(const Results& r, const Envelope& e,
   std::size_t width = 4;
   for (int c : e.combinations)
     width = std::max(width, r.combinations[static_cast<std::size_t>(c)].name.size());
-  std::string out = "Member " + std::to_string(me.member) + ", joints " +
-                    std::to_string(mem.i) + " to " + std::to_string(mem.j) +
+  const audit::NameMap& names = r.names;
+  std::string out = "Member " + audit::with_name(me.member, names.member(me.member)) +
+                    ", joints " + audit::with_name(mem.i, names.joint(mem.i)) + " to " +
+                    audit::with_name(mem.j, names.joint(mem.j)) +
                     ", length " + trimmed(force_field(me.length)) + "\n";
   out += "         x";
   for (Quantity q : kQuantities)
@@ -293,7 +318,10 @@ std::string joint_table(const Results& r, const Envelope& e,
     width = std::max({width, by_largest.back().size(), by_smallest.back().size()});
   }
   const std::size_t field = displacements ? 13 : 12;
-  std::string out = "  joint  direction" + column("largest", field + 1) +
+  const std::size_t names =
+      name_width(r.names, rows, [](const JointEnvelope& j) { return j.joint; });
+  std::string out = "  joint" + (names ? "  " + padded("name", names) : "") +
+                    "  direction" + column("largest", field + 1) +
                     "  " + padded("by", width) + column("smallest", field + 1) +
                     "  by\n";
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -305,7 +333,8 @@ std::string joint_table(const Results& r, const Envelope& e,
       // table); displacements in pframe's field.
       return displacements ? displacement_field(v) : column(audit::force_text(v), field);
     };
-    std::string line = column(std::to_string(j.joint), 7) + "  " +
+    std::string line = column(std::to_string(j.joint), 7) +
+                       name_cell(r.names, j.joint, names) + "  " +
                        padded(name, 9) + " " + value(j.largest.value) + "  " +
                        padded(by_largest[k], width) + " " +
                        value(j.smallest.value) + "  " + by_smallest[k];
@@ -324,7 +353,7 @@ std::string combination_block(const Results& r, std::size_t k) {
                     terms_text(study.plan, *c.line) + "\n" + force_units(r.units);
   if (!c.patterned()) {
     out += displacement_table(t, true) + force_table(t, true) +
-           reaction_table(t, study, true, reaction_units(r.units));
+           reaction_table(t, study, true, reaction_units(r.units), r.names);
   } else {
     std::string names;
     for (const PatternTerm& p : c.patterns)
@@ -334,15 +363,16 @@ std::string combination_block(const Results& r, std::size_t k) {
       out += "The " + which + " values over every choice of the units of " +
              names + "\n";
       out += displacement_table(t, largest) + force_table(t, largest) +
-             reaction_table(t, study, largest, ", the " + which + reaction_units(r.units));
+             reaction_table(t, study, largest, ", the " + which + reaction_units(r.units),
+                            r.names);
       out += "Units " +
              std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
              "present in the " + which + " values\n" +
-             unit_lines(c, study, largest);
+             unit_lines(c, study, largest, r.names);
     }
   }
-  out += trust_line(r.trust[k]);
-  for (const std::string& line : stability_lines(c, r.stability[k]))
+  out += trust_line(r.trust[k], r.names);
+  for (const std::string& line : stability_lines(c, r.stability[k], r.names))
     out += line + "\n";
   const std::string near = audit::stability_warning(r.stability[k].critical);
   if (!near.empty()) out += "WARNING: " + near + "\n";
@@ -355,7 +385,8 @@ std::string combination_block(const Results& r, std::size_t k) {
            " iterations, the last change " + sci(s.result.change) +
            " of the largest displacement\n";
     out += displacement_table(s.tables, true) + force_table(s.tables, true) +
-           reaction_table(s.tables, study, true, ", second order");
+           reaction_table(s.tables, study, true, ", second order" + reaction_units(r.units),
+                          r.names);
   }
   return out;
 }

@@ -242,6 +242,8 @@ void add_second_order(Results& results, int threads) {
   if (answered.empty()) return;
   auto second = std::make_shared<Results>();
   second->study = study.get();
+  second->names = results.names;
+  second->units = results.units;
   for (std::size_t i = 0; i < answered.size(); ++i) {
     const std::size_t k = static_cast<std::size_t>(answered[i]);
     Combination c;

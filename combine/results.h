@@ -12,6 +12,8 @@
 #include "combine/envelope.h"
 #include "combine/stability.h"
 #include "combine/superpose.h"
+#include "files/name_map.h"
+#include "files/units.h"
 
 namespace combine {
 
@@ -42,6 +44,9 @@ struct Results {
   // combination, each taken once. Null without, or where none is answered.
   std::shared_ptr<const Study> second_study;
   std::shared_ptr<const struct Results> second;
+  // The model's names of joints and members (--map), labelled beside their
+  // numbers; empty without a map.
+  audit::NameMap names;
   audit::Units units;       // as declared; undeclared: the data files' own
 };
 

@@ -159,7 +159,8 @@ SecondOrderAnswer second_order_of(const Combination& c, const Study& study) {
 }
 
 std::vector<std::string> stability_lines(const Combination& c,
-                                         const Stability& s) {
+                                         const Stability& s,
+                                         const audit::NameMap& names) {
   const audit::CriticalLoad& k = s.critical;
   std::vector<std::string> out;
   std::string first = "Elastic critical load factor, double precision: " +
@@ -172,14 +173,14 @@ std::vector<std::string> stability_lines(const Combination& c,
     out.push_back("  1/(1 - 1/alpha_cr) = " +
                   audit::factor_text(audit::amplification(k.factor)));
   if (k.within_member > 0)
-    out.push_back("  member " + std::to_string(k.within_member) +
+    out.push_back("  member " + audit::with_name(k.within_member, names.member(k.within_member)) +
                   " buckles between its joints, which stay still");
   if (!k.members.empty()) {
     std::string line = "  buckling most:";
     for (std::size_t i = 0; i < k.members.size(); ++i) {
       const audit::BuckledMember& b = k.members[i];
       line += std::string(i ? ";" : "") + " member " +
-              std::to_string(b.member) + " " +
+              audit::with_name(b.member, names.member(b.member)) + " " +
               std::to_string(static_cast<int>(std::lround(100 * b.share))) +
               " % (N " + force_words(b.force) + ")";
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "combine/superpose.h"
+#include "files/name_map.h"
 #include "frame/second_order.h"
 #include "frame/stability.h"
 
@@ -45,7 +46,9 @@ SecondOrderAnswer second_order_of(const Combination& c, const Study& study);
 
 // The factor's line of a combination's text block, and its further lines
 // (the amplification, the members that buckle most, the units present).
+// `names`: the model's, beside the members' numbers where there are names.
 std::vector<std::string> stability_lines(const Combination& c,
-                                         const Stability& s);
+                                         const Stability& s,
+                                         const audit::NameMap& names = {});
 
 }  // namespace combine

@@ -463,8 +463,11 @@ double draw_panel(Document& svg, double left, double top, double w, const Result
                   joint_at(row->x), largest ? &high : &low, end_of(row->x));
     }
   }
-  audit::page::want_joint_numbers(labels, o, kJointNumber);
-  audit::page::want_member_names(labels, o, kMemberName, [](int) { return false; });
+  const audit::NameMap& names = r.names;
+  audit::page::want_joint_numbers(labels, o, kJointNumber,
+                                  [&](int j) { return names.joint_label(j); });
+  audit::page::want_member_names(labels, o, kMemberName, [](int) { return false; },
+                                 [&](int m) { return names.member(m); });
   labels.place(svg);
 
   svg.text({x0 + 12, top + height - 12},
@@ -495,7 +498,7 @@ void draw_mode(Document& svg, const ModePanel& p, const Results& r, std::size_t 
   const audit::Frame& frame = r.study->frame;
   svg.open_group("mode-" + c.name);
   svg.rect(p.x, p.y, p.w, p.h, "panel");
-  const std::vector<std::string> lines = stability_lines(c, s);
+  const std::vector<std::string> lines = stability_lines(c, s, r.names);
   svg.text({p.x + 12, p.y + 20},
            fitting("Buckling mode of combination " + c.name, "title", p.w - 24),
            "title", "start");

@@ -186,23 +186,27 @@ void keep_line_clear(LabelPlacer& labels, const std::vector<Pt>& points, double 
   }
 }
 
-void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank) {
+void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank,
+                        const std::function<std::string(int)>& text) {
   for (int j = 1; j <= static_cast<int>(o.joints.size()); ++j) {
-    Label number = labels.make(rank, 0, std::to_string(j), "jointno");
+    const std::string name = text ? text(j) : std::string();
+    Label number = labels.make(rank, 0, name.empty() ? std::to_string(j) : name, "jointno");
     spots_all_round(number, o.joint(j).at, away_from(member_directions(o, j)));
     labels.want(number);
   }
 }
 
 void want_member_names(LabelPlacer& labels, const Outline& o, int rank,
-                       const std::function<bool(int)>& loaded) {
+                       const std::function<bool(int)>& loaded,
+                       const std::function<std::string(int)>& text) {
   for (int m = 1; m <= static_cast<int>(o.members.size()); ++m) {
     const Outline::Member& mem = o.members[static_cast<std::size_t>(m - 1)];
     const Pt a = o.joint(mem.i).at, b = o.joint(mem.j).at;
     // Below a beam, to the right of a column going up: the member's right
     // looking from end i to end j (y points down on the page).
     const Pt below = turned(unit(b - a));
-    Label name = labels.make(rank, 0, "m" + std::to_string(m), "memberno");
+    const std::string given = text ? text(m) : std::string();
+    Label name = labels.make(rank, 0, given.empty() ? "m" + std::to_string(m) : given, "memberno");
     const auto at = [&](double t) { return a + t * (b - a); };
     spots_beside(name, at, below);
     // Clear of the arrowheads of loads along the member, where those take

@@ -68,14 +68,18 @@ void keep_members_clear(LabelPlacer& labels, const Outline& o);
 void keep_line_clear(LabelPlacer& labels, const std::vector<Pt>& points, double half);
 
 // Each joint's number (class jointno), all round it, first away from its
-// members; wanted at `rank`.
-void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank);
+// members; wanted at `rank`. `text(j)`, where given and not empty, stands
+// in the number's place (a name).
+void want_joint_numbers(LabelPlacer& labels, const Outline& o, int rank,
+                        const std::function<std::string(int)>& text = {});
 
 // Each member's name "m1" (class memberno) beside its middle, either side;
 // `loaded(m)` for a member with loads drawn along it, whose name then also
-// tries spots clear of their arrowheads. Wanted at `rank`.
+// tries spots clear of their arrowheads. Wanted at `rank`. `text(m)`,
+// where given and not empty, stands in the place of "m1".
 void want_member_names(LabelPlacer& labels, const Outline& o, int rank,
-                       const std::function<bool(int)>& loaded);
+                       const std::function<bool(int)>& loaded,
+                       const std::function<std::string(int)>& text = {});
 
 // The page grows with the frame: the scale (px per unit of the model's
 // length) that keeps the shortest member and the smallest storey (the least

@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PFRAME_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${PFRAME_FUZZ_SECONDS:-75}
 jobs=${PFRAME_FUZZ_JOBS:-$(nproc)}
-targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot combine modeller}
+targets=${PFRAME_FUZZ_TARGETS:-listread format run dialogue check plot combine map modeller}
 
 # clang's -fsanitize=undefined has the float-to-integer check but not the
 # division one: a division that bypassed the checked helper is a finding too.
@@ -39,6 +39,8 @@ max_len() {
     combine) echo 4096 ;;
     # A model of a grid, its cuts, hinges and a few cases of loads.
     modeller) echo 4096 ;;
+    # The map of a model of 99 joints and 99 members.
+    map) echo 4096 ;;
   esac
 }
 

@@ -14,6 +14,9 @@ std::string combination_text(const Model& model, const Built& built, const FileN
   std::string out;
   line(out, "# " + std::string(kMark) + " from " + on_one_line(leaf(source)), false);
   if (!model.units.empty()) line(out, "# units " + on_one_line(model.units), false);
+  // The names of the joints and members, for the report to label its
+  // numbers by.
+  line(out, "map " + names.map, false);
   for (std::size_t k = 0; k < model.cases.size(); ++k) {
     const Case& c = model.cases[k];
     std::string text = "case " + c.name + " " + names.cases[k];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drawing/svg_writer.h"
+#include "files/name_map.h"
 #include "frame/stability.h"
 
 namespace plot {
@@ -19,9 +20,12 @@ void buckling_panel(audit::page::Document& svg, Panel& p, const Context& c,
                     const audit::CriticalLoad& critical, double right);
 
 // The report's section on the factor.
-std::string buckling_text(const audit::CriticalLoad& critical);
+std::string buckling_text(const audit::CriticalLoad& critical,
+                          const audit::NameMap& names = {});
 
-// The lines beside the mode: the factor, its consequence, the members.
-std::vector<std::string> buckling_lines(const audit::CriticalLoad& critical);
+// The lines beside the mode: the factor, its consequence, the members (by
+// their model's names too, where there are names).
+std::vector<std::string> buckling_lines(const audit::CriticalLoad& critical,
+                                        const audit::NameMap& names = {});
 
 }  // namespace plot

@@ -29,7 +29,7 @@ bool named(const CriticalLoad& critical, int m) {
 
 }  // namespace
 
-std::vector<std::string> buckling_lines(const CriticalLoad& critical) {
+std::vector<std::string> buckling_lines(const CriticalLoad& critical, const NameMap& names) {
   std::vector<std::string> out{describe(critical)};
   if (critical.status != Buckling::kFound) return out;
   const ConsequenceRow& row = consequence(critical);
@@ -38,12 +38,12 @@ std::vector<std::string> buckling_lines(const CriticalLoad& critical) {
     out.push_back("(1/(1 - 1/alpha_cr) = " +
                   factor_text(amplification(critical.factor)) + ")");
   if (critical.within_member > 0)
-    out.push_back("member " + std::to_string(critical.within_member) +
+    out.push_back("member " + with_name(critical.within_member, names.member(critical.within_member)) +
                   " buckles between its joints, which stay still");
   if (!critical.members.empty())
     out.push_back("buckling most (share of the axial forces' work):");
   for (const BuckledMember& b : critical.members) {
-    std::string line = "member " + std::to_string(b.member) + ": " +
+    std::string line = "member " + with_name(b.member, names.member(b.member)) + ": " +
                        std::to_string(static_cast<int>(std::lround(100 * b.share))) +
                        " %, N = " + force_text(b.force) + " at alpha_cr";
     if (b.effective > 0)
@@ -73,17 +73,17 @@ void buckling_panel(Document& svg, Panel& p, const Context& c,
   panel_notes(svg, p, note);
   const double x = p.x + p.w + 12, width = right - x - 12;
   double y = p.y + 46;
-  for (const std::string& line : buckling_lines(critical)) {
+  for (const std::string& line : buckling_lines(critical, c.names ? *c.names : NameMap{})) {
     svg.text({x, y}, style_sheet().fitted(line, "note", width), "note", "start");
     y += 16;
   }
 }
 
-std::string buckling_text(const CriticalLoad& critical) {
+std::string buckling_text(const CriticalLoad& critical, const NameMap& names) {
   std::string out =
       "\nStability: the elastic critical load factor under these loads, "
       "double precision\n";
-  for (const std::string& line : buckling_lines(critical)) out += "  " + line + "\n";
+  for (const std::string& line : buckling_lines(critical, names)) out += "  " + line + "\n";
   const std::string warning = stability_warning(critical);
   if (!warning.empty()) out += "  WARNING: " + warning + "\n";
   else if (critical.status == Buckling::kFound)

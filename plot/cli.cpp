@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <map>
 
+#include "files/text.h"
 #include "frame/analysis.h"
 #include "frame/mechanics.h"
 #include "files/text.h"
@@ -26,6 +28,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: pframe-plot DATAFILE [-o OUT.svg] [--json FILE] [--html FILE] [--units \"FORCE LENGTH\"]\n"
+    "                   [--map FILE]\n"
     "\n"
     "Analyses DATAFILE as pframe does (same reader, same single-precision\n"
     "arithmetic, no questions asked) and writes a diagram of the frame, its\n"
@@ -48,6 +51,9 @@ const char kUsage[] =
     "               reactions, the precision and the diagram\n"
     "  --units \"FORCE LENGTH\"  the units of the data file (\"kN m\"), stated in\n"
     "               every heading; nothing is converted\n"
+    "  --map FILE   the model's names (pframe-model's BASE.map): the drawing\n"
+    "               labels joints and members by them, the report names them\n"
+    "               beside their numbers\n"
     "  --help       this text\n"
     "  --version    the version\n"
     "  --           the end of the options: the next word is DATAFILE\n"
@@ -59,7 +65,8 @@ const char kUsage[] =
     "Exit status:\n"
     "  0  the diagram is written\n"
     "  1  the data could not be analysed, or the frame is a mechanism\n"
-    "     (pframe's report and the checker's findings say why), or the\n"
+    "     (pframe's report and the checker's findings say why), or the map\n"
+    "     is not one (its mistakes at their lines and columns), or the\n"
     "     diagram or the report could not be written (a file that appeared\n"
     "     at OUT.svg meanwhile is kept)\n"
     "  2  a usage error, or OUT.svg exists and is not an earlier drawing, or\n"
@@ -98,6 +105,12 @@ struct Words {
 // to tell it).
 void say(int fd, const std::string& text) { recio::write_all(fd, text); }
 
+// A mistake of the map as the checker writes its findings.
+std::string map_finding(const std::string& map, const audit::MapError& e) {
+  return map + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
+         ": error: " + e.message + " [map]\n";
+}
+
 Ending failed(int fd, int status, const std::string& message) {
   say(fd, "pframe-plot: " + message + "\n");
   return Ending{status, 0, 0};
@@ -133,7 +146,7 @@ struct Document {
 std::string help_text() { return kUsage; }
 
 Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
-  std::string data, out;
+  std::string data, out, map;
   Document json, html;
   audit::Units units;
   bool units_given = false;
@@ -152,6 +165,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
     } else if (options && word == "-o") {
       if (++k == args.size()) return usage_error(err_fd, "-o needs a file name");
       out = args[k];
+    } else if (options && word == "--map") {
+      if (++k == args.size() || args[k].empty()) return usage_error(err_fd, "--map needs a file name");
+      if (!map.empty()) return usage_error(err_fd, "--map given twice");
+      map = args[k];
     } else if (options && (word == "--json" || word == "--html")) {
       Document& d = word == "--json" ? json : html;
       if (!d.path.empty()) return usage_error(err_fd, word + " given twice");
@@ -185,6 +202,24 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
       !S_ISDIR(named.st_mode)) {
     if (out == "-") words.fd = err_fd;
     return not_drawn(data, words);
+  }
+
+  // The names read before anything is printed or written: a map that is
+  // not one stops the run as a data file that is not one does.
+  audit::NameMap names;
+  std::string map_errors;
+  if (!map.empty()) {
+    std::string bytes, why;
+    bool ask_pframe = false;
+    if (!audit::read_plain_file(map, bytes, why, ask_pframe))
+      return failed(err_fd, 1, "cannot open the map " + audit::quoted(map) + ": " + why);
+    std::vector<audit::MapError> errors;
+    names = audit::NameMap::read(bytes, errors);
+    for (const audit::MapError& e : errors) map_errors += map_finding(map, e);
+    if (!map_errors.empty()) {
+      say(err_fd, map_errors);
+      return Ending{1, 0, 0};
+    }
   }
 
   // Settled before anything is printed: a refused or unwritable output
@@ -224,6 +259,23 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
   // pframe's report is printed; the checker's findings follow it.
   if (analysis.status != 0) return not_drawn(data, words);
 
+  // A number the frame does not have: a map of another frame.
+  const auto beyond = [&](const std::map<int, audit::NameMap::Named>& named, std::size_t count,
+                          const char* what) {
+    for (const auto& [n, at] : named)
+      if (static_cast<std::size_t>(n) > count)
+        map_errors += map_finding(map, {at.line, at.column,
+                                        std::string(what) + " " + std::to_string(n) + " (" +
+                                            at.name + ") is not in the frame, which has " +
+                                            std::to_string(count) + " " + what + "s"});
+  };
+  beyond(names.joints(), analysis.frame.joints.size(), "joint");
+  beyond(names.members(), analysis.frame.members.size(), "member");
+  if (!map_errors.empty()) {
+    say(err_fd, map_errors);
+    return Ending{1, 0, 0};
+  }
+
   try {
     const Findings findings = examine(analysis);
     if (!findings.errors.empty()) return not_drawn(data, words);
@@ -234,12 +286,14 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
         !(check.analysis.read == analysis.read))
       return failed(err_fd, 1, data + ": " + audit::kChangedWhileRead);
     words.put(checker_text(data, check.findings));
-    words.put(report_text(findings, units));
+    words.put(report_text(findings, units, names));
 
-    const std::string drawing = drawing_of(data, analysis, findings, check.findings, units);
+    const audit::NameMap* named = names.empty() ? nullptr : &names;
+    const std::string drawing =
+        drawing_of(data, analysis, findings, check.findings, units, named);
     if (!output.write(drawing, message)) return failed(err_fd, 1, message);
     if (!json.path.empty() &&
-        !json.output.write(report_json(data, analysis, findings, check.findings, units),
+        !json.output.write(report_json(data, analysis, findings, check.findings, units, names),
                            message))
       return failed(err_fd, 1, message);
     if (!html.path.empty()) {

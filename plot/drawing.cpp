@@ -7,7 +7,7 @@ namespace plot {
 
 std::string drawing_of(const std::string& data, const Analysis& analysis,
                        const Findings& findings, const std::vector<Finding>& checker,
-                       const audit::Units& units) {
+                       const audit::Units& units, const NameMap* names) {
   Picture picture;
   const std::size_t slash = data.rfind('/');
   picture.title =
@@ -21,6 +21,7 @@ std::string drawing_of(const std::string& data, const Analysis& analysis,
   if (findings.resolved) picture.exact = &findings.exact;
   picture.warnings = drawn_warnings(findings, checker);
   if (findings.resolved) picture.critical = &findings.critical;
+  picture.names = names;
   return render_svg(picture);
 }
 

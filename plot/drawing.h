@@ -13,10 +13,11 @@ namespace plot {
 
 // `data` as given on the command line (the title shows its own name);
 // `analysis` solved and `findings` free of errors.
-// Declared `units` are named after the title.
+// Declared `units` are named after the title; `names`: the model's, where a
+// map is given.
 std::string drawing_of(const std::string& data, const Analysis& analysis,
                        const Findings& findings, const std::vector<Finding>& checker,
-                       const audit::Units& units = {});
+                       const audit::Units& units = {}, const NameMap* names = nullptr);
 
 // The most bytes a drawing of `frame` may take, set from the frame's size
 // alone and never from a value in it: 48 KB for the page, its title, its

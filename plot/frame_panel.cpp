@@ -24,7 +24,9 @@ using page::unit;
 // ground; and its ties, the directions that share another joint's unknown,
 // drawn as a line to that joint and said in words.
 void numbers_and_ties(Document& svg, Panel& p, const Context& c, const page::Outline& o) {
-  page::want_joint_numbers(p.labels, o, kJointNumber);
+  page::want_joint_numbers(p.labels, o, kJointNumber, [&](int j) {
+    return c.names ? c.names->joint_label(j) : std::string();
+  });
   for (int j = 1; j <= static_cast<int>(c.frame.joints.size()); ++j) {
     const Joint& joint = c.frame.joint(j);
     const Pt q = p.at(joint.x, joint.y);
@@ -62,7 +64,7 @@ void member_names(Panel& p, const Context& c, const page::Outline& o) {
           return l.member == m && pframe::load_kind(l.kind).reach != pframe::Reach::kNowhere;
         });
     return loaded;
-  });
+  }, [&](int m) { return c.names ? c.names->member(m) : std::string(); });
 }
 
 // The loads, each drawn where it acts with its value beside it. What is

@@ -47,7 +47,11 @@ std::string deviation(const Deviation& d, bool displacements) {
 }  // namespace
 
 std::string report_json(const std::string& data, const Analysis& a, const Findings& f,
-                        const std::vector<Finding>& checker, const audit::Units& units) {
+                        const std::vector<Finding>& checker, const audit::Units& units,
+                        const audit::NameMap& names) {
+  const auto name = [](const std::string& n) {
+    return n.empty() ? std::string() : ", \"name\": " + json_string(n);
+  };
   const int digits = f.resolved ? f.precision.digits() : -1;
   std::string out =
       std::string(kJsonMark) + ", \"schema\": 1" +
@@ -57,14 +61,16 @@ std::string report_json(const std::string& data, const Analysis& a, const Findin
       "}], \"patterned\": false, \"trusted_digits\": " +
       (digits >= 0 ? std::to_string(digits) : "null") + ",\n \"values\": {\"displacements\": [";
   for (std::size_t j = 0; j < a.displacement.size(); ++j) {
-    out += std::string(j ? ",\n    " : "\n    ") + "{\"joint\": " + std::to_string(j + 1);
+    out += std::string(j ? ",\n    " : "\n    ") + "{\"joint\": " + std::to_string(j + 1) +
+           name(names.joint(static_cast<int>(j) + 1));
     for (std::size_t d = 0; d < 3; ++d)
       out += std::string(", \"") + kDisplacementName[d] + "\": " + real(a.displacement[j][d]);
     out += "}";
   }
   out += "],\n  \"end_forces\": [";
   for (std::size_t m = 0; m < a.printed.size(); ++m) {
-    out += std::string(m ? ",\n    " : "\n    ") + "{\"member\": " + std::to_string(m + 1);
+    out += std::string(m ? ",\n    " : "\n    ") + "{\"member\": " + std::to_string(m + 1) +
+           name(names.member(static_cast<int>(m) + 1));
     for (std::size_t k = 0; k < 6; ++k)
       out += std::string(", \"") + kForceName[k] + "\": " + real(a.printed[m][k]);
     out += "}";
@@ -72,7 +78,8 @@ std::string report_json(const std::string& data, const Analysis& a, const Findin
   out += "],\n  \"reactions\": [";
   for (std::size_t h = 0; h < f.reactions.size(); ++h) {
     const Reaction& r = f.reactions[h];
-    out += std::string(h ? ",\n    " : "\n    ") + "{\"joint\": " + std::to_string(r.joint);
+    out += std::string(h ? ",\n    " : "\n    ") + "{\"joint\": " + std::to_string(r.joint) +
+           name(names.joint(r.joint));
     for (std::size_t d = 0; d < 3; ++d)
       out +=
           std::string(", \"") + kReactionName[d] + "\": " + (r.held[d] ? real(r.value[d]) : "null");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/name_map.h"
 #include "files/units.h"
 #include "frame/analysis.h"
 #include "plot/report.h"
@@ -16,7 +17,10 @@ namespace plot {
 
 inline constexpr const char* kJsonMark = "{\"written_by\": \"pframe-plot\"";
 
+// `names`: the model's, a field `name` beside each joint's and member's
+// number that they name.
 std::string report_json(const std::string& data, const Analysis& analysis, const Findings& findings,
-                        const std::vector<Finding>& checker, const audit::Units& units);
+                        const std::vector<Finding>& checker, const audit::Units& units,
+                        const audit::NameMap& names = {});
 
 }  // namespace plot

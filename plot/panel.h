@@ -10,6 +10,7 @@
 
 #include "drawing/labels.h"
 #include "drawing/outline.h"
+#include "files/name_map.h"
 #include "frame/mechanics.h"
 #include "drawing/svg_writer.h"
 
@@ -44,6 +45,7 @@ struct Context {
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, size = 1;
   std::vector<std::array<int, 3>> eq;  // equation numbers, 0 = held
   const Solution* exact = nullptr;     // double precision, where solved
+  const NameMap* names = nullptr;      // the model's names (--map), or none
   bool held(int joint, int d) const { return eq.at(joint - 1)[d] == 0; }
   bool support(int joint) const {
     return held(joint, 0) || held(joint, 1) || held(joint, 2);

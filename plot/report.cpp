@@ -2,6 +2,7 @@
 // out as lines, forces in the digits of the end-force table.
 #include "plot/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,15 +33,15 @@ std::string digits_words(int digits) {
 }
 
 // One group of the precision check, in words.
-std::string deviation_line(const Deviation& d, bool displacements) {
+std::string deviation_line(const Deviation& d, bool displacements, const NameMap& names) {
   if (d.relative == 0) return "every difference within the printed digits";
   std::string where, scale;
   if (displacements) {
-    where = "joint " + std::to_string(d.where) + " " +
+    where = "joint " + with_name(d.where, names.joint(d.where)) + " " +
             kDisplacementName[d.component];
     scale = d.component < 2 ? "the largest translation" : "the rotation scale";
   } else {
-    where = "member " + std::to_string(d.where) + " " + kForceName[d.component];
+    where = "member " + with_name(d.where, names.member(d.where)) + " " + kForceName[d.component];
     scale = d.component % 3 == 2 ? "the moment scale" : "the largest force";
   }
   return "largest difference " + sci(d.relative) + " of " + scale + ", at " +
@@ -101,7 +102,7 @@ std::vector<std::string> drawn_warnings(const Findings& own,
   return out;
 }
 
-std::string report_text(const Findings& f, const audit::Units& units) {
+std::string report_text(const Findings& f, const audit::Units& units, const NameMap& map) {
   if (!f.errors.empty())
     return "The frame is a mechanism: no reactions, equilibrium or precision "
            "to report\n";
@@ -110,9 +111,15 @@ std::string report_text(const Findings& f, const audit::Units& units) {
                                             units.of(audit::Dimension::kMoment)
                                       : std::string()) +
                     "\n";
-  out += "  joint            RX            RY            RM\n";
+  // With names, a column of them after the numbers, as wide as the widest.
+  std::size_t width = 0;
+  if (!map.empty())
+    for (const Reaction& r : f.reactions) width = std::max<std::size_t>({width, 4, map.joint(r.joint).size()});
+  const auto pad = [](std::string s, std::size_t w) { return s.size() < w ? s + std::string(w - s.size(), ' ') : s; };
+  out += "  joint" + (width ? "  " + pad("name", width) : "") +
+         "            RX            RY            RM\n";
   for (const Reaction& r : f.reactions) {
-    out += column(std::to_string(r.joint), 7);
+    out += column(std::to_string(r.joint), 7) + (width ? "  " + pad(map.joint(r.joint), width) : "");
     for (int d = 0; d < 3; ++d)
       out += column(r.held[d] ? force_text(r.value[d]) : "-", 14);
     out += "\n";
@@ -142,9 +149,9 @@ std::string report_text(const Findings& f, const audit::Units& units) {
     out += "  (no double-precision solution)\n";
     return out;
   }
-  out += "  displacements: " + deviation_line(f.precision.displacements, true) +
+  out += "  displacements: " + deviation_line(f.precision.displacements, true, map) +
          "\n";
-  out += "  end forces:    " + deviation_line(f.precision.end_forces, false) +
+  out += "  end forces:    " + deviation_line(f.precision.end_forces, false, map) +
          "\n";
   if (!f.precision.ok())
     out += "  WARNING: single precision leaves only " +
@@ -154,7 +161,7 @@ std::string report_text(const Findings& f, const audit::Units& units) {
   else
     out += "  at least " + std::to_string(PrecisionCheck::kTrustedDigits) +
            " significant digits of every printed value to trust\n";
-  out += buckling_text(f.critical);
+  out += buckling_text(f.critical, map);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/name_map.h"
 #include "files/units.h"
 #include "frame/analysis.h"
 #include "rules/findings.h"
@@ -53,8 +54,10 @@ struct Findings {
 Findings examine(const Analysis& analysis);
 
 // The text for standard output; declared `units` are named in the
-// reactions' heading.
-std::string report_text(const Findings& findings, const audit::Units& units = {});
+// reactions' heading; with the model's names, each joint and member beside
+// its number.
+std::string report_text(const Findings& findings, const audit::Units& units = {},
+                        const NameMap& names = {});
 
 // The checker's findings on a file that is drawn (its warnings and notes,
 // and any error it has on a frame pframe solves), one line each as

@@ -122,6 +122,7 @@ std::string render_svg(const Picture& picture) {
   const Frame& frame = *picture.frame;
   Context c{frame, *picture.displacement, *picture.printed, 0, 0, 0, 0, 1, {}};
   if (picture.exact != nullptr && picture.exact->solved) c.exact = picture.exact;
+  c.names = picture.names;
   bool first = true;
   for (const Joint& j : frame.joints) {
     if (first) c.xmin = c.xmax = j.x, c.ymin = c.ymax = j.y, first = false;

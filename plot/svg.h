@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/name_map.h"
 #include "frame/mechanics.h"
 #include "frame/stability.h"
 
@@ -36,6 +37,9 @@ struct Picture {
   // The elastic critical load factor and its mode, where the frame was
   // solved: a fifth panel under the four.
   const CriticalLoad* critical = nullptr;
+  // The model's names (--map): joints and members labelled by them in
+  // place of their numbers. None: the numbers.
+  const NameMap* names = nullptr;
 };
 inline constexpr int kWarningLines = 5;
 

@@ -402,6 +402,45 @@ InProcess plot_in(const fs::path& dir, const std::vector<std::string>& words) {
   return {e.status, caught(out), caught(err)};
 }
 
+// With the model's names: the reactions named beside their numbers, the
+// drawing's joints and members labelled by name; a map of another frame is
+// an error at the number, and nothing is drawn.
+TEST_F(CommandLine, NamesFromAMap) {
+  fs::copy_file(kPortal, dir / "PORTAL.DAT", fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "portal.map") << "# the portal's names\njoint FootL 1\njoint KneeL 2\n"
+                                       "joint KneeR 3\njoint FootR 4\nmember Left 1\n"
+                                       "member Beam 2\nmember Right 3\n";
+  const InProcess named =
+      plot_in(dir, {"PORTAL.DAT", "--map", "portal.map", "--json", "portal.json"});
+  ASSERT_EQ(named.status, 0) << named.both();
+  std::ifstream json_in(dir / "portal.json");
+  const std::string json((std::istreambuf_iterator<char>(json_in)), std::istreambuf_iterator<char>());
+  for (const char* field : {"{\"joint\": 4, \"name\": \"FootR\", \"RX\"",
+                            "{\"member\": 2, \"name\": \"Beam\", \"NI\""})
+    EXPECT_NE(json.find(field), std::string::npos) << field << json;
+  EXPECT_NE(named.out.find("  joint  name             RX"), std::string::npos) << named.out;
+  for (const char* row : {"\n      1  FootL  ", "\n      4  FootR  "})
+    EXPECT_NE(named.out.find(row), std::string::npos) << row << named.out;
+  std::ifstream in(dir / "PORTAL.svg");
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* label : {"class=\"jointno\">KneeL<", "class=\"memberno\">Beam<"})
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  EXPECT_EQ(svg.find("class=\"memberno\">m2<"), std::string::npos);
+
+  fs::remove(dir / "PORTAL.svg");
+  std::ofstream(dir / "other.map") << "joint A 1\njoint B 5\n";
+  const InProcess other = plot_in(dir, {"PORTAL.DAT", "--map", "other.map"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.err.find("other.map:2:9: error: joint 5 (B) is not in the frame, which has 4 "
+                           "joints [map]\n"),
+            std::string::npos)
+      << other.both();
+  EXPECT_FALSE(fs::exists(dir / "PORTAL.svg"));
+  std::ofstream(dir / "bad.map") << "joint A 1\nmember 2x 1\n";
+  EXPECT_NE(plot_in(dir, {"PORTAL.DAT", "--map", "bad.map"}).err.find("bad.map:2:8: error: "),
+            std::string::npos);
+}
+
 TEST_F(CommandLine, OptionsAndUsage) {
   struct Row {
     std::vector<std::string> words;
