@@ -31,27 +31,12 @@ struct Token {
   bool joiner() const { return text == "+" || text == "-"; }
 };
 
-// The tokens of one line (its line end and comment already cut): runs of
-// bytes between blanks, and each '=' a token of its own, so that
-// `ULS1=G` reads as `ULS1 = G`. A CR that ends no line is a blank here.
+// The tokens of one line, its line end and comment already cut, as the
+// companions' files are read.
 std::vector<Token> tokens_of(std::string_view line, int number) {
   std::vector<Token> out;
-  std::size_t p = 0;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (p < line.size()) {
-    if (blank(line[p])) {
-      ++p;
-      continue;
-    }
-    const std::size_t start = p;
-    if (line[p] == '=') {
-      ++p;
-    } else {
-      while (p < line.size() && !blank(line[p]) && line[p] != '=') ++p;
-    }
-    out.push_back({line.substr(start, p - start),
-                   {number, static_cast<int>(start) + 1}});
-  }
+  for (const audit::LineWord& w : audit::words_of_line(line))
+    out.push_back({w.text, {number, w.column}});
   return out;
 }
 
@@ -75,12 +60,6 @@ bool reserved_unit_name(std::string_view name) {
   if (name.size() < 2 || (name[0] != 'm' && name[0] != 'j')) return false;
   return std::all_of(name.begin() + 1, name.end(),
                      [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether a text starts the way a factor does: a number, not a name.
-bool looks_numeric(std::string_view text) {
-  const char c = text.empty() ? ' ' : text[0];
-  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
 }
 
 // A term written as one word, a sign or a factor glued to its case's name
@@ -393,7 +372,7 @@ void Reader::combination_line(const std::vector<Token>& t) {
     }
     const Token* factor = nullptr;
     const Token* name = &t[i];
-    if (another && looks_numeric(t[i].text)) {
+    if (another && audit::starts_as_number(t[i].text)) {
       factor = &t[i];
       name = &t[i + 1];
     } else if (another && !signed_term(i + 1)) {
@@ -403,7 +382,7 @@ void Reader::combination_line(const std::vector<Token>& t) {
           quoted(t[i + 1].text) + " follows the term " + quoted(t[i].text) +
               ": terms are joined by a + or - that stands alone");
       break;
-    } else if (looks_numeric(t[i].text)) {
+    } else if (audit::starts_as_number(t[i].text)) {
       add(RuleId::kStatement, i + 1 < t.size() ? t[i + 1].where : past(t),
           "the factor " + quoted(t[i].text) + " has no case after it");
       break;

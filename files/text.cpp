@@ -158,4 +158,29 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
+std::vector<LineWord> words_of_line(std::string_view line) {
+  std::vector<LineWord> out;
+  std::size_t p = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (p < line.size()) {
+    if (blank(line[p])) {
+      ++p;
+      continue;
+    }
+    const std::size_t start = p;
+    if (line[p] == '=') {
+      ++p;
+    } else {
+      while (p < line.size() && !blank(line[p]) && line[p] != '=') ++p;
+    }
+    out.push_back({line.substr(start, p - start), static_cast<int>(start) + 1});
+  }
+  return out;
+}
+
+bool starts_as_number(std::string_view text) {
+  const char c = text.empty() ? ' ' : text[0];
+  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
+}
+
 }  // namespace audit

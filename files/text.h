@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace audit {
 
@@ -39,5 +40,19 @@ std::string quoted(std::string_view text);
 // no character is taken as a code point, so the document stays valid
 // whatever the bytes.
 std::string json_string(std::string_view text);
+
+// The words of one statement line of the companions' own files (its line
+// end and comment already cut): runs of bytes between blanks, a CR that
+// ends no line among them, and each '=' a word of its own, so that
+// `ULS1=G` reads as `ULS1 = G`. Each with the 1-based byte it starts at.
+struct LineWord {
+  std::string_view text;
+  int column;
+};
+std::vector<LineWord> words_of_line(std::string_view line);
+
+// Whether a word starts the way a number does, not a name: a digit, a
+// point or a sign.
+bool starts_as_number(std::string_view text);
 
 }  // namespace audit

@@ -24,32 +24,13 @@ struct Token {
   bool is(std::string_view word) const { return text == word; }
 };
 
-// The tokens of a line whose comment is cut: runs of bytes between blanks,
-// each '=' a token of its own (`ULS1=G` reads as `ULS1 = G`). A CR is a
-// blank, so CR LF ends a line as LF does.
+// The tokens of one line, its line end and comment already cut, as the
+// companions' files are read.
 std::vector<Token> tokens_of(std::string_view line, int number) {
   std::vector<Token> out;
-  std::size_t p = 0;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (p < line.size()) {
-    if (blank(line[p])) {
-      ++p;
-      continue;
-    }
-    const std::size_t start = p;
-    if (line[p] == '=') {
-      ++p;
-    } else {
-      while (p < line.size() && !blank(line[p]) && line[p] != '=') ++p;
-    }
-    out.push_back({line.substr(start, p - start), {number, static_cast<int>(start) + 1}});
-  }
+  for (const audit::LineWord& w : audit::words_of_line(line))
+    out.push_back({w.text, {number, w.column}});
   return out;
-}
-
-bool looks_numeric(std::string_view text) {
-  const char c = text.empty() ? ' ' : text[0];
-  return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
 }
 
 constexpr const char* kDirection[3] = {"x", "y", "rotation"};
@@ -985,7 +966,7 @@ void Reader::combination() {
   while (k < t_.size()) {
     Term term;
     term.joiner = joiner;
-    if (looks_numeric(t_[k].text)) {
+    if (audit::starts_as_number(t_[k].text)) {
       if (!number_at(k, "a factor", term.factor)) return;
       term.factor_text = t_[k].text;
       ++k;

@@ -343,6 +343,13 @@ TEST_F(Faults, ValuesThatNoFieldHoldsAreFoundAndCounted) {
   EXPECT_EQ(count_of(json, "unprintable_values"), 1);
 }
 
+// A plan read in time that grows with the square of its names took 9.5 s
+// for 10^5 and 32 s for 2x10^5; read in linear time, either takes well under
+// a second alone (0.14 s). The bound is of wall time on a machine that runs
+// the whole suite side by side, so it leaves room for the load and still
+// fails the square by far.
+constexpr double kWallBound = 5.0;
+
 // A plan with many names costs time and findings in proportion to its
 // lines: every name's look-up a hash, every repeated name said once.
 TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
@@ -355,7 +362,7 @@ TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
   const double seconds = std::chrono::duration<double>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-  EXPECT_LT(seconds, kSanitized ? 60.0 : 1.0);
+  EXPECT_LT(seconds, kSanitized ? 60.0 : kWallBound);
   std::map<std::string, int> by_rule;
   for (const combine::Finding& f : reading.findings) ++by_rule[std::string(f.rule->name)];
   // Each line after the first of a name: one finding for the name, said
@@ -372,7 +379,7 @@ TEST(Plan, RepeatedUnitNamesAreSaidOnceEach) {
   }
 }
 
-TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
+TEST(Plan, TwoHundredThousandNamesAreReadInLinearTime) {
   constexpr int kNames = 200000;
   std::string cases, units = "case Q imposed.dat pattern\n", terms, envelope;
   for (int k = 0; k < kNames; ++k) {
@@ -399,7 +406,7 @@ TEST(Plan, TwoHundredThousandNamesAreReadInUnderASecond) {
     const double seconds = std::chrono::duration<double>(
                                std::chrono::steady_clock::now() - start)
                                .count();
-    EXPECT_LT(seconds, kSanitized ? 60.0 : 1.0) << text.substr(0, 40);
+    EXPECT_LT(seconds, kSanitized ? 60.0 : kWallBound) << text.substr(0, 40);
     EXPECT_FALSE(reading.has_errors());
   }
   const combine::PlanReading all = combine::read_plan(plans[0]);
