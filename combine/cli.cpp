@@ -364,10 +364,8 @@ int run(const std::vector<std::string>& words, std::string& out,
             if (head.substr(0, kCsvMark.size()) == kCsvMark) return true;
             const auto r = recorded->find(name);
             if (r == recorded->end()) return false;
-            std::string bytes, why;
-            bool ask = false;
-            return audit::read_plain_file(path, bytes, why, ask) &&
-                   audit::sha256_hex(bytes) == r->second;
+            const std::string sha = audit::sha256_of_file(path);
+            return !sha.empty() && sha == r->second;
           },
           refusal);
     }));

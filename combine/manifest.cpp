@@ -12,12 +12,6 @@ namespace combine {
 
 namespace {
 
-std::string file_sha(const std::string& path) {
-  std::string bytes, why;
-  bool ask = false;
-  return audit::read_plain_file(path, bytes, why, ask) ? audit::sha256_hex(bytes) : "";
-}
-
 std::string utc_now() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -61,7 +55,7 @@ std::string manifest_text(const std::string& plan_path, const std::string& plan_
       plan_sha256 + "\"},\n" + " \"case_files\": [";
   for (std::size_t k = 0; k < case_files.size(); ++k)
     out += std::string(k ? ",\n  " : "\n  ") + "{\"file\": " + json_string(case_files[k]) +
-           ", \"sha256\": \"" + file_sha(case_files[k]) + "\"}";
+           ", \"sha256\": \"" + audit::sha256_of_file(case_files[k]) + "\"}";
   out += "],\n \"tables\": [";
   for (std::size_t k = 0; k < tables.size(); ++k)
     out += std::string(k ? ",\n" : "\n") + "  {\"file\": " + json_string(tables[k].file) +

@@ -31,9 +31,8 @@ std::string place(double x) {
 }
 
 std::string file_sha(const std::string& path) {
-  std::string bytes, why;
-  bool ask = false;
-  return audit::read_plain_file(path, bytes, why, ask) ? audit::sha256_hex(bytes) : "-";
+  const std::string sha = audit::sha256_of_file(path);
+  return sha.empty() ? "-" : sha;
 }
 
 std::string governing(const Results& r, const Envelope& e, const Pick& p) {

@@ -4,8 +4,6 @@
 // file; every result beside its double-precision counterpart.
 #include "combine/study.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -156,17 +154,9 @@ void Loader::same_files(const std::vector<std::string>& paths,
   const Plan& plan = out_.study.plan;
   // Each case's file: its device and inode where it can be asked, so that
   // one file by two names or links is one; else its path.
-  struct Identity {
-    bool known = false;
-    dev_t device{};
-    ino_t inode{};
-  };
-  std::vector<Identity> identity(paths.size());
-  for (std::size_t k = 0; k < paths.size(); ++k) {
-    struct stat st {};
-    if (opened[k] && ::stat(paths[k].c_str(), &st) == 0)
-      identity[k] = {true, st.st_dev, st.st_ino};
-  }
+  std::vector<audit::FileIdentity> identity(paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (opened[k]) identity[k] = audit::identity_of(paths[k]);
   const auto same = [&](std::size_t a, std::size_t b) {
     if (paths[a] == paths[b]) return true;
     return identity[a].known && identity[b].known &&

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "files/text.h"
+
 namespace audit {
 
 namespace {
@@ -64,6 +66,12 @@ std::string sha256_hex(std::string_view bytes) {
   for (std::uint32_t word : h)
     for (int s = 28; s >= 0; s -= 4) out += kHex[(word >> s) & 15];
   return out;
+}
+
+std::string sha256_of_file(const std::string& path) {
+  std::string bytes, why;
+  bool ask = false;
+  return read_plain_file(path, bytes, why, ask) ? sha256_hex(bytes) : "";
 }
 
 }  // namespace audit

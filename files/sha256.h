@@ -9,4 +9,7 @@ namespace audit {
 
 std::string sha256_hex(std::string_view bytes);
 
+// The fingerprint of the plain file at `path`, "" where it cannot be read.
+std::string sha256_of_file(const std::string& path);
+
 }  // namespace audit

@@ -9,11 +9,11 @@
 #include <exception>
 #include <map>
 
-#include "files/text.h"
-#include "frame/analysis.h"
-#include "frame/mechanics.h"
+#include "files/sha256.h"
 #include "files/text.h"
 #include "files/units.h"
+#include "frame/analysis.h"
+#include "frame/mechanics.h"
 #include "plot/drawing.h"
 #include "plot/json.h"
 #include "plot/report_html.h"
@@ -297,10 +297,12 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
                            message))
       return failed(err_fd, 1, message);
     if (!html.path.empty()) {
-      std::string bytes, why;
-      bool ask = false;
-      audit::read_plain_file(data, bytes, why, ask);
-      if (!html.output.write(report_html(data, bytes, analysis, findings,
+      // The file is read once more for its fingerprint: it is the file the
+      // results are of only while it still stands as the analysis found it.
+      const std::string sha256 = audit::sha256_of_file(data);
+      if (!(audit::identity_of(data) == analysis.read))
+        return failed(err_fd, 1, data + ": " + audit::kChangedWhileRead);
+      if (!html.output.write(report_html(data, sha256, analysis, findings,
                                          check.findings, units, drawing),
                              message))
         return failed(err_fd, 1, message);

@@ -5,7 +5,6 @@
 
 #include "drawing/values.h"
 #include "files/html.h"
-#include "files/sha256.h"
 #include "frame/mechanics.h"
 #include "rules/model_words.h"
 
@@ -29,7 +28,7 @@ std::string displacement(double value) {
 
 }  // namespace
 
-std::string report_html(const std::string& data, const std::string& bytes, const Analysis& a,
+std::string report_html(const std::string& data, const std::string& data_sha256, const Analysis& a,
                         const Findings& f, const std::vector<Finding>& checker,
                         const audit::Units& u, const std::string& drawing) {
   audit::HtmlPage page;
@@ -37,7 +36,7 @@ std::string report_html(const std::string& data, const std::string& bytes, const
   page.mark = std::string(kHtmlMark);
   page.section("Calculation report: " + data);
   page.facts({{"Data file", data},
-              {"SHA-256", audit::sha256_hex(bytes)},
+              {"SHA-256", data_sha256},
               {"Program", "pframe-plot " PFRAME_VERSION},
               {"Date", audit::utc_date()},
               {"Units", u.sentence()}});

@@ -16,7 +16,7 @@ namespace plot {
 
 inline constexpr std::string_view kHtmlMark = "<!DOCTYPE html>\n<!-- pframe-plot report -->";
 
-std::string report_html(const std::string& data, const std::string& data_bytes,
+std::string report_html(const std::string& data, const std::string& data_sha256,
                         const Analysis& analysis, const Findings& findings,
                         const std::vector<Finding>& checker, const audit::Units& units,
                         const std::string& drawing);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "random_reals.h"
 #include "driver/phases.h"
 #include "model/store.h"
 #include "equations/equations.h"
@@ -447,14 +448,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 TEST(LoadRowFast, SameBitsAndFaultsAsTheReference) {
   using namespace row_share;
   std::mt19937 random(35);
-  const auto value = [&](int kind) {
-    if (random() % 12 == 0) return random() % 2 ? 0.0f : -0.0f;
-    const int exponent = kind == 0   ? static_cast<int>(random() % 25) - 12
-                         : kind == 1 ? static_cast<int>(random() % 277) - 149
-                                     : 100 + static_cast<int>(random() % 28);
-    const float mantissa = 1.0f + static_cast<float>(random() % (1u << 23)) / 8388608.0f;
-    return (random() % 2 ? -1.0f : 1.0f) * std::ldexp(mantissa, exponent);
-  };
+  const auto value = [&](int kind) { return pframe_test::random_real(random, kind); };
   int faulted = 0, finished = 0;
   for (int n = 0; n < 6000; ++n) {
     const int kind = n % 3;

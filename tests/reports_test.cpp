@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "random_reals.h"
 #include "members/members.h"
 #include "model/store.h"
 #include "harness.h"
@@ -264,14 +265,7 @@ Result apply(bool fast) {
 TEST(EndProductsFast, SameBitsAndFaultsAsTheReference) {
   using namespace products;
   std::mt19937 random(99);
-  const auto value = [&](int kind) {
-    if (random() % 12 == 0) return random() % 2 ? 0.0f : -0.0f;
-    const int exponent = kind == 0   ? static_cast<int>(random() % 25) - 12
-                         : kind == 1 ? static_cast<int>(random() % 277) - 149
-                                     : 100 + static_cast<int>(random() % 28);
-    const float mantissa = 1.0f + static_cast<float>(random() % (1u << 23)) / 8388608.0f;
-    return (random() % 2 ? -1.0f : 1.0f) * std::ldexp(mantissa, exponent);
-  };
+  const auto value = [&](int kind) { return pframe_test::random_real(random, kind); };
   int faulted = 0, finished = 0;
   for (int n = 0; n < 6000; ++n) {
     const int kind = n % 3;
