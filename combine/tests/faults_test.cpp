@@ -489,6 +489,9 @@ std::string portal_report(const fs::path& dir) {
   return run.out;
 }
 
+// The status of a child that cannot reach the program as the user it runs as.
+constexpr int kUnreachable = 126;
+
 TEST_F(Faults, ThreadsThatCannotStartLeaveTheirWorkToTheCallingThread) {
   const std::string report = portal_report(dir);
   const auto one_process = [] {
@@ -496,12 +499,17 @@ TEST_F(Faults, ThreadsThatCannotStartLeaveTheirWorkToTheCallingThread) {
     const rlimit one{1, 1};
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(125);
+    // A build in a folder that only its owner may enter is out of that
+    // user's reach: the limit cannot be tried there.
+    if (::access(COMBINE_BINARY, X_OK) != 0) ::_exit(kUnreachable);
     ::setrlimit(RLIMIT_NPROC, &one);
     // The leak check at the end of a sanitized run needs a thread of its own.
     if (kSanitized) ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   };
   for (const char* jobs : {"1", "4"}) {
     const Ran run = spawn(dir, {"portal.combo", "--jobs", jobs}, one_process);
+    if (run.exited && run.status == kUnreachable)
+      GTEST_SKIP() << "the build is out of an unprivileged user's reach";
     EXPECT_TRUE(run.exited) << jobs;
     EXPECT_EQ(run.status, 0) << jobs << "\n" << run.err;
     EXPECT_EQ(run.err, "") << jobs;
