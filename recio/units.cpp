@@ -31,7 +31,16 @@ constexpr std::size_t kFreeLineMax = 80;
 // ---------------------------------------------------------------------------
 // Buffered output to one descriptor.
 
-constexpr std::size_t kBufferSize = 1 << 16;
+// A buffer is 16 KiB: each page of it is a fault the first time it is
+// written, dearer here than the write calls that a larger buffer saves
+// (FRAME99 writes 290 KB: 30 pages fewer for 14 more calls).
+constexpr std::size_t kBufferSize = 1 << 14;
+
+// A write that fails is reported at the record where a 64 KiB buffer would
+// have been written out, as it always has been, however often the smaller
+// buffer is written out in between.
+constexpr std::size_t kReportSpan = 1 << 16;
+static_assert(kReportSpan % kBufferSize == 0);
 
 // The buffers are static and their zero state is their closed state: a
 // mark written into each at start-up would touch a page of every buffer,
@@ -45,6 +54,8 @@ struct Channel {
   std::size_t length;
   int error;  // the first write that failed: the console is judged by it
   char* data;
+  std::size_t drained = 0;  // bytes written out since the last report span began
+  int held = 0;             // the span's first failed write, not yet reported
 };
 
 // Writes the whole buffer; returns 0 or the platform's error number.
@@ -69,6 +80,27 @@ int drain(Channel& c) {
   return error;
 }
 
+// A full buffer written out: its failure waits for the end of the span.
+int drain_full(Channel& c) {
+  const int e = drain(c);
+  if (c.held == 0) c.held = e;
+  c.drained += kBufferSize;
+  if (c.drained < kReportSpan) return 0;
+  c.drained = 0;
+  const int held = c.held;
+  c.held = 0;
+  return held;
+}
+
+// The rest written out, at the close: the span's first failure.
+int drain_rest(Channel& c) {
+  const int e = drain(c);
+  const int held = c.held != 0 ? c.held : e;
+  c.drained = 0;
+  c.held = 0;
+  return held;
+}
+
 int append(Channel& c, const char* text, std::size_t length) {
   if (length <= kBufferSize - c.length) {  // a record mostly fits
     std::memcpy(c.data + c.length, text, length);
@@ -78,7 +110,7 @@ int append(Channel& c, const char* text, std::size_t length) {
   int error = 0;
   while (length > 0) {
     if (c.length == kBufferSize) {
-      const int e = drain(c);
+      const int e = drain_full(c);
       if (error == 0) error = e;
     }
     const std::size_t room = kBufferSize - c.length;
@@ -474,6 +506,8 @@ void open(int number, const char* text, std::size_t length, int, int status,
   u.channel->fd = u.fd;
   u.channel->length = 0;
   u.channel->error = 0;
+  u.channel->drained = 0;
+  u.channel->held = 0;
   u.source = &file_sources[index];
   u.source->fd = u.fd;
   u.source->position = u.source->length = 0;
@@ -491,7 +525,7 @@ void close_unit(Unit& u, bool keep) {
   }
   int error = 0;
   if (!u.input) {
-    error = drain(*u.channel);
+    error = drain_rest(*u.channel);
     // An output file is cut at its current position.
     const off_t here = ::lseek(u.fd, 0, SEEK_CUR);
     if (error == 0 && here >= 0 && ::ftruncate(u.fd, here) != 0) {
@@ -795,9 +829,13 @@ int run(const Environment& environment, RunBody body, Fault* fault) {
   screen.fd = environment.output_fd;
   screen.length = 0;
   screen.error = 0;
+  screen.drained = 0;
+  screen.held = 0;
   error_out.fd = environment.error_fd;
   error_out.length = 0;
   error_out.error = 0;
+  error_out.drained = 0;
+  error_out.held = 0;
   keyboard.fd = environment.input_fd;
   keyboard.position = keyboard.length = 0;
   keyboard.ended = false;
