@@ -242,6 +242,27 @@ TEST(FaultInjection, ConsoleDataFileRunsAsTheGoldenCantilever) {
   EXPECT_EQ(out.status, 0);
 }
 
+// A full disk under a result file of more than one output buffer and less
+// than 64 KiB (the two-bay frame of make_frame99.py --family, 19,160 bytes):
+// the run shows everything it shows when the file can be written, and the
+// report comes at the close, as for the portal's small file; the buffer
+// written out before then does not move it.
+TEST(FaultInjection, FullDiskUnderAMidSizedResultIsMetAtTheClose) {
+  const std::string data = read_file(test_data("regress/family2.dat"));
+  ASSERT_FALSE(data.empty());
+  const Outcome written = run_frame({{"F.DAT", data}}, "F.DAT\r\nR.OUT\r\n");
+  ASSERT_EQ(written.status, 0);
+  ASSERT_GT(written.files.at("R.OUT").size(), 16384u);
+  ASSERT_LT(written.files.at("R.OUT").size(), 65536u);
+  const Outcome full = run_frame({{"F.DAT", data}}, "F.DAT\r\n/dev/full\r\n");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(count(full.console, "? Error: "), 1);
+  EXPECT_EQ(full.console.substr(0, written.console.size()), written.console);
+  // The report's first line end is the last one the run showed.
+  EXPECT_EQ(full.console.find(report("Device full error in file /dev/full", 1028, 8)),
+            written.console.size() - 2);
+}
+
 // The screen itself on a full disk: nothing shown reaches it, and the run
 // goes on as if it did, the result file complete (the golden one); only its
 // status says that the screen lost everything (standard error, where it
