@@ -24,6 +24,13 @@ void number_equations(Store& s);
 // needs only the model or the solution stops at PHASE_INPUT or PHASE_SOLVER.
 void run_phases(Store& s, Phase first, Phase last);
 
+// Whether run_phases factorises a frame on a second thread while it writes
+// the listing of K and the load phase: where the frame makes it pay (the
+// default), never, or wherever the platform gives it a second processor
+// (for the tests that hold the ways to the same bytes). Set between runs.
+enum class Overlap { kByTheFrame, kNever, kAlways };
+void set_overlap(Overlap how);
+
 // The whole run of the program: every phase, on the one store.
 void run_driver();
 

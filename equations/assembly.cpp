@@ -49,7 +49,7 @@ void scatter(Store& s) {
 
 }  // namespace
 
-void assemble(Store& s) {
+void assemble_members(Store& s) {
   for (int m = 1; m <= s.MI; ++m) {
     recio::locate(PHASE_ASSEMBLY, m);
     MGEOM(m, s.MN, s.X, s.Y, s.XL, s.CA, s.SA);
@@ -60,15 +60,21 @@ void assemble(Store& s) {
     list_member(s, m);
     scatter(s);
   }
+}
 
+void list_stiffness(const float* entries, std::int32_t count) {
   recio::locate(PHASE_ASSEMBLY, 0);
   recio::print_begin(UNIT_CONSOLE);
   recio::print_text("K(N)=", 5);
   recio::print_end();
   recio::write_begin(UNIT_CONSOLE, "(1X,5E12.4)");
-  const std::int32_t entries = skyline::length(s);
-  for (int q = 1; q <= entries; ++q) recio::write_real(s.K(q));
+  for (std::int32_t q = 0; q < count; ++q) recio::write_real(entries[q]);
   recio::write_end();
+}
+
+void assemble(Store& s) {
+  assemble_members(s);
+  list_stiffness(s.K.v, skyline::length(s));
 }
 
 }  // namespace pframe

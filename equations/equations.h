@@ -2,6 +2,8 @@
 // Each phase works on the store in place.
 #pragma once
 
+#include <cstdint>
+
 #include "model/store.h"
 
 namespace pframe {
@@ -12,6 +14,11 @@ void profile(Store& s);
 
 // Every member's global stiffness, listed and added into K; then K listed.
 void assemble(Store& s);
+
+// assemble in its two parts: the members, then the listing of K's first
+// `count` entries from `entries` (K itself, or a copy of it).
+void assemble_members(Store& s);
+void list_stiffness(const float* entries, std::int32_t count);
 
 // P from the joint loads and the fixed-end forces of the member loads.
 void load_vector(Store& s);

@@ -17,6 +17,19 @@ namespace pframe::solver {
 void factorise_checked(Store& s);
 void factorise(Store& s);
 
+// factorise in two parts, the first of which may run on a second thread:
+// factorise_ahead takes the columns the fast form finishes, from the first
+// on, and stops at the first it must leave to the checked form; it reports
+// nothing, locates nothing and touches only K(1..A(N)) and its own copy of
+// a column. It returns that column (N + 1 when none), with it and every
+// later column as they were, or 0 when the profile is not one (the checked
+// form must take all of it). factorise_from(s, first) then does what
+// factorise does from column `first` on, and leaves the report's locator
+// where factorise leaves it: factorise_from(s, factorise_ahead(s)) is
+// factorise(s), the same bits and the same fault in the same place.
+int factorise_ahead(Store& s);
+void factorise_from(Store& s, int first);
+
 // Solves U' y = P, then D^-1 U x = y, in P; K is read only. The checked
 // forms are the reference, substitute the fast form of both.
 void forward(Store& s);

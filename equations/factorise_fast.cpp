@@ -254,10 +254,31 @@ bool backward_row(const Profile& p, float* P, int N, int i) {
 
 }  // namespace
 
-void factorise(Store& s) {
-  if (!is_profile(s)) return factorise_checked(s);
+int factorise_ahead(Store& s) {
+  if (!is_profile(s)) return 0;
   const Profile p{s.K.v, s.A.v};
   for (int i = 1; i <= s.N; ++i) {
+    const std::int32_t h = p.height(i);
+    if (h <= 1) continue;
+    const int ti = i - h + 1;
+    if (!pivots_nonzero(p, ti, i)) return i;
+    float* const column = p.K + p.base(i) + ti;
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
+    std::memcpy(column_copy, column, bytes);
+    if (!reduce_column(p, i, ti)) {
+      std::memcpy(column, column_copy, bytes);
+      return i;
+    }
+  }
+  return s.N + 1;
+}
+
+void factorise_from(Store& s, int first) {
+  if (first == 0) return factorise(s);
+  // The locator as the columns before `first` left it.
+  if (first > 1) recio::locate(PHASE_SOLVER, first - 1);
+  const Profile p{s.K.v, s.A.v};
+  for (int i = first; i <= s.N; ++i) {
     // A column of height 0 holds nothing; one of height 1 only its
     // diagonal, which loses nothing (entry - 0.0 is entry, -0.0 included).
     const std::int32_t h = p.height(i);
@@ -279,6 +300,11 @@ void factorise(Store& s) {
       factorise_column_checked(s, i);
     }
   }
+}
+
+void factorise(Store& s) {
+  if (!is_profile(s)) return factorise_checked(s);
+  factorise_from(s, 1);
 }
 
 void substitute(Store& s) {

@@ -6,8 +6,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <random>
@@ -314,6 +316,44 @@ TEST(FastSolver, MatchesTheCheckedFormOnFrames) {
     singular.K(singular.A(singular.N)) = 0.0f;
     expect_same_solution(singular, frame + " with a zero pivot");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The factorisation on a second thread, beside the writing of K's listing
+// and the load phase, leaves every byte as the run on one thread does: the
+// console, the result file and the status of every frame of the tests and
+// the benchmarks, and of every fixture that ends in a fault (in the input,
+// the assembly, the load phase or the solution), with the thread used
+// wherever the platform gives it a second processor.
+TEST(Overlap, TheSecondThreadChangesNoByte) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const char* dir : {"frames", "golden/cantilever/before", "regress", "../examples",
+                          "../bench/models", "../check/tests/fixtures",
+                          "../rules/tests/frames/mechanism"})
+    for (const auto& entry : fs::directory_iterator(pframe_test::test_data(dir))) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".DAT" || ext == ".dat") files.push_back(entry.path());
+    }
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 40u);
+  int faults = 0;
+  for (const fs::path& file : files) {
+    const std::string data = pframe_test::read_file(file.string());
+    pframe::set_overlap(pframe::Overlap::kNever);
+    const pframe_test::Outcome one = pframe_test::run_frame({{"F.DAT", data}}, "F.DAT\r\nF.OUT\r\n");
+    pframe::set_overlap(pframe::Overlap::kAlways);
+    const pframe_test::Outcome two = pframe_test::run_frame({{"F.DAT", data}}, "F.DAT\r\nF.OUT\r\n");
+    pframe::set_overlap(pframe::Overlap::kByTheFrame);
+    EXPECT_EQ(two.status, one.status) << file;
+    EXPECT_EQ(two.console, one.console) << file;
+    EXPECT_EQ(two.files, one.files) << file;
+    faults += one.status != 0;
+  }
+  EXPECT_GE(faults, 20);
 }
 
 }  // namespace
