@@ -32,8 +32,9 @@ constexpr std::size_t kFreeLineMax = 80;
 // Buffered output to one descriptor.
 
 // A buffer is 16 KiB: each page of it is a fault the first time it is
-// written, dearer here than the write calls that a larger buffer saves
-// (FRAME99 writes 290 KB: 30 pages fewer for 14 more calls).
+// written. FRAME99, which writes 290 KB, touches 29 pages fewer than with
+// 64 KiB for 13 more write calls; the two cost about the same time, and
+// the run's peak memory is 128 KiB less.
 constexpr std::size_t kBufferSize = 1 << 14;
 
 // A write that fails is reported at the record where a 64 KiB buffer would
