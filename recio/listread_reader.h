@@ -90,6 +90,10 @@ class ListReader {
   Value next_value();
   Value scan_value();
   bool scan_plain(bool repeat);
+  enum class Lent { kRefused, kNull, kValue };
+  bool lent_ahead() const;
+  template <class Scan>
+  Lent read_lent(Scan scan);
   bool skip_plain();
   void scan_quoted();
   void scan_parenthesised();
