@@ -247,6 +247,9 @@ void ListReader::begin() {
 }
 
 void ListReader::reset() {
+  // A statement a fault left unfinished is not told of: its run is over.
+  lent_ = {};
+  untaken_ = 0;
   length_ = 0;
   separator_ = Separator::kComma;
   repeated_ = Value::kNull;
@@ -523,10 +526,21 @@ bool ListReader::lent_ahead() const {
 // after the separators that went before the value has been taken, and the
 // byte loop reads on from there.
 template <class Scan>
-ListReader::Lent ListReader::read_lent(Scan scan) {
-  const std::string_view run = input_.lend();
+[[gnu::always_inline]] inline ListReader::Lent ListReader::read_lent(Scan scan) {
+  if (lent_.empty()) {
+    settle();
+    lent_ = input_.lend();
+  }
+  const std::string_view run = lent_;
   const std::size_t size = run.size();
-  std::size_t i = 0, taken = 0;  // run[taken..i) read and not yet taken
+  std::size_t i = 0, taken = 0;  // run[taken..i) read and not yet counted
+  // Reads up to run[to] and tells the input of the record end there.
+  const auto record_end = [&](std::size_t to, std::size_t n) {
+    if (untaken_ + to - taken > 0) input_.take(untaken_ + to - taken);
+    untaken_ = 0;
+    input_.take_record_end(n);
+    taken = to + n;
+  };
   while (i < size) {
     const unsigned char kind = kByteClass[static_cast<unsigned char>(run[i])];
     if (kind == kBlankByte) {
@@ -537,10 +551,8 @@ ListReader::Lent ListReader::read_lent(Scan scan) {
     if (kind == kLineByte) {
       const std::size_t n = record_end_at(run, i);
       if (n == 0) break;
-      if (i > taken) input_.take(i - taken);
-      input_.take_record_end(n);
+      record_end(i, n);
       i += n;
-      taken = i;
       at_record_end_ = true;
       continue;
     }
@@ -550,7 +562,8 @@ ListReader::Lent ListReader::read_lent(Scan scan) {
       const bool after_blank = separator_ == Separator::kBlank;
       separator_ = Separator::kComma;
       if (after_blank) continue;
-      input_.take(i - taken);
+      untaken_ += i - taken;
+      lent_.remove_prefix(i);
       from_repeat_ = false;
       return Lent::kNull;
     }
@@ -558,25 +571,36 @@ ListReader::Lent ListReader::read_lent(Scan scan) {
     const std::size_t end = scan(run, i);
     if (end == 0 || end == size) break;
     const unsigned char after = kByteClass[static_cast<unsigned char>(run[end])];
+    std::size_t next = end + 1;
     if (after == kBlankByte || after == kCommaByte) {
       separator_ = after == kBlankByte ? Separator::kBlank : Separator::kComma;
       at_record_end_ = false;
-      input_.take(end + 1 - taken);
+      untaken_ += next - taken;
     } else if (after == kLineByte) {
       const std::size_t n = record_end_at(run, end);
       if (n == 0) break;
-      input_.take(end - taken);
-      input_.take_record_end(n);
+      record_end(end, n);
+      next = end + n;
       separator_ = Separator::kBlank;
       at_record_end_ = true;
     } else {
       break;
     }
+    lent_.remove_prefix(next);
     from_repeat_ = false;
     return Lent::kValue;
   }
-  if (i > taken) input_.take(i - taken);
+  untaken_ += i - taken;
+  settle();
   return Lent::kRefused;
+}
+
+// Tells the input of the bytes read and not yet taken, before it is read
+// by any other way.
+void ListReader::settle() {
+  if (untaken_ > 0) input_.take(untaken_);
+  untaken_ = 0;
+  lent_ = {};
 }
 
 namespace {
@@ -660,6 +684,12 @@ void ListReader::read_integer(std::int32_t& variable) {
     if (lent == Lent::kValue) variable = result;
     if (lent != Lent::kRefused) return;
   }
+  read_integer_slowly(variable);
+}
+
+// Apart, so that the value read whole saves no registers for it.
+void ListReader::read_integer_slowly(std::int32_t& variable) {
+  settle();
   long_value_code_ = kCodeBadInteger;
   integer_ = true;
   const Value value = next_value();
@@ -684,6 +714,11 @@ void ListReader::read_real(float& variable) {
     if (lent == Lent::kValue) variable = result;
     if (lent != Lent::kRefused) return;
   }
+  read_real_slowly(variable);
+}
+
+void ListReader::read_real_slowly(float& variable) {
+  settle();
   long_value_code_ = kCodeBadReal;
   integer_ = false;
   const Value value = next_value();
@@ -704,6 +739,7 @@ void ListReader::read_real(float& variable) {
 }
 
 void ListReader::end() {
+  settle();
   if (!at_record_end_) {
     if (watch_ != nullptr) watch_->skip_starts();
     for (;;) {
