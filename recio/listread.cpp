@@ -247,7 +247,8 @@ void ListReader::begin() {
 }
 
 void ListReader::reset() {
-  // A statement a fault left unfinished is not told of: its run is over.
+  // A statement a fault left unfinished is not told of: its run is over,
+  // and its unit may be gone.
   lent_ = {};
   untaken_ = 0;
   length_ = 0;

@@ -74,6 +74,9 @@ class ListReader {
   explicit ListReader(ListInput& input, ListWatch* watch = nullptr)
       : input_(input), watch_(watch) {}
 
+  // A statement that a fault left unfinished is dropped, not ended: the
+  // next begins where the input stands, which may be before the values that
+  // statement read whole.
   void begin();
   // A null leaves the variable unchanged.
   void read_integer(std::int32_t& variable);
