@@ -247,6 +247,10 @@ void ListReader::begin() {
 }
 
 void ListReader::reset() {
+  // A statement a fault left unfinished is not told of: its run is over,
+  // and its unit may be gone.
+  lent_ = {};
+  untaken_ = 0;
   length_ = 0;
   separator_ = Separator::kComma;
   repeated_ = Value::kNull;
@@ -510,7 +514,183 @@ void ListReader::tell(ListWatch::Item kind, bool integer, double value) {
   watch_->item(kind, repeated_ == Value::kNull, integer, value, after_slash);
 }
 
+// A value the lent bytes hold whole, in the common forms: read in the one
+// pass that finds its end, with no copy. It leaves the reader as scan_value
+// and the conversion would; anything else it leaves to them, untaken.
+bool ListReader::lent_ahead() const {
+  return watch_ == nullptr && !repeat_to_end_ && repeats_owed_ == 0 &&
+         separator_ != Separator::kSlash;
+}
+
+// scan(run, i) reads the value whose text starts at run[i] and gives the
+// index just past it, or 0 for a text it does not take. kRefused: nothing
+// after the separators that went before the value has been taken, and the
+// byte loop reads on from there.
+template <class Scan>
+[[gnu::always_inline]] inline ListReader::Lent ListReader::read_lent(Scan scan) {
+  if (lent_.empty()) {
+    settle();
+    lent_ = input_.lend();
+  }
+  const std::string_view run = lent_;
+  const std::size_t size = run.size();
+  std::size_t i = 0, taken = 0;  // run[taken..i) read and not yet counted
+  // Reads up to run[to] and tells the input of the record end there.
+  const auto record_end = [&](std::size_t to, std::size_t n) {
+    if (untaken_ + to - taken > 0) input_.take(untaken_ + to - taken);
+    untaken_ = 0;
+    input_.take_record_end(n);
+    taken = to + n;
+  };
+  while (i < size) {
+    const unsigned char kind = kByteClass[static_cast<unsigned char>(run[i])];
+    if (kind == kBlankByte) {
+      at_record_end_ = false;
+      ++i;
+      continue;
+    }
+    if (kind == kLineByte) {
+      const std::size_t n = record_end_at(run, i);
+      if (n == 0) break;
+      record_end(i, n);
+      i += n;
+      at_record_end_ = true;
+      continue;
+    }
+    if (kind == kCommaByte) {
+      at_record_end_ = false;
+      ++i;
+      const bool after_blank = separator_ == Separator::kBlank;
+      separator_ = Separator::kComma;
+      if (after_blank) continue;
+      untaken_ += i - taken;
+      lent_.remove_prefix(i);
+      from_repeat_ = false;
+      return Lent::kNull;
+    }
+    if (kind == kOtherByte) break;
+    const std::size_t end = scan(run, i);
+    if (end == 0 || end == size) break;
+    const unsigned char after = kByteClass[static_cast<unsigned char>(run[end])];
+    std::size_t next = end + 1;
+    if (after == kBlankByte || after == kCommaByte) {
+      separator_ = after == kBlankByte ? Separator::kBlank : Separator::kComma;
+      at_record_end_ = false;
+      untaken_ += next - taken;
+    } else if (after == kLineByte) {
+      const std::size_t n = record_end_at(run, end);
+      if (n == 0) break;
+      record_end(end, n);
+      next = end + n;
+      separator_ = Separator::kBlank;
+      at_record_end_ = true;
+    } else {
+      break;
+    }
+    lent_.remove_prefix(next);
+    from_repeat_ = false;
+    return Lent::kValue;
+  }
+  untaken_ += i - taken;
+  settle();
+  return Lent::kRefused;
+}
+
+// Tells the input of the bytes read and not yet taken, before it is read
+// by any other way.
+void ListReader::settle() {
+  if (untaken_ > 0) input_.take(untaken_);
+  untaken_ = 0;
+  lent_ = {};
+}
+
+namespace {
+
+// The INTEGERs of up to nine digits, optionally signed: parse_integer's
+// value, for which no check of the range is needed.
+std::size_t scan_integer(std::string_view run, std::size_t p, std::int32_t& value) {
+  const char* const s = run.data();
+  const std::size_t n = run.size();
+  bool negative = false;
+  if (s[p] == '+' || s[p] == '-') negative = s[p++] == '-';
+  const std::size_t first = p;
+  std::int32_t magnitude = 0;
+  for (; p < n && is_digit(s[p]) && p - first < 9; ++p)
+    magnitude = magnitude * 10 + (s[p] - '0');
+  if (p == first) return 0;
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// The texts parse_real_plain takes, by its very steps, up to the rounding to
+// single that read_real makes; the byte that ends the text is the caller's.
+std::size_t scan_real(std::string_view run, std::size_t p, float& value) {
+  const char* const s = run.data();
+  const std::size_t n = run.size();
+  bool negative = false;
+  if (s[p] == '+' || s[p] == '-') negative = s[p++] == '-';
+  // Past 15 digits the sum may wrap; such a text is refused below.
+  std::uint64_t digits = 0;
+  const std::size_t whole = p;
+  for (; p < n && is_digit(s[p]); ++p)
+    digits = digits * 10 + static_cast<unsigned>(s[p] - '0');
+  std::size_t count = p - whole;
+  int scale = 0;
+  if (p < n && s[p] == '.') {
+    const std::size_t fraction = ++p;
+    for (; p < n && is_digit(s[p]); ++p)
+      digits = digits * 10 + static_cast<unsigned>(s[p] - '0');
+    scale = -static_cast<int>(p - fraction);
+    count += p - fraction;
+  }
+  if (count == 0 || count > 15) return 0;
+  int exponent = 0;
+  if (p < n) {
+    bool exponent_negative = false;
+    const char c = s[p];
+    bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+    if (letter) {
+      ++p;
+      if (p < n && (s[p] == '+' || s[p] == '-')) exponent_negative = s[p++] == '-';
+    } else if (c == '-') {
+      ++p;
+      exponent_negative = true;
+      letter = true;
+    }
+    if (letter) {
+      const std::size_t first = p;
+      for (; p < n && is_digit(s[p]) && p - first < 3; ++p)
+        exponent = exponent * 10 + (s[p] - '0');
+      if (p == first) return 0;
+      if (exponent_negative) exponent = -exponent;
+    }
+  }
+  const int e = scale + exponent;
+  if (e < -22 || e > 22) return 0;
+  const double m = static_cast<double>(digits);
+  const double magnitude = e >= 0 ? m * kExactPowers[e] : m / kExactPowers[-e];
+  if (magnitude > kRealLimit) return 0;
+  value = static_cast<float>(negative ? -magnitude : magnitude);
+  return p;
+}
+
+}  // namespace
+
 void ListReader::read_integer(std::int32_t& variable) {
+  if (lent_ahead()) {
+    std::int32_t result = 0;
+    const Lent lent = read_lent([&](std::string_view run, std::size_t i) {
+      return scan_integer(run, i, result);
+    });
+    if (lent == Lent::kValue) variable = result;
+    if (lent != Lent::kRefused) return;
+  }
+  read_integer_slowly(variable);
+}
+
+// Apart, so that the value read whole saves no registers for it.
+void ListReader::read_integer_slowly(std::int32_t& variable) {
+  settle();
   long_value_code_ = kCodeBadInteger;
   integer_ = true;
   const Value value = next_value();
@@ -527,6 +707,19 @@ void ListReader::read_integer(std::int32_t& variable) {
 }
 
 void ListReader::read_real(float& variable) {
+  if (lent_ahead()) {
+    float result = 0.0f;
+    const Lent lent = read_lent([&](std::string_view run, std::size_t i) {
+      return scan_real(run, i, result);
+    });
+    if (lent == Lent::kValue) variable = result;
+    if (lent != Lent::kRefused) return;
+  }
+  read_real_slowly(variable);
+}
+
+void ListReader::read_real_slowly(float& variable) {
+  settle();
   long_value_code_ = kCodeBadReal;
   integer_ = false;
   const Value value = next_value();
@@ -547,6 +740,7 @@ void ListReader::read_real(float& variable) {
 }
 
 void ListReader::end() {
+  settle();
   if (!at_record_end_) {
     if (watch_ != nullptr) watch_->skip_starts();
     for (;;) {

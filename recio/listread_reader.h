@@ -27,7 +27,8 @@ class ListInput {
   // The bytes that follow in the input's buffer, raw: the reader may take()
   // any prefix of them that holds no LF, CR or 1A byte, as if it had read
   // them one by one with next_char. An input that lends none (the default)
-  // is read a character at a time.
+  // is read a character at a time. The bytes lent stay as they are, and
+  // where they are, while a statement lasts.
   virtual std::string_view lend() { return {}; }
   virtual void take(std::size_t) {}
   // Takes the record end of n bytes (LF, or CR LF) that the next byte lent
@@ -73,6 +74,9 @@ class ListReader {
   explicit ListReader(ListInput& input, ListWatch* watch = nullptr)
       : input_(input), watch_(watch) {}
 
+  // A statement that a fault left unfinished is dropped, not ended: the
+  // next begins where the input stands, which may be before the values that
+  // statement read whole.
   void begin();
   // A null leaves the variable unchanged.
   void read_integer(std::int32_t& variable);
@@ -90,6 +94,13 @@ class ListReader {
   Value next_value();
   Value scan_value();
   bool scan_plain(bool repeat);
+  enum class Lent { kRefused, kNull, kValue };
+  bool lent_ahead() const;
+  template <class Scan>
+  Lent read_lent(Scan scan);
+  void settle();
+  [[gnu::noinline]] void read_integer_slowly(std::int32_t& variable);
+  [[gnu::noinline]] void read_real_slowly(float& variable);
   bool skip_plain();
   void scan_quoted();
   void scan_parenthesised();
@@ -109,6 +120,12 @@ class ListReader {
   std::int32_t repeats_owed_ = 0;
   bool repeat_to_end_ = false;  // a count of 0 or less: every remaining item
   bool at_record_end_ = false;
+  // Within a statement, the lent bytes not yet read, and how many read
+  // before them the input has still to be told of: a value read whole takes
+  // its bytes only at a record end, at the end of the statement, or before
+  // the byte loop reads.
+  std::string_view lent_;
+  std::size_t untaken_ = 0;
 };
 
 // The INTEGER rules: optional sign, then decimal digits or r#digits (r from

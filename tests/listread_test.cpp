@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "random_reals.h"
 #include "recio/listread_reader.h"
 #include "recio/recio.h"
 
@@ -46,6 +48,7 @@ class StringInput final : public recio::listread::ListInput {
       : data_(data), lend_size_(lend_size) {}
 
   std::string_view lend() override {
+    ++lends_;
     if (ended_) return {};
     return data_.substr(p_, lend_size_);
   }
@@ -59,7 +62,12 @@ class StringInput final : public recio::listread::ListInput {
   }
   std::size_t position() const { return p_; }
 
+  // The characters read one by one, not lent.
+  long chars_read() const { return chars_read_; }
+  long lends() const { return lends_; }
+
   int next_char() override {
+    ++chars_read_;
     if (ended_ || p_ == data_.size() || data_[p_] == '\x1a') {
       ended_ = true;
       if (on_record_) {
@@ -91,6 +99,8 @@ class StringInput final : public recio::listread::ListInput {
   bool on_record_ = false;
   bool ended_ = false;
   int reads_after_end_ = 0;
+  long chars_read_ = 0;
+  long lends_ = 0;
 };
 
 // The error classes of the reader's codes.
@@ -151,8 +161,8 @@ std::string shown(char type, bool is_null, double value) {
 // Runs the statements of `items` over `data`; returns the items as shown
 // and the fault, if any.
 std::vector<std::string> run_items(const std::string& data, const char* items,
-                                   ReadFault& fault) {
-  StringInput input(data);
+                                   ReadFault& fault, std::size_t lend_size = 0) {
+  StringInput input(data, lend_size);
   ListReader reader(input);
   std::vector<std::string> got;
   fault = ReadFault{0, 0};
@@ -190,11 +200,14 @@ TEST_P(Reader, ValuesAndFault) {
     ASSERT_NE(*t, '\0') << "more values than items";
     expected.push_back(shown(*t++, e.is_null, e.value));
   }
-  ReadFault fault{};
-  const std::vector<std::string> got = run_items(c.data, c.items, fault);
-  EXPECT_EQ(got, expected);
-  EXPECT_EQ(fault.code, c.code);
-  EXPECT_EQ(fault.error_class, class_of(c.code));
+  // Byte by byte, and over bytes lent a few or all at a time.
+  for (const std::size_t lend_size : {0u, 1u, 3u, 1u << 16}) {
+    ReadFault fault{};
+    const std::vector<std::string> got = run_items(c.data, c.items, fault, lend_size);
+    EXPECT_EQ(got, expected) << "lend " << lend_size;
+    EXPECT_EQ(fault.code, c.code) << "lend " << lend_size;
+    EXPECT_EQ(fault.error_class, class_of(c.code)) << "lend " << lend_size;
+  }
 }
 
 // A test name from the case's description.
@@ -591,6 +604,165 @@ TEST(ParseRealPlain, SameAsParseReal) {
     ASSERT_EQ(a, b) << t;
   }
   EXPECT_GT(plain, 100000);
+}
+
+// The value read whole from the lent bytes, against the byte loop (which
+// holds the reader's rules; the lend size 0 reads by it alone): the same
+// bits, null, place and fault, for the texts at the edges of the plain forms
+// in every context of separators, and whether the one-pass read takes the
+// text (one lend for the value) or leaves it to the byte loop.
+struct LentCase {
+  const char* text;
+  char type;   // I or R
+  bool whole;  // read in one pass
+};
+
+const LentCase kLentCases[] = {
+    // Signs of zero and the shortest texts.
+    {"0", 'R', true}, {"-0", 'R', true}, {"+0", 'R', true}, {"-0.0e-5", 'R', true},
+    {"-.0", 'R', true}, {".5", 'R', true}, {"12.", 'R', true}, {".", 'R', false},
+    {"-", 'R', false}, {"+", 'R', false}, {"-.", 'R', false},
+    // The longest mantissas: 15 digits, leading zeros counted, and one more.
+    {"123456789012345", 'R', true}, {"1234567890123456", 'R', false},
+    {"0.00000000000001", 'R', true}, {"0.000000000000001", 'R', false},
+    {"-99999999999999.9", 'R', true}, {"9007199254740993", 'R', false},
+    // Powers of ten at the ends of the exact ones, and past them.
+    {"999999999999999e22", 'R', true}, {"1e22", 'R', true}, {"1e23", 'R', false},
+    {"1e-22", 'R', true}, {"1e-23", 'R', false}, {"0.1e-21", 'R', true},
+    {"0.1e-22", 'R', false}, {"1234.5e23", 'R', true}, {"1234.5e24", 'R', false},
+    // The ends of the single range, subnormals and underflow: the byte loop's.
+    {"3.4028235e38", 'R', false}, {"3.40282357e38", 'R', false},
+    {"3.4028236e38", 'R', false}, {"1.17549435e-38", 'R', false},
+    {"1.4e-45", 'R', false}, {"7e-46", 'R', false}, {"1e-60", 'R', false},
+    {"-1e39", 'R', false},
+    // Ties between singles: 2^24 + 1 and 2^25 + 3 go to the even neighbour;
+    // 0.1 and 1/3 round once in double, once to single.
+    {"16777217", 'R', true}, {"33554435", 'R', true}, {"-16777219", 'R', true},
+    {"0.1", 'R', true}, {".333333333333333", 'R', true}, {"0.333333333333333", 'R', false},
+    {"1.00000005960464", 'R', true}, {"1.000000059604645", 'R', false},
+    // Exponents in every form.
+    {"1.5-3", 'R', true}, {"1.5+3", 'R', false}, {"1D2", 'R', true},
+    {"1d+2", 'R', true}, {"1E-02", 'R', true}, {"2.5e-3", 'R', true},
+    {"1e001", 'R', true}, {"1e0001", 'R', false}, {"1e", 'R', false},
+    {"1e+", 'R', false}, {"-1-", 'R', false}, {"-.5E1", 'R', true},
+    // Not numbers of the plain forms.
+    {"1x", 'R', false}, {"1.2.3", 'R', false}, {"0x10", 'R', false},
+    {"(1.5)", 'R', false}, {"'1'", 'R', false}, {"3*1.5", 'R', false},
+    {"2*", 'R', false}, {"1(", 'R', false}, {"1)", 'R', false}, {"1'", 'R', false},
+    // INTEGERs: nine digits whole, more by the byte loop.
+    {"0", 'I', true}, {"-0", 'I', true}, {"+7", 'I', true}, {"007", 'I', true},
+    {"123456789", 'I', true}, {"-999999999", 'I', true}, {"1234567890", 'I', false},
+    {"2147483647", 'I', false}, {"-2147483647", 'I', false},
+    {"2147483648", 'I', false}, {"+", 'I', false}, {"-", 'I', false},
+    {"16#FF", 'I', false}, {"1.0", 'I', false}, {"1e2", 'I', false},
+    {"3*4", 'I', false},
+};
+
+// Where a value can stand: T is its text.
+const char* const kLentContexts[] = {
+    "T\n", "T\r\n", "T", "T,", "T ,", " T\t", ",T\n", ",,T\n", "\n\n T\n",
+    "T\r5\n", "T\r", "T/", "T/\n", "T*2\n", " , T 9\n", "T,,\n", "T\x1a",
+    "T T T\r\nT\n", "T,T, T ,T\n", "1,T\n", "T 1\n", "2*T\n", "T 2*\n"};
+
+TEST(ReaderLent, EdgeTextsAsTheByteLoopReadsThem) {
+  for (const LentCase& c : kLentCases) {
+    {
+      // The place of the text decides, not the lend: one value, one record.
+      const std::string data = std::string(c.text) + "\n";
+      StringInput input(data, 1u << 16);
+      ListReader reader(input);
+      std::int32_t i = 0;
+      float r = 0;
+      try {
+        reader.begin();
+        if (c.type == 'I') reader.read_integer(i);
+        else reader.read_real(r);
+        reader.end();
+      } catch (const ReadFault&) {
+      }
+      EXPECT_EQ(input.lends() == 1, c.whole) << c.text;
+    }
+    for (const char* context : kLentContexts) {
+      std::string data;
+      for (const char* k = context; *k != '\0'; ++k)
+        data += *k == 'T' ? std::string(c.text) : std::string(1, *k);
+      for (const std::string& types :
+           {std::string(1, c.type), std::string(2, c.type), std::string("IR"),
+            std::string("RI"), std::string(5, c.type)}) {
+        const std::string careful = trace(data, types, 0);
+        for (const std::size_t lend_size : {1u, 2u, 3u, 7u, 1u << 16})
+          ASSERT_EQ(trace(data, types, lend_size), careful)
+              << "lend " << lend_size << ", items " << types << ", data: " << data;
+      }
+    }
+  }
+}
+
+// Random files of values of the plain forms and beside them, between random
+// separators, and of floats written by the C++ library at every precision
+// (the texts the companions write and people type): the same bits, place
+// and fault over every lend as byte by byte.
+TEST(ReaderLent, RandomTextsAsTheByteLoopReadsThem) {
+  std::mt19937 random(2027);
+  const auto pick = [&](const char* from) { return from[random() % std::strlen(from)]; };
+  const char* const separators[] = {" ", ",", "\n", "\r\n", "  ", " , ", "\t", ",\n",
+                                    ",,", "/", "\r", " 2*", "3*"};
+  long values = 0;
+  for (int file = 0; file < 6000; ++file) {
+    std::string data;
+    const int count = 1 + static_cast<int>(random() % 24);
+    for (int v = 0; v < count; ++v) {
+      std::string t;
+      if (random() % 4 == 0) {
+        // Near the midpoint between a float and the next, where the one
+        // rounding to double and the second to single decide.
+        const float x = pframe_test::random_real(random, static_cast<int>(random() % 2));
+        const double middle =
+            (static_cast<double>(x) + std::nextafter(x, HUGE_VALF)) / 2;
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, middle,
+                                          std::chars_format::general,
+                                          13 + static_cast<int>(random() % 5));
+        t.assign(buffer, result.ptr);
+      } else if (random() % 3 == 0) {
+        const float x = pframe_test::random_real(random, static_cast<int>(random() % 3));
+        char buffer[64];
+        const int precision = static_cast<int>(random() % 12);
+        const auto result =
+            precision == 0 ? std::to_chars(buffer, buffer + sizeof buffer, x)
+            : precision < 10
+                ? std::to_chars(buffer, buffer + sizeof buffer, x,
+                                std::chars_format::general, precision)
+                : std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(x),
+                                std::chars_format::fixed, 3 * (precision - 9));
+        t.assign(buffer, result.ptr);
+      } else {
+        if (random() % 3 == 0) t += pick("+-");
+        const int digits = static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+          if (d == point) t += '.';
+          t += random() % 4 == 0 ? '0' : pick("0123456789");
+        }
+        if (random() % 2 == 0) {
+          t += pick("EeDd-+x");
+          if (random() % 2 == 0) t += pick("+-");
+          const int exponent_digits = static_cast<int>(random() % 4);
+          for (int d = 0; d < exponent_digits; ++d) t += pick("0123456789");
+        }
+      }
+      data += t;
+      data += random() % 4 == 0 ? separators[random() % std::size(separators)] : " ";
+    }
+    ++values;
+    for (const char* types : {"RRRR", "IRRR", "IIII", "RRRRRRRRRRRR"}) {
+      const std::string careful = trace(data, types, 0);
+      for (const std::size_t lend_size : {3u, 1u << 16})
+        ASSERT_EQ(trace(data, types, lend_size), careful)
+            << "lend " << lend_size << ", items " << types << ", data: " << data;
+    }
+  }
+  EXPECT_EQ(values, 6000);
 }
 
 // Whole runs: a bad value in the data file ends the run with the report
