@@ -158,8 +158,8 @@ fi
 
 echo
 echo "== Aims"
-verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.6) ? 0 : 1}')" \
-  "the largest model's whole process at most 1.6 times its floor's (ratio $ratio)"
+verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.3) ? 0 : 1}')" \
+  "the largest model's whole process at most 1.3 times its floor's (ratio $ratio; was 2.13)"
 for pair in "pframe-check:$check_ms" "pframe-plot:$plot_ms"; do
   name=${pair%%:*} ms=${pair#*:}
   [ "$ms" = none ] && continue

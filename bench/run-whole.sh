@@ -118,6 +118,27 @@ done
 worst_ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "ratio") {r = $(i + 1) + 0; if (r > w) w = r}} END {printf "%.2f", w}' "$work/sizes")
 
 echo
+echo "== The same, each timed run after an untimed one of the same program"
+# A run after another program pays for the colder pages that one left
+# (bench/whole_run.cpp); here every program runs as it does again and again.
+for size in "cantilever:$cantilever:$cantilever_typed:$floor_cant" \
+            "FRAME40:$model:$typed:$floor" \
+            "FRAME99:$here/models/FRAME99.DAT:$here/models/FRAME99.stdin:$floor99"; do
+  IFS=: read -r name data input size_floor <<< "$size"
+  "$timer" --paired "$runs" "$work/$name" "$input" "$work/$name/console" $before "$pframe" \
+    "$size_floor" > "$work/$name.paired"
+  awk -v name="$name" -v floor="$(basename "$size_floor")" '
+    $1 == "pframe" {pm = $2; pf = $4} $1 == floor {fm = $2; ff = $4}
+    $1 == "pframe-before" {bm = $2; bf = $4}
+    END {
+      line = sprintf("%-10s pframe %5.0f us (fastest %5.0f), floor %5.0f us (%5.0f): median ratio %.2f, fastest %.2f",
+                     name, pm, pf, fm, ff, pm / fm, pf / ff)
+      if (bm != "") line = line sprintf("; before %.2f, fastest %.2f", bm / fm, bf / ff)
+      print line
+    }' "$work/$name.paired"
+done
+
+echo
 echo "== Page faults and peak resident memory (the fewest faults of 5 runs)"
 if [ -x /usr/bin/time ]; then
   cp "$cantilever" "$work/"
@@ -154,6 +175,11 @@ if command -v strace > /dev/null; then
     echo "$(basename "$program"): $w write calls, $r reads of standard input"
   done
   writes=$w
+  # The buffers hold 16 KiB: a write for each 16 KiB of each file and of the
+  # console, and one at the prompt.
+  console_bytes=$(wc -c < "$work/pframe.console")
+  result_bytes=$(wc -c < "$work/pframe.out")
+  most_writes=$(( (console_bytes + 16383) / 16384 + (result_bytes + 16383) / 16384 + 1 ))
   echo "pframe's reads of standard input and writes:"
   cat "$work/calls.txt"
 else
@@ -218,8 +244,8 @@ verdict "$(awk -v p="$peak" 'BEGIN {print (p <= 1044) ? 0 : 1}')" \
   "peak resident memory no more than before the fast forms (${peak} KiB; was 1044 KiB, 1300 after them)"
 verdict "$alloc_status" "the same allocations for both models, none from the input phase on (was 0)"
 if [ -n "$writes" ]; then
-  verdict "$([ "$writes" -le 4 ] && echo 0 || echo 1)" \
-    "write calls per run no more than before ($writes; was 4)"
+  verdict "$([ "$writes" -le "$most_writes" ] && echo 0 || echo 1)" \
+    "write calls per run at most one a 16 KiB buffer and one at the prompt ($writes, at most $most_writes; was 4 with buffers of 64 KiB)"
 fi
 if [ -n "$solution" ]; then
   verdict "$(awk -v t="$solution" 'BEGIN {print (t <= 300) ? 0 : 1}')" \

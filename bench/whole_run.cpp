@@ -1,6 +1,6 @@
 // Times whole runs of programs side by side.
 //
-// Usage: pframe-whole-run RUNS DIR TYPED CONSOLE PROGRAM...
+// Usage: pframe-whole-run [--paired] RUNS DIR TYPED CONSOLE PROGRAM...
 //
 // Each program is started RUNS times, the programs taking turns (so that a
 // slow spell of the machine falls on all of them alike), in the directory
@@ -8,6 +8,13 @@
 // file CONSOLE (emptied each time). The wall time of one run is from just
 // before the program is spawned to just after it has been waited for. The
 // first runs of each program warm the caches and are not counted.
+//
+// A run that follows a run of another program pays for what that one left:
+// after a program of a smaller footprint, the pages the kernel hands out are
+// colder (FRAME99 after its floor: some 80 us more than after itself). With
+// --paired each timed run follows an untimed run of the same program, so
+// that every program is timed as it runs again and again, the turns still
+// alternating between programs.
 //
 // Prints for each program the median, fastest and 90th-percentile wall time
 // and the largest peak resident memory of its runs, then the ratio of the
@@ -87,9 +94,14 @@ const char* base_name(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool paired = argc > 1 && strcmp(argv[1], "--paired") == 0;
+  if (paired) {
+    --argc;
+    ++argv;
+  }
   if (argc < 6 || argc - 5 > kMaxPrograms) {
-    fprintf(stderr, "usage: %s RUNS DIR TYPED CONSOLE PROGRAM... (at most %d)\n", argv[0],
-            kMaxPrograms);
+    fprintf(stderr, "usage: %s [--paired] RUNS DIR TYPED CONSOLE PROGRAM... (at most %d)\n",
+            argv[0], kMaxPrograms);
     return 2;
   }
   int runs = atoi(argv[1]);
@@ -109,7 +121,9 @@ int main(int argc, char** argv) {
     for (int p = 0; p < programs; ++p) {
       double micros = 0;
       long peak = 0;
-      if (!run_once(timings[p].program, dir, typed, console, micros, peak)) {
+      bool ran = !paired || run_once(timings[p].program, dir, typed, console, micros, peak);
+      ran = ran && run_once(timings[p].program, dir, typed, console, micros, peak);
+      if (!ran) {
         fprintf(stderr, "%s: the run failed\n", timings[p].program);
         for (int q = 0; q < programs; ++q) free(timings[q].micros);
         return 1;
@@ -120,8 +134,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  printf("%-24s %10s %10s %10s %12s   (%d runs each)\n", "wall time", "median", "fastest",
-         "p90", "peak RSS", runs);
+  printf("%-24s %10s %10s %10s %12s   (%d runs each%s)\n", "wall time", "median", "fastest",
+         "p90", "peak RSS", runs, paired ? ", each after one of its own" : "");
   for (int p = 0; p < programs; ++p) {
     qsort(timings[p].micros, static_cast<size_t>(runs), sizeof(double), compare);
     printf("%-24s %7.0f us %7.0f us %7.0f us %8ld KiB\n", base_name(timings[p].program),
