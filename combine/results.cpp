@@ -171,14 +171,35 @@ Results compute(const Study& study, int threads, bool data_texts) {
   // twice) has its stability, which its name does not enter: found once.
   const std::vector<std::size_t> first = first_of_same_terms(out.combinations);
   // A patterned combination's factor sums every unit and may take a few
-  // rounds: the costliest are started first, so that no thread is left with
-  // one of them at the end while the others wait.
+  // rounds: the costliest are started first, and the envelopes' members
+  // (which need no factor) fill in beside them, so that no thread is left
+  // with one of them at the end while the others wait.
   std::vector<std::size_t> order(out.combinations.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return stability_cost(out.combinations[a]) > stability_cost(out.combinations[b]);
   });
-  parallel_for(order.size(), [&](std::size_t at) {
+  std::vector<int> every;
+  for (std::size_t k = 0; k < out.combinations.size(); ++k)
+    every.push_back(static_cast<int>(k));
+  std::vector<EnvelopeWork> envelopes;
+  if (study.plan.envelopes.empty()) {
+    envelopes.emplace_back(kEveryCombination, every, out.combinations, study);
+  } else {
+    for (const EnvelopeLine& e : study.plan.envelopes)
+      if (!e.combinations.empty())
+        envelopes.emplace_back(e.name, e.combinations, out.combinations, study);
+  }
+  // Every task: each combination, then each member of each envelope.
+  std::vector<std::pair<std::size_t, std::size_t>> members;
+  for (std::size_t e = 0; e < envelopes.size(); ++e)
+    for (std::size_t m = 0; m < envelopes[e].members(); ++m) members.emplace_back(e, m);
+  parallel_for(order.size() + members.size(), [&](std::size_t at) {
+    if (at >= order.size()) {
+      const auto [e, m] = members[at - order.size()];
+      envelopes[e].member(m);
+      return;
+    }
     const std::size_t k = order[at];
     out.tables[k] = tables_of(out.combinations[k], study);
     out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
@@ -187,18 +208,7 @@ Results compute(const Study& study, int threads, bool data_texts) {
   }, threads);
   for (std::size_t k = 0; k < first.size(); ++k)
     if (first[k] != k) out.stability[k] = out.stability[first[k]];
-  if (study.plan.envelopes.empty()) {
-    std::vector<int> every;
-    for (std::size_t k = 0; k < out.combinations.size(); ++k)
-      every.push_back(static_cast<int>(k));
-    out.envelopes.push_back(
-        envelope_of(kEveryCombination, every, out.combinations, study, threads));
-  } else {
-    for (const EnvelopeLine& e : study.plan.envelopes)
-      if (!e.combinations.empty())
-        out.envelopes.push_back(
-            envelope_of(e.name, e.combinations, out.combinations, study, threads));
-  }
+  for (EnvelopeWork& e : envelopes) out.envelopes.push_back(e.finish());
   // Groups 2 to 5 are the frame's, the same in every data file: laid out
   // once, for the first combination that has a file.
   std::string groups;
