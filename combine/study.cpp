@@ -256,11 +256,13 @@ Loading Loader::load() {
   std::vector<std::string> paths;
   for (const CaseLine& line : plan.cases)
     paths.push_back(case_path(study.plan_path, line.file));
-  // Each check leaves its critical load factor, the most of its work, to
-  // the threads below: ten checks in eight processes would otherwise wait
-  // on the two that do two, each with its factor.
+  // Where units are to be run, each check leaves its critical load factor
+  // (the most of its work on a large frame) to be found beside their runs,
+  // so that no check waits on the longest one's factor. Without units the
+  // factors stay with their checks: a second round of processes for them
+  // alone would cost more than it spreads.
   audit::CheckOptions leave;
-  leave.leave_buckling = true;
+  for (const CaseLine& line : plan.cases) leave.leave_buckling = leave.leave_buckling || line.pattern;
   const auto check = [&](std::size_t k) {
     return encode_check(audit::check_file(paths[k], leave));
   };
