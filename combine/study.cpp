@@ -90,8 +90,10 @@ class Loader {
   bool placed_ = false;
   Loading finish() {
     if (!placed_) {
-      std::vector<std::string> found =
-          run_jobs(left_.size(), [&](std::size_t k) { return buckling_job(k); }, workers_);
+      // No units' runs to go beside: threads here, not a round of worker
+      // processes forked from this one, which holds every case by now.
+      std::vector<std::string> found(left_.size());
+      parallel_for(left_.size(), [&](std::size_t k) { found[k] = buckling_job(k); }, workers_);
       place_buckling(std::move(found));
     }
     return std::move(out_);
@@ -150,6 +152,7 @@ bool Loader::solve_units(const ExactSolver& solver) {
   };
   // The cases' factors left by their checks go first, each a few units'
   // worth, the costliest first; the units fill in around them.
+  if (jobs.empty()) return true;
   const std::size_t first = left_.size();
   std::vector<std::string> results = run_jobs(
       first + jobs.size(),
