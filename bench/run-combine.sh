@@ -45,6 +45,9 @@ if [ $status -gt 1 ] || [ ! -e "${files[0]}" ]; then
   exit 1
 fi
 
+# An empty answer at both of pframe's prompts.
+printf '\n\n' > "$dir/data/answers"
+
 # One run of each, its wall time in microseconds on standard output.
 now() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
 time_program() {
@@ -57,10 +60,12 @@ time_program() {
 time_loop() {
   local t0 t1
   t0=$(now)
+  # The answers from a file, not a pipe: one process a run, as lean as the
+  # loop can be.
   taskset -c "$cores" bash -c '
     cd "$1" || exit 1
     shift
-    for name in "$@"; do printf "\n\n" | "$0" "$name.DAT" "$name.OUT" > /dev/null 2>&1; done
+    for name in "$@"; do "$0" "$name.DAT" "$name.OUT" < answers > /dev/null 2>&1; done
   ' "$pframe" "$dir/data" $(for f in "${files[@]}"; do basename "$f" .DAT; done)
   t1=$(now)
   echo $((t1 - t0))
