@@ -365,20 +365,39 @@ Extreme extreme_along(const Combination& combination, const Study& study,
   return out;
 }
 
-Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
-                     const std::vector<Combination>& combinations,
-                     const Study& study, int threads) {
-  Envelope env;
-  env.name = name;
-  env.combinations = choose;
-  const Responses responses(study);
+struct EnvelopeWork::State {
+  State(const std::string& name, const std::vector<int>& choose,
+        const std::vector<Combination>& combinations, const Study& study)
+      : choose(choose), combinations(combinations), study(study), responses(study) {
+    env.name = name;
+    env.combinations = choose;
+    for (int c : choose)
+      flats.push_back(responses.flatten(combinations[static_cast<std::size_t>(c)]));
+    env.members.resize(study.frame.members.size());
+  }
+  const std::vector<int>& choose;
+  const std::vector<Combination>& combinations;
+  const Study& study;
+  const Responses responses;
   std::vector<Flat> flats;
-  for (int c : choose)
-    flats.push_back(responses.flatten(combinations[static_cast<std::size_t>(c)]));
+  Envelope env;
+};
 
-  env.members.resize(study.frame.members.size());
-  // Members are independent of each other: side by side.
-  parallel_for(env.members.size(), [&](std::size_t m) {
+EnvelopeWork::EnvelopeWork(const std::string& name, const std::vector<int>& choose,
+                           const std::vector<Combination>& combinations, const Study& study)
+    : state_(std::make_unique<State>(name, choose, combinations, study)) {}
+EnvelopeWork::~EnvelopeWork() = default;
+EnvelopeWork::EnvelopeWork(EnvelopeWork&&) noexcept = default;
+
+std::size_t EnvelopeWork::members() const { return state_->env.members.size(); }
+
+// Members are independent of each other: each on any thread.
+void EnvelopeWork::member(std::size_t m) {
+  const Study& study = state_->study;
+  const Responses& responses = state_->responses;
+  const std::vector<Flat>& flats = state_->flats;
+  Envelope& env = state_->env;
+  {
     std::vector<double> v;
     MemberWork work(study, responses, static_cast<int>(m + 1));
     MemberEnvelope me;
@@ -469,8 +488,14 @@ Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
       }
     }
     env.members[m] = std::move(me);
-  }, threads);
+  }
+}
 
+Envelope EnvelopeWork::finish() {
+  const Study& study = state_->study;
+  const std::vector<int>& choose = state_->choose;
+  const std::vector<Combination>& combinations = state_->combinations;
+  Envelope& env = state_->env;
   // Reactions at the held directions, displacements everywhere.
   const std::vector<audit::Reaction>& held = study.cases.front().whole.reactions;
   const auto pick_over = [&](auto get, JointEnvelope& out) {
@@ -501,7 +526,15 @@ Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
       pick_over([&](const Response& r) { return r.displacement[j][d]; }, je);
       env.displacements.push_back(std::move(je));
     }
-  return env;
+  return std::move(env);
+}
+
+Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
+                     const std::vector<Combination>& combinations,
+                     const Study& study, int threads) {
+  EnvelopeWork work(name, choose, combinations, study);
+  parallel_for(work.members(), [&](std::size_t m) { work.member(m); }, threads);
+  return work.finish();
 }
 
 std::vector<CurveSample> envelope_curve(const Envelope& envelope,

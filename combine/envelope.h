@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,24 @@ struct Envelope {
 Envelope envelope_of(const std::string& name, const std::vector<int>& choose,
                      const std::vector<Combination>& combinations,
                      const Study& study, int threads = 1);
+
+// The same in parts, for a caller that works out the members among other
+// work on its threads: member(m) for every member, each on any thread, then
+// finish() once. The arguments must outlive it.
+class EnvelopeWork {
+ public:
+  EnvelopeWork(const std::string& name, const std::vector<int>& choose,
+               const std::vector<Combination>& combinations, const Study& study);
+  ~EnvelopeWork();
+  EnvelopeWork(EnvelopeWork&&) noexcept;
+  std::size_t members() const;
+  void member(std::size_t m);
+  Envelope finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The largest (or smallest) value of one combination's `quantity` along a
 // member, found exactly, and where: for tests and for the envelope.

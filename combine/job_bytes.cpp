@@ -39,19 +39,35 @@ bool get_frame(Unwire& u, audit::Frame& f) {
          get_all(u, f.joint_loads) && get_all(u, f.member_loads);
 }
 
+void put_finding(Wire& w, const Finding& f) {
+  w.put_text(f.rule->name);
+  w.put(f.code);
+  w.put(f.where);
+  w.put_text(f.message);
+}
+
+bool get_finding(Unwire& u, Finding& f) {
+  const std::string name = u.get_text();
+  const audit::Rule* rule = nullptr;
+  for (const audit::Rule& r : audit::rules())
+    if (r.name == name) rule = &r;
+  if (rule == nullptr) return false;
+  f.rule = rule;
+  f.code = u.get<int>();
+  f.where = u.get<Location>();
+  f.message = u.get_text();
+  return u.ok();
+}
+
 }  // namespace
 
-// A case's check: what the loading needs of audit::check_file.
+// A case's check: what the loading needs of audit::check_file, the
+// near-buckling rule it left included.
 std::string encode_check(const audit::FileCheck& c) {
   Wire w;
   w.put(c.opened);
   w.put(c.findings.size());
-  for (const Finding& f : c.findings) {
-    w.put_text(f.rule->name);
-    w.put(f.code);
-    w.put(f.where);
-    w.put_text(f.message);
-  }
+  for (const Finding& f : c.findings) put_finding(w, f);
   const audit::Analysis& a = c.analysis;
   w.put(a.status);
   w.put(a.complete);
@@ -61,6 +77,9 @@ std::string encode_check(const audit::FileCheck& c) {
   put_frame(w, a.frame);
   put_all(w, a.displacement);
   put_all(w, a.printed);
+  w.put(c.buckling.pending);
+  put_all(w, c.buckling.reference_printed);
+  put_all(w, c.buckling.member_ends);
   return w.bytes;
 }
 
@@ -70,16 +89,8 @@ bool decode_check(const std::string& bytes, audit::FileCheck& c) {
   const std::size_t findings = u.get<std::size_t>();
   if (!u.ok() || findings > bytes.size()) return false;
   for (std::size_t k = 0; k < findings; ++k) {
-    const std::string name = u.get_text();
-    const audit::Rule* rule = nullptr;
-    for (const audit::Rule& r : audit::rules())
-      if (r.name == name) rule = &r;
-    if (rule == nullptr) return false;
     Finding f;
-    f.rule = rule;
-    f.code = u.get<int>();
-    f.where = u.get<Location>();
-    f.message = u.get_text();
+    if (!get_finding(u, f)) return false;
     c.findings.push_back(std::move(f));
   }
   audit::Analysis& a = c.analysis;
@@ -88,8 +99,28 @@ bool decode_check(const std::string& bytes, audit::FileCheck& c) {
   a.changed = u.get<bool>();
   a.code = u.get<int>();
   a.message = u.get_text();
-  return get_frame(u, a.frame) && get_all(u, a.displacement) &&
-         get_all(u, a.printed) && u.whole();
+  if (!(get_frame(u, a.frame) && get_all(u, a.displacement) && get_all(u, a.printed)))
+    return false;
+  c.buckling.pending = u.get<bool>();
+  return get_all(u, c.buckling.reference_printed) &&
+         get_all(u, c.buckling.member_ends) && u.whole();
+}
+
+std::string encode_buckling(const std::optional<Finding>& finding) {
+  Wire w;
+  w.put(finding.has_value());
+  if (finding) put_finding(w, *finding);
+  return w.bytes;
+}
+
+bool decode_buckling(const std::string& bytes, std::optional<Finding>& finding) {
+  Unwire u(bytes);
+  finding.reset();
+  if (!u.get<bool>()) return u.whole();
+  Finding f;
+  if (!get_finding(u, f) || !u.whole()) return false;
+  finding = std::move(f);
+  return true;
 }
 
 // A unit's run: its status, the report's code and text, its tables.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -66,6 +68,18 @@ std::vector<std::string> run_jobs(
   std::vector<bool> done(count, false);
   const std::size_t w =
       std::min(count, static_cast<std::size_t>(std::max(workers, 1)));
+  // The next job to take, shared by the workers: each takes one when it is
+  // free, so that one long job (a case with many more records than the
+  // others) keeps one worker while the others share the rest. Where no
+  // shared page can be had, each takes every w-th job.
+  std::atomic<std::size_t>* next = nullptr;
+  void* shared = MAP_FAILED;
+  static_assert(std::atomic<std::size_t>::is_always_lock_free);
+  if (w > 1) {
+    shared = ::mmap(nullptr, sizeof(std::atomic<std::size_t>), PROT_READ | PROT_WRITE,
+                    MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared != MAP_FAILED) next = new (shared) std::atomic<std::size_t>(0);
+  }
   if (w > 1) {
     std::vector<Worker> children;
     for (std::size_t k = 0; k < w; ++k) {
@@ -78,16 +92,20 @@ std::vector<std::string> run_jobs(
         break;
       }
       if (pid == 0) {
-        // The child: jobs k, k + w, ... (costs alike side by side), each as
-        // its index, its length and its bytes; then out, without the exit
-        // handlers and buffers that belong to the parent.
+        // The child: the jobs it takes (or jobs k, k + w, ...), each as its
+        // index, its length and its bytes; then out, without the exit
+        // handlers and buffers that belong to the parent. A job taken by a
+        // child that fails is not done, and the parent does it.
         ::close(fds[0]);
         bool ok = true;
+        const auto take = [&](std::size_t after) {
+          return next != nullptr ? next->fetch_add(1) : after + w;
+        };
         // Nothing thrown here may unwind into the parent's code, which this
         // copy of it would then go on to run: a job that fails (memory that
         // runs out, say) ends the child, and is done again in the parent.
         try {
-          for (std::size_t j = k; j < count && ok; j += w) {
+          for (std::size_t j = next != nullptr ? take(0) : k; j < count && ok; j = take(j)) {
             const std::string r = job(j);
             const std::size_t head[2] = {j, r.size()};
             ok = write_all(fds[1], reinterpret_cast<const char*>(head), sizeof head) &&
@@ -157,6 +175,7 @@ std::vector<std::string> run_jobs(
       }
     }
   }
+  if (shared != MAP_FAILED) ::munmap(shared, sizeof(std::atomic<std::size_t>));
   for (std::size_t j = 0; j < count; ++j)
     if (!done[j]) results[j] = job(j);
   return results;

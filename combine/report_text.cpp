@@ -4,12 +4,14 @@
 // are laid out side by side on threads and joined in their order, so the
 // text is the same whatever the number of threads.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "combine/data_file.h"
 #include "combine/marks.h"
 #include "combine/parallel.h"
 #include "combine/report.h"
+#include "combine/units.h"
 #include "combine/report_values.h"
 #include "drawing/values.h"
 #include "recio/render.h"
@@ -181,7 +183,26 @@ std::string unit_lines(const Combination& c, const Study& study,
     out += first ? " " : " | ";
     out += name;
     out += ' ';
-    append_choice(c, units_of(c, get, largest), true, out);
+    // append_choice(c, units_of(c, get, largest), true, out), without
+    // holding the choice: the report lists the units of every value.
+    const bool one = c.patterns.size() == 1;
+    for (std::size_t k = 0; k < c.patterns.size(); ++k) {
+      const PatternTerm& p = c.patterns[k];
+      if (k > 0) out += "; ";
+      if (!one) {
+        out += p.patterned->name;
+        out += ": ";
+      }
+      UnitRuns runs(*p.patterned, out);
+      for (std::size_t u = 0; u < p.patterned->units.size(); ++u) {
+        const double v = p.factor * get(p.patterned->units[u].response);
+        if (largest ? v > 0 : v < 0) runs.add(static_cast<int>(u));
+      }
+      if (runs.empty())
+        out += one ? "-" : "none";
+      else
+        runs.finish();
+    }
   };
   for (std::size_t j = 0; j < study.frame.joints.size(); ++j) {
     const int joint = static_cast<int>(j) + 1;
@@ -345,7 +366,10 @@ std::string joint_table(const Results& r, const Envelope& e,
 
 // One combination: its tables (both bounds for a patterned one, with the
 // units present in each value) and its trust.
-std::string combination_block(const Results& r, std::size_t k) {
+// `lines`: the units present in its largest and its smallest values, where
+// they were laid out already (unit_lines); nullptr lays them out here.
+std::string combination_block(const Results& r, std::size_t k,
+                              const std::array<std::string, 2>* lines = nullptr) {
   const Study& study = *r.study;
   const Combination& c = r.combinations[k];
   const Tables& t = r.tables[k];
@@ -368,7 +392,8 @@ std::string combination_block(const Results& r, std::size_t k) {
       out += "Units " +
              std::string(c.patterns.size() == 1 ? "of " + names + " " : "") +
              "present in the " + which + " values\n" +
-             unit_lines(c, study, largest, r.names);
+             (lines != nullptr ? (*lines)[largest ? 0 : 1]
+                               : unit_lines(c, study, largest, r.names));
     }
   }
   out += trust_line(r.trust[k], r.names);
@@ -392,8 +417,11 @@ std::string combination_block(const Results& r, std::size_t k) {
 }
 
 // One envelope: its members' tables, its reactions and displacements.
+// `made`: the members' tables (member_table), where they were laid out
+// already; else they are laid out here on `threads`.
 std::string envelope_block(const Results& r, const Envelope& e, int threads,
-                           const std::string& kind) {
+                           const std::string& kind,
+                           std::vector<std::string>* made = nullptr) {
   std::string out = "\nEnvelope " + e.name + kind + " of";
   for (int c : e.combinations)
     out += " " + r.combinations[static_cast<std::size_t>(c)].name;
@@ -405,10 +433,15 @@ std::string envelope_block(const Results& r, const Envelope& e, int threads,
                                    ", M in " + r.units.of(audit::Dimension::kMoment)
                              : std::string()) +
          "\n";
-  std::vector<std::string> tables(e.members.size());
-  parallel_for(tables.size(),
-               [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
-               threads);
+  std::vector<std::string> tables;
+  if (made != nullptr) {
+    tables = std::move(*made);
+  } else {
+    tables.resize(e.members.size());
+    parallel_for(tables.size(),
+                 [&](std::size_t m) { tables[m] = member_table(r, e, e.members[m]); },
+                 threads);
+  }
   for (const std::string& t : tables) out += "\n" + t;
   out += "\nReactions of envelope " + e.name +
          ", global axes: the largest and the smallest at each held "
@@ -464,20 +497,57 @@ std::string report_text(const Results& r, int threads) {
   const std::size_t batch = std::max<std::size_t>(
       64, 64 * static_cast<std::size_t>(std::max(threads, 1)));
   std::vector<std::string> blocks;
+  // The envelopes' member tables are laid out beside the first batch, and
+  // a patterned block's lists of units (most of its work) each as a piece
+  // of its own, first: so that the threads share the work evenly, not a
+  // patterned block each and the plain ones after.
+  std::vector<std::vector<std::string>> envelope_tables(r.envelopes.size());
+  std::vector<std::pair<std::size_t, std::size_t>> members;
+  for (std::size_t e = 0; e < r.envelopes.size(); ++e) {
+    envelope_tables[e].resize(r.envelopes[e].members.size());
+    for (std::size_t m = 0; m < r.envelopes[e].members.size(); ++m) members.emplace_back(e, m);
+  }
   for (std::size_t from = 0; from < count; from += batch) {
     const std::size_t n = std::min(batch, count - from);
     blocks.assign(n, std::string());
-    parallel_for(n,
-                 [&](std::size_t k) { blocks[k] = combination_block(r, from + k); },
-                 threads);
+    std::vector<std::size_t> patterned, order;
+    for (std::size_t k = 0; k < n; ++k)
+      (r.combinations[from + k].patterned() ? patterned : order).push_back(k);
+    order.insert(order.begin(), patterned.begin(), patterned.end());
+    std::vector<std::array<std::string, 2>> lines(n);
+    const std::size_t pieces = 2 * patterned.size();
+    const std::size_t tables = from == 0 ? members.size() : 0;
+    parallel_for(pieces + tables, [&](std::size_t at) {
+      if (at < pieces) {
+        const std::size_t k = patterned[at / 2];
+        lines[k][at % 2] = unit_lines(r.combinations[from + k], study, at % 2 == 0, r.names);
+        return;
+      }
+      const auto [e, m] = members[at - pieces];
+      envelope_tables[e][m] = member_table(r, r.envelopes[e], r.envelopes[e].members[m]);
+    }, threads);
+    parallel_for(n, [&](std::size_t at) {
+      const std::size_t k = order[at];
+      blocks[k] = combination_block(r, from + k, r.combinations[from + k].patterned() ? &lines[k] : nullptr);
+    }, threads);
     std::size_t size = 0;
     for (const std::string& b : blocks) size += b.size();
-    if (from == 0 && n < count)
-      out.reserve(out.size() + size / n * count + size / n * count / 16);
+    // The envelopes' tables, laid out already, take their room as well: a
+    // report of some megabytes grown by doubling is copied whole again and
+    // again, each copy into memory newly touched.
+    if (from == 0) {
+      std::size_t envelopes = 0;
+      for (const std::vector<std::string>& e : envelope_tables)
+        for (const std::string& t : e) envelopes += t.size() + 1;
+      out.reserve(out.size() + (n < count ? size / n * count + size / n * count / 16 : size) +
+                  envelopes + envelopes / 8);
+    }
     for (const std::string& b : blocks) out += b;
   }
   std::vector<std::string>().swap(blocks);
-  for (const Envelope& e : r.envelopes) out += envelope_block(r, e, threads, "");
+  for (std::size_t e = 0; e < r.envelopes.size(); ++e)
+    out += envelope_block(r, r.envelopes[e], threads, "",
+                          count > 0 ? &envelope_tables[e] : nullptr);
   if (r.second)
     for (const Envelope& e : r.second->envelopes)
       out += envelope_block(*r.second, e, threads,

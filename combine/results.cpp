@@ -4,6 +4,8 @@
 #include "combine/results.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cctype>
 #include <map>
 
@@ -92,6 +94,44 @@ void count_unprintable(const Combination& c, const Study& study,
   }
 }
 
+// For each combination, the first of those with the same terms: the same
+// factors (to the bit) of the same cases and patterned cases, in the same
+// order.
+std::vector<std::size_t> first_of_same_terms(const std::vector<Combination>& all) {
+  const auto same = [](const Combination& a, const Combination& b) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    if (a.fixed.size() != b.fixed.size() || a.patterns.size() != b.patterns.size())
+      return false;
+    for (std::size_t t = 0; t < a.fixed.size(); ++t)
+      if (bits(a.fixed[t].factor) != bits(b.fixed[t].factor) ||
+          a.fixed[t].response != b.fixed[t].response)
+        return false;
+    for (std::size_t t = 0; t < a.patterns.size(); ++t)
+      if (bits(a.patterns[t].factor) != bits(b.patterns[t].factor) ||
+          a.patterns[t].patterned != b.patterns[t].patterned)
+        return false;
+    return true;
+  };
+  std::vector<std::size_t> first(all.size());
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    first[k] = k;
+    for (std::size_t j = 0; j < k; ++j)
+      if (first[j] == j && same(all[j], all[k])) {
+        first[k] = j;
+        break;
+      }
+  }
+  return first;
+}
+
+// What a combination's factor costs, roughly: the responses summed into its
+// axial forces, each patterned case's units more than once.
+std::size_t stability_cost(const Combination& c) {
+  std::size_t cost = c.fixed.size();
+  for (const PatternTerm& p : c.patterns) cost += 4 * (1 + p.patterned->units.size());
+  return cost;
+}
+
 }  // namespace
 
 bool data_file_name(const std::string& combination, std::string& file,
@@ -127,24 +167,48 @@ Results compute(const Study& study, int threads, bool data_texts) {
   out.trust.resize(out.combinations.size());
   out.stability.resize(out.combinations.size());
   const CaseForces forces = case_forces(study, threads);
-  parallel_for(out.combinations.size(), [&](std::size_t k) {
-    out.tables[k] = tables_of(out.combinations[k], study);
-    out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
-    out.stability[k] = stability_of(out.combinations[k], study, forces);
-    count_unprintable(out.combinations[k], study, out.tables[k], out.trust[k]);
-  }, threads);
+  // A combination of the same terms as an earlier one (a load set named
+  // twice) has its stability, which its name does not enter: found once.
+  const std::vector<std::size_t> first = first_of_same_terms(out.combinations);
+  // A patterned combination's factor sums every unit and may take a few
+  // rounds: the costliest are started first, and the envelopes' members
+  // (which need no factor) fill in beside them, so that no thread is left
+  // with one of them at the end while the others wait.
+  std::vector<std::size_t> order(out.combinations.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return stability_cost(out.combinations[a]) > stability_cost(out.combinations[b]);
+  });
+  std::vector<int> every;
+  for (std::size_t k = 0; k < out.combinations.size(); ++k)
+    every.push_back(static_cast<int>(k));
+  std::vector<EnvelopeWork> envelopes;
   if (study.plan.envelopes.empty()) {
-    std::vector<int> every;
-    for (std::size_t k = 0; k < out.combinations.size(); ++k)
-      every.push_back(static_cast<int>(k));
-    out.envelopes.push_back(
-        envelope_of(kEveryCombination, every, out.combinations, study, threads));
+    envelopes.emplace_back(kEveryCombination, every, out.combinations, study);
   } else {
     for (const EnvelopeLine& e : study.plan.envelopes)
       if (!e.combinations.empty())
-        out.envelopes.push_back(
-            envelope_of(e.name, e.combinations, out.combinations, study, threads));
+        envelopes.emplace_back(e.name, e.combinations, out.combinations, study);
   }
+  // Every task: each combination, then each member of each envelope.
+  std::vector<std::pair<std::size_t, std::size_t>> members;
+  for (std::size_t e = 0; e < envelopes.size(); ++e)
+    for (std::size_t m = 0; m < envelopes[e].members(); ++m) members.emplace_back(e, m);
+  parallel_for(order.size() + members.size(), [&](std::size_t at) {
+    if (at >= order.size()) {
+      const auto [e, m] = members[at - order.size()];
+      envelopes[e].member(m);
+      return;
+    }
+    const std::size_t k = order[at];
+    out.tables[k] = tables_of(out.combinations[k], study);
+    out.trust[k] = trust_of(out.combinations[k], study, out.tables[k]);
+    if (first[k] == k) out.stability[k] = stability_of(out.combinations[k], study, forces);
+    count_unprintable(out.combinations[k], study, out.tables[k], out.trust[k]);
+  }, threads);
+  for (std::size_t k = 0; k < first.size(); ++k)
+    if (first[k] != k) out.stability[k] = out.stability[first[k]];
+  for (EnvelopeWork& e : envelopes) out.envelopes.push_back(e.finish());
   // Groups 2 to 5 are the frame's, the same in every data file: laid out
   // once, for the first combination that has a file.
   std::string groups;

@@ -70,6 +70,34 @@ class Loader {
         {path, {&rule(id), code, at, std::move(message)}});
   }
   bool solve_units(const ExactSolver& solver);
+  // The near-buckling rule that the checks left: each case's finding, found
+  // in worker processes beside the units' runs (or, where the loading stops
+  // before them, alone), and put among its case's findings where the check
+  // would have put it.
+  struct LeftBuckling {
+    std::string case_name, path;
+    audit::Frame frame;  // as the check read it
+    audit::BucklingLeft left;
+    std::size_t begin, end;  // the case's check findings in out_.findings
+  };
+  std::string buckling_job(std::size_t k) const {
+    const LeftBuckling& b = left_[k];
+    return encode_buckling(
+        audit::buckling_finding(b.frame, b.left.reference_printed, b.left.member_ends));
+  }
+  void place_buckling(std::vector<std::string> results);
+  std::vector<LeftBuckling> left_;
+  bool placed_ = false;
+  Loading finish() {
+    if (!placed_) {
+      // No units' runs to go beside: threads here, not a round of worker
+      // processes forked from this one, which holds every case by now.
+      std::vector<std::string> found(left_.size());
+      parallel_for(left_.size(), [&](std::size_t k) { found[k] = buckling_job(k); }, workers_);
+      place_buckling(std::move(found));
+    }
+    return std::move(out_);
+  }
   void same_files(const std::vector<std::string>& paths, const std::vector<bool>& opened);
 
   Loading out_;
@@ -122,8 +150,17 @@ bool Loader::solve_units(const ExactSolver& solver) {
     }
     return encode_run(a);
   };
-  const std::vector<std::string> results =
-      run_jobs(jobs.size(), run, workers_);
+  // The cases' factors left by their checks go first, each a few units'
+  // worth, the costliest first; the units fill in around them.
+  if (jobs.empty()) return true;
+  const std::size_t first = left_.size();
+  std::vector<std::string> results = run_jobs(
+      first + jobs.size(),
+      [&](std::size_t k) { return k < first ? buckling_job(k) : run(k - first); },
+      workers_);
+  place_buckling(std::vector<std::string>(results.begin(),
+                                          results.begin() + static_cast<std::ptrdiff_t>(first)));
+  results.erase(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(first));
   bool ok = true;
   std::vector<audit::Analysis> runs(jobs.size());
   for (std::size_t k = 0; k < jobs.size(); ++k) {
@@ -147,6 +184,33 @@ bool Loader::solve_units(const ExactSolver& solver) {
                                          runs[k].printed, solver);
   }, workers_);
   return true;
+}
+
+void Loader::place_buckling(std::vector<std::string> results) {
+  placed_ = true;
+  std::vector<std::optional<Finding>> found(left_.size());
+  for (std::size_t k = 0; k < left_.size(); ++k)
+    if (!decode_buckling(results[k], found[k])) decode_buckling(buckling_job(k), found[k]);
+  // From the last case's findings back, so that each range still stands
+  // where it was recorded. The check sorts its findings by place, stably,
+  // with this rule's last of all: it goes after every finding at or before
+  // its place.
+  std::vector<std::size_t> order(left_.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return left_[a].begin > left_[b].begin; });
+  for (const std::size_t k : order) {
+    if (!found[k]) continue;
+    Finding f = std::move(*found[k]);
+    f.message = "case " + left_[k].case_name + ": " + f.message;
+    const auto begin = out_.findings.begin() + static_cast<std::ptrdiff_t>(left_[k].begin);
+    const auto end = out_.findings.begin() + static_cast<std::ptrdiff_t>(left_[k].end);
+    const auto at = std::upper_bound(begin, end, f.where, [](const Location& w, const FileFinding& x) {
+      if (w.line != x.finding.where.line) return w.line < x.finding.where.line;
+      return w.column < x.finding.where.column;
+    });
+    out_.findings.insert(at, FileFinding{left_[k].path, std::move(f)});
+  }
 }
 
 void Loader::same_files(const std::vector<std::string>& paths,
@@ -195,12 +259,25 @@ Loading Loader::load() {
   std::vector<std::string> paths;
   for (const CaseLine& line : plan.cases)
     paths.push_back(case_path(study.plan_path, line.file));
+  // Where units are to be run, each check leaves its critical load factor
+  // (the most of its work on a large frame) to be found beside their runs,
+  // so that no check waits on the longest one's factor. Without units the
+  // factors stay with their checks: a second round of processes for them
+  // alone would cost more than it spreads.
+  audit::CheckOptions leave;
+  for (const CaseLine& line : plan.cases) leave.leave_buckling = leave.leave_buckling || line.pattern;
   const auto check = [&](std::size_t k) {
-    return encode_check(audit::check_file(paths[k]));
+    return encode_check(audit::check_file(paths[k], leave));
   };
   const std::vector<std::string> checked =
       run_jobs(paths.size(), check, workers_);
 
+  std::vector<audit::FileCheck> results(paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (!decode_check(checked[k], results[k])) {
+      results[k] = audit::FileCheck{};
+      decode_check(check(k), results[k]);
+    }
   std::vector<audit::Analysis> analyses;
   std::vector<bool> opened;
   bool ok = true;
@@ -210,11 +287,7 @@ Loading Loader::load() {
     c.name = line.name;
     c.path = paths[k];
     c.pattern = line.pattern;
-    audit::FileCheck result;
-    if (!decode_check(checked[k], result)) {
-      result = audit::FileCheck{};
-      decode_check(check(k), result);
-    }
+    audit::FileCheck& result = results[k];
     if (result.opened && result.analysis.changed) {
       // Its readings may be of two files: nothing of it is used.
       add(study.plan_path, RuleId::kCannotOpen, line.file_at,
@@ -227,6 +300,9 @@ Loading Loader::load() {
       ok = false;
     } else {
       bool errors = false;
+      if (result.buckling.pending)
+        left_.push_back({c.name, c.path, result.analysis.frame, std::move(result.buckling),
+                         out_.findings.size(), out_.findings.size() + result.findings.size()});
       for (Finding f : result.findings) {
         f.message = "case " + c.name + ": " + f.message;
         errors = errors || f.rule->severity == audit::Severity::kError;
@@ -247,7 +323,12 @@ Loading Loader::load() {
     opened.push_back(result.opened && !result.analysis.changed);
   }
   same_files(paths, opened);
-  if (!ok) return std::move(out_);
+  // The costliest factors first: a case with more member loads has more
+  // pieces to its members.
+  std::stable_sort(left_.begin(), left_.end(), [](const LeftBuckling& a, const LeftBuckling& b) {
+    return a.frame.member_loads.size() > b.frame.member_loads.size();
+  });
+  if (!ok) return finish();
 
   // One frame: each case against the first, at the first value that
   // differs.
@@ -259,7 +340,7 @@ Loading Loader::load() {
     out_.findings.push_back(std::move(*d));
     ok = false;
   }
-  if (!ok) return std::move(out_);
+  if (!ok) return finish();
 
   study.frame = first;
   study.frame.joint_loads.clear();
@@ -276,7 +357,7 @@ Loading Loader::load() {
     if (c.pattern && !make_units(c, plan.cases[k], c.whole.frame, study.plan_path,
                                 out_.findings)) ok = false;
   }
-  if (!ok || !solve_units(solver)) return std::move(out_);
+  if (!ok || !solve_units(solver)) return finish();
 
   // Every place where some case's loads act, for every member.
   for (std::size_t m = 0; m < study.frame.members.size(); ++m) {
@@ -289,7 +370,7 @@ Loading Loader::load() {
     study.breaks.push_back(std::move(breaks));
   }
   out_.ok = true;
-  return std::move(out_);
+  return finish();
 }
 
 }  // namespace

@@ -82,32 +82,49 @@ bool make_units(Case& c, const CaseLine& line, const audit::Frame& frame,
   return ok;
 }
 
+void UnitRuns::name(const Unit& u) {
+  if (!first_name_) out_ += ' ';
+  first_name_ = false;
+  out_ += u.name;
+}
+
+void UnitRuns::flush() {
+  if (length_ == 0) return;
+  const Unit& from = case_.units[static_cast<std::size_t>(from_)];
+  const Unit& to = case_.units[static_cast<std::size_t>(to_)];
+  name(from);
+  if (length_ >= 3) {
+    out_ += '-';
+    out_ += to.name;
+  } else if (length_ == 2) {
+    name(to);
+  }
+  length_ = 0;
+}
+
+void UnitRuns::add(int unit) {
+  none_ = false;
+  const Unit& next = case_.units[static_cast<std::size_t>(unit)];
+  // A run of the units made for consecutive members, or joints.
+  if (length_ > 0) {
+    const Unit& first = case_.units[static_cast<std::size_t>(from_)];
+    const Unit& last = case_.units[static_cast<std::size_t>(to_)];
+    if (first.made != 0 && next.made == first.made && next.number == last.number + 1) {
+      to_ = unit;
+      ++length_;
+      return;
+    }
+  }
+  flush();
+  from_ = to_ = unit;
+  length_ = 1;
+}
+
 void append_unit_list(const Case& c, const std::vector<int>& units,
                       std::string& out) {
-  bool first_name = true;
-  for (std::size_t k = 0; k < units.size();) {
-    const Unit& first = c.units[static_cast<std::size_t>(units[k])];
-    std::size_t end = k + 1;
-    // A run of the units made for consecutive members, or joints.
-    if (first.made != 0) {
-      while (end < units.size()) {
-        const Unit& next = c.units[static_cast<std::size_t>(units[end])];
-        const Unit& last = c.units[static_cast<std::size_t>(units[end - 1])];
-        if (next.made != first.made || next.number != last.number + 1) break;
-        ++end;
-      }
-    }
-    if (!first_name) out += ' ';
-    first_name = false;
-    out += first.name;
-    if (end - k >= 3) {
-      out += '-';
-      out += c.units[static_cast<std::size_t>(units[end - 1])].name;
-    } else {
-      end = k + 1;
-    }
-    k = end;
-  }
+  UnitRuns runs(c, out);
+  for (const int u : units) runs.add(u);
+  runs.finish();
 }
 
 std::string unit_list(const Case& c, const std::vector<int>& units) {

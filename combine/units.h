@@ -25,4 +25,22 @@ std::string unit_list(const Case& c, const std::vector<int>& units);
 void append_unit_list(const Case& c, const std::vector<int>& units,
                       std::string& out);
 
+// The same, a unit at a time, in the case's order: for a caller that finds
+// the units as it goes and need not hold them.
+class UnitRuns {
+ public:
+  UnitRuns(const Case& c, std::string& out) : case_(c), out_(out) {}
+  void add(int unit);
+  bool empty() const { return none_; }
+  void finish() { flush(); }
+
+ private:
+  void flush();
+  void name(const Unit& u);
+  const Case& case_;
+  std::string& out_;
+  bool none_ = true, first_name_ = true;
+  int from_ = -1, to_ = -1, length_ = 0;  // the run so far
+};
+
 }  // namespace combine

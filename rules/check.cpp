@@ -82,7 +82,7 @@ void give_way(const std::vector<Finding>& input, std::vector<Finding>& frame) {
 
 }  // namespace
 
-FileCheck check_file(const std::string& path) {
+FileCheck check_file(const std::string& path, const CheckOptions& options) {
   FileCheck check;
   check.path = path;
   std::string why;
@@ -161,12 +161,28 @@ FileCheck check_file(const std::string& path) {
 
   input_findings(*read, reading, layout, lines, check.findings,
                  small ? &bytes : nullptr);
-  std::vector<Finding> frame = frame_findings(*read, check.places);
+  // The rule left for later reads the frame of check.analysis: where the
+  // content was read through another name, it is applied here.
+  const bool leave = options.leave_buckling && read == &check.analysis;
+  std::vector<Finding> frame =
+      frame_findings(*read, check.places, leave ? &check.buckling : nullptr);
   merge_zero_pivot(*read, check.findings, frame);
   give_way(check.findings, frame);
   check.findings.insert(check.findings.end(), frame.begin(), frame.end());
   sort_by_place(check.findings);
   return check;
+}
+
+void add_buckling(FileCheck& check) {
+  if (!check.buckling.pending) return;
+  check.buckling.pending = false;
+  std::optional<Finding> f = buckling_finding(
+      check.analysis.frame, check.buckling.reference_printed, check.buckling.member_ends);
+  if (!f) return;
+  // The rule is the last of the frame rules, and the sort is stable: among
+  // the findings at its place it comes last, as it did among them all.
+  check.findings.push_back(std::move(*f));
+  sort_by_place(check.findings);
 }
 
 int count(const FileCheck& check, Severity severity) {

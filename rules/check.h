@@ -19,9 +19,23 @@ struct FileCheck {
   Analysis analysis;
   Places places;
   std::vector<Finding> findings;  // sorted by place
+  // With CheckOptions::leave_buckling, the near-buckling rule where it is
+  // still to be applied (add_buckling).
+  BucklingLeft buckling;
 };
 
-FileCheck check_file(const std::string& path);
+struct CheckOptions {
+  // The near-buckling rule left for add_buckling, which a caller of many
+  // checks may apply on threads of its own, where the checks run in
+  // processes side by side: the findings are the same.
+  bool leave_buckling = false;
+};
+
+FileCheck check_file(const std::string& path, const CheckOptions& options = {});
+
+// Applies the near-buckling rule that check_file left, its finding among the
+// others in their order, as check_file would have placed it.
+void add_buckling(FileCheck& check);
 
 // Findings of a severity.
 int count(const FileCheck& check, Severity severity);

@@ -414,7 +414,7 @@ bool finite_stiffness(const Frame& frame) {
 }  // namespace
 
 std::vector<Finding> frame_findings(const Analysis& analysis,
-                                    const Places& places) {
+                                    const Places& places, BucklingLeft* left) {
   std::vector<Finding> out;
   const Frame& frame = analysis.frame;
   // A run that solved read the whole file, whether it says so or not.
@@ -427,6 +427,15 @@ std::vector<Finding> frame_findings(const Analysis& analysis,
   for (const FrameRule& rule : kFrameRules) {
     if (rule.needs != Needs::kFrame && c.motion.mechanism()) continue;
     if (rule.needs == Needs::kPrinted && !c.printed) continue;
+    if (left != nullptr && rule.check == frame_rules::near_buckling) {
+      // What the rule would read, kept for its caller.
+      const Solution& exact = c.exact();
+      if (!exact.solved) continue;
+      left->pending = true;
+      left->reference_printed = exact.printed;
+      left->member_ends = places.member_ends;
+      continue;
+    }
     rule.check(c, out);
   }
   return out;

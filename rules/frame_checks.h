@@ -11,6 +11,7 @@
 // the same frame. They come with this header.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "frame/analysis.h"
@@ -36,9 +37,27 @@ struct Places {
   std::vector<Location> load_extras;
 };
 
+// The near-buckling rule, left out of frame_findings for its caller to
+// apply later (or elsewhere: it is the costliest of the rules, a critical
+// load factor, and needs nothing of the file but these): whether it is to be
+// applied, and what it reads.
+struct BucklingLeft {
+  bool pending = false;
+  std::vector<Six> reference_printed;  // the reference solution's end forces
+  std::vector<Location> member_ends;   // Places::member_ends
+};
+
 // Reads analysis.frame when analysis.complete, and analysis.displacement and
-// analysis.printed when analysis.status is 0 as well.
+// analysis.printed when analysis.status is 0 as well. With `left`, the
+// near-buckling rule is not applied but left there (buckling_finding).
 std::vector<Finding> frame_findings(const Analysis& analysis,
-                                    const Places& places);
+                                    const Places& places,
+                                    BucklingLeft* left = nullptr);
+
+// The near-buckling rule's finding on `frame` under the reference solution's
+// end forces, if any: what frame_findings would have found.
+std::optional<Finding> buckling_finding(const Frame& frame,
+                                        const std::vector<Six>& reference_printed,
+                                        const std::vector<Location>& member_ends);
 
 }  // namespace audit

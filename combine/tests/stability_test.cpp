@@ -3,6 +3,7 @@
 // factors and sway have closed forms: pi^2 EI/(4 L^2 P) for a load P on its
 // top, and under P and H across, with k^2 = P/EI, the foot moment
 // H L tan(kL)/(kL) and the top's sway H (tan kL - kL)/(k^3 EI).
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "combine/cli.h"
+#include "rules/check.h"
 #include "combine/tests/support.h"
 
 namespace {
@@ -85,6 +87,37 @@ TEST_F(Column, FactorOfEachCombination) {
   const std::string csv = slurp(dir / "csv" / "stability.csv");
   EXPECT_NEAR(after(csv, "\nC,found,") / c, 1, 1e-3) << csv;
   EXPECT_NE(csv.find(",second-order,"), std::string::npos);
+}
+
+// A case's near-buckling warning is found apart from the rest of its check
+// (beside the units' runs, or on threads where no unit is run): the case's
+// findings are still the checker's own, in its order, whatever the number
+// of workers, with a patterned case in the plan and without one.
+TEST_F(Column, ACaseKeepsTheCheckersFindingsInTheirOrder) {
+  // A joint load on the held foot (a note at its record's line) beside the
+  // top load that brings G near buckling (the warning at member 2's line).
+  spill(dir / "gravity.dat", std::string("2 3 0 2 0\n") + kFrame + "3 0 -5 0\n1 1 0 0\n");
+  spill(dir / "plain.combo", "case G gravity.dat\ncase W wind.dat\ncombination C = 1.5 G + W\n");
+  const audit::FileCheck check = audit::check_file((dir / "gravity.dat").string());
+  std::vector<std::string> expected;
+  for (const audit::Finding& f : check.findings)
+    expected.push_back(std::to_string(f.where.line) + ":" + std::to_string(f.where.column) + " " +
+                       std::string(f.rule->name) + " case G: " + f.message);
+  ASSERT_GE(expected.size(), 2u);
+  ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const std::string& f) { return f.find(" near-buckling ") != std::string::npos; }),
+            1);
+  for (const char* plan : {"c.combo", "plain.combo"})
+    for (const char* jobs : {"1", "3"}) {
+      std::string out, err;
+      ASSERT_EQ(combine::run({(dir / plan).string(), "--jobs", jobs}, out, err), 0) << err;
+      std::vector<std::string> got;
+      for (const Printed& p : printed_findings(err))
+        if (p.file.ends_with("gravity.dat"))
+          got.push_back(std::to_string(p.line) + ":" + std::to_string(p.column) + " " + p.code +
+                        " " + p.message);
+      EXPECT_EQ(got, expected) << plan << " --jobs " << jobs << "\n" << err;
+    }
 }
 
 // C to second order: P = 7.5, H = 1, L = 4: kL = 1.0954. The patterned
