@@ -467,7 +467,9 @@ TEST_F(CommandLine, OptionsAndUsage) {
     EXPECT_NE((r.on_err ? run.err : run.out).find(r.expected), std::string::npos)
         << what << ": " << run.both();
     // A refusal prints nothing but why.
-    if (r.on_err) EXPECT_EQ(run.out, "") << what;
+    if (r.on_err) {
+      EXPECT_EQ(run.out, "") << what;
+    }
   }
   // The built program says the same.
   const ChildRun built = run_plot(dir, "--colour CANT.DAT");
