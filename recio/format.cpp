@@ -25,6 +25,15 @@ void FormatWriter::grow(std::size_t count) {
   heap_record_ = std::move(bigger);
   data_ = heap_record_.get();
   capacity_ = capacity;
+  limit_ = capacity_ - kSlack < kRecordMax ? capacity_ - kSlack : kRecordMax;
+}
+
+char* FormatWriter::extend_slowly(std::size_t count) {
+  if (count > kRecordMax - size_) fail(kCodeRecordTooLong);
+  if (count + kSlack > capacity_ - size_) grow(count + kSlack);
+  char* at = data_ + size_;
+  size_ += count;
+  return at;
 }
 
 void FormatWriter::begin(std::string_view format) {
@@ -73,10 +82,6 @@ const DataDescriptor* FormatWriter::next_descriptor() {
     if (entry_ >= 0 && ++live_items_ >= kLiveItemsBeforeCache && d != nullptr) enter_cache();
     return d;
   }
-  if (repeats_ > 0) {
-    --repeats_;
-    return &cache_->node(served_).descriptor;
-  }
   FormatCache::Node& n = cache_->node(node_);
   if (n.next.known) {
     replay(n.next);
@@ -100,17 +105,18 @@ const DataDescriptor* FormatWriter::next_descriptor() {
     }
     n.repetitions = repetitions;
     n.successor = successor;
-    cache_->keep(n.next);
+    cache_->keep(n.next, entry_);
   }
   repeats_ = n.repetitions;
-  served_ = node_;
+  served_ = n.has_descriptor ? &n.descriptor : nullptr;
   node_ = n.successor;
-  return n.has_descriptor ? &n.descriptor : nullptr;
+  return served_;
 }
 
 // What place(), place_blanks() and end_record() do when nothing is being
 // recorded, as nothing is while a step is replayed.
 void FormatWriter::replay(const FormatCache::Step& step) {
+  if (step.piece_count >= 0) return replay_pieces(step);
   const char* text = cache_->text(entry_);
   for (int a = step.first_action; a < step.first_action + step.action_count; ++a) {
     const FormatCache::Action& action = cache_->action(a);
@@ -130,12 +136,26 @@ void FormatWriter::replay(const FormatCache::Step& step) {
         }
         break;
       case FormatCache::Action::kEndRecord:
-        if (size_ == 0) *extend(1) = ' ';
-        sink_.put_record(data_, size_);
-        size_ = 0;
+        put_record();
         break;
     }
-    check_length();
+  }
+}
+
+// The same characters and record ends as the actions, a piece at a time:
+// a record too long fails at the piece instead of at one of its actions,
+// in the same step and before the same record would have gone on.
+void FormatWriter::replay_pieces(const FormatCache::Step& step) {
+  constexpr std::size_t kRead = FormatCache::kPieceRead;
+  for (int p = step.first_piece; p < step.first_piece + step.piece_count; ++p) {
+    const FormatCache::Piece& piece = cache_->piece(p);
+    const char* chars = cache_->chars(piece.offset);
+    if (piece.length <= kRead) {
+      std::memcpy(extend(piece.length), chars, kRead);
+    } else {
+      std::memcpy(extend(piece.length), chars, piece.length);
+    }
+    if (piece.ends_record) put_record();
   }
 }
 
@@ -143,7 +163,6 @@ void FormatWriter::replay(const FormatCache::Step& step) {
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
   render::render_integer_to(value, d.width, extend(static_cast<std::size_t>(d.width)));
-  check_length();
 }
 
 // The key of a descriptor replayed from the cache is kept with it; the
@@ -160,8 +179,7 @@ void FormatWriter::write_real(float value) {
       // what lies beyond the width falling in the slack after the field.
       if (kept.key == key) {
         std::memcpy(extend(static_cast<std::size_t>(d.width)), kept.text, FieldMemo::kWidthMax);
-        check_length();
-        return;
+            return;
       }
       return render_real(value, d, &kept, key);
     }
@@ -181,14 +199,12 @@ void FormatWriter::render_real(float value, const DataDescriptor& d, FieldMemo::
     kept->key = key;
     std::memcpy(kept->text, field, FieldMemo::kWidthMax);
   }
-  check_length();
 }
 
 void FormatWriter::write_text(const char* text, std::size_t length) {
   const DataDescriptor& d = descriptor_for('A', 'A');
   const std::size_t size = d.width <= 0 ? length : static_cast<std::size_t>(d.width);
   render::render_text_to(text, length, d.width, extend(size));
-  check_length();
 }
 
 void FormatWriter::end() {
@@ -197,13 +213,13 @@ void FormatWriter::end() {
   } else if (repeats_ == 0) {  // with repetitions left it stops at once
     FormatCache::Node& n = cache_->node(node_);
     if (n.end.known) {
-      replay(n.end);
+      replay_step(n.end);
     } else {
       scanner_.resume(text_, FormatCache::unpack(n.state));
       start_recording();
       scanner_.end_statement();
       recording_ = false;
-      if (recorded_ok_) cache_->keep(n.end);
+      if (recorded_ok_) cache_->keep(n.end, entry_);
     }
   }
   end_record();
@@ -228,7 +244,6 @@ void FormatWriter::place(std::string_view text) {
     if (recorded_ok_) recorded_ok_ = cache_->record(action);
   }
   if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
-  check_length();
 }
 
 void FormatWriter::place_blanks(int count) {
@@ -236,18 +251,16 @@ void FormatWriter::place_blanks(int count) {
     recorded_ok_ = cache_->record(
         {FormatCache::Action::kBlanks, 0, static_cast<std::uint16_t>(count)});
   if (count > 0) std::memset(extend(static_cast<std::size_t>(count)), ' ', static_cast<std::size_t>(count));
-  check_length();
 }
 
-// Each piece is at most a field or a literal long, so the record never
-// outgrows the limit by more than one piece.
-void FormatWriter::check_length() {
-  if (size_ > kRecordMax) fail(kCodeRecordTooLong);
-}
 
 void FormatWriter::end_record() {
   if (recording_ && recorded_ok_)
     recorded_ok_ = cache_->record({FormatCache::Action::kEndRecord, 0, 0});
+  put_record();
+}
+
+void FormatWriter::put_record() {
   if (size_ == 0) *extend(1) = ' ';
   sink_.put_record(data_, size_);
   size_ = 0;

@@ -10,6 +10,7 @@ void FormatCache::clear() {
   entry_count_ = 0;
   node_count_ = 0;
   kept_ = recorded_ = 0;
+  piece_count_ = char_count_ = 0;
 }
 
 // The same pointer with other contents (a buffer used again) is another
@@ -163,11 +164,57 @@ bool FormatCache::record(const Action& action) {
   return true;
 }
 
-void FormatCache::keep(Step& step) {
+void FormatCache::keep(Step& step, int entry) {
   step.first_action = kept_;
   step.action_count = recorded_ - kept_;
   step.known = true;
   kept_ = recorded_;
+  step.piece_count = -1;
+  // The characters of the step's actions in their order, a piece ending at
+  // each record end; the characters after the last record end, if any, are
+  // a piece that ends nothing.
+  const int first_piece = piece_count_;
+  int chars = char_count_;
+  int pieces = piece_count_;
+  int start = chars;
+  const char* text = entries_[entry].text;
+  for (int a = step.first_action; a < kept_; ++a) {
+    const Action& action = actions_[a];
+    const int length = action.kind == Action::kText         ? action.length
+                       : action.kind == Action::kApostrophe ? 1
+                       : action.kind == Action::kBlanks     ? action.length
+                                                            : 0;
+    if (length > kChars - chars) return;
+    switch (action.kind) {
+      case Action::kText:
+        if (length > 0) std::memcpy(chars_ + chars, text + action.offset, length);
+        break;
+      case Action::kApostrophe:
+        chars_[chars] = '\'';
+        break;
+      case Action::kBlanks:
+        std::memset(chars_ + chars, ' ', length);
+        break;
+      case Action::kEndRecord:
+        break;
+    }
+    chars += length;
+    if (action.kind == Action::kEndRecord) {
+      if (pieces == kPieces) return;
+      pieces_[pieces++] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(chars - start),
+                           true};
+      start = chars;
+    }
+  }
+  if (chars > start) {
+    if (pieces == kPieces) return;
+    pieces_[pieces++] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(chars - start),
+                         false};
+  }
+  step.first_piece = first_piece;
+  step.piece_count = pieces - first_piece;
+  piece_count_ = pieces;
+  char_count_ = chars;
 }
 
 }  // namespace recio::format

@@ -32,6 +32,10 @@ class FormatCache {
   static constexpr int kTexts = 48;
   static constexpr int kStates = 768;
   static constexpr int kActions = 4096;
+  static constexpr int kPieces = 2048;
+  static constexpr int kChars = 8192;
+  // A piece is read in fixed-size copies of this many characters.
+  static constexpr int kPieceRead = 16;
 
   // One thing a step does: place text of the format (offset, length), place
   // one apostrophe, place blanks (count), end the record.
@@ -41,10 +45,21 @@ class FormatCache {
     std::uint16_t length;  // or the count of blanks
   };
 
+  // What a kept step places, laid out for replay: runs of characters, each
+  // followed by the end of its record or not. A step whose characters do not
+  // fit the cache's room for them is replayed action by action.
+  struct Piece {
+    std::uint16_t offset;  // into the cache's characters
+    std::uint16_t length;
+    bool ends_record;
+  };
+
   struct Step {
     bool known = false;
     int first_action = 0;
     int action_count = 0;
+    int first_piece = 0;
+    int piece_count = -1;  // -1: not laid out
   };
 
   // A state of the scanner in a few bytes: every position lies in a text
@@ -91,13 +106,16 @@ class FormatCache {
 
   Node& node(int index) { return nodes_[index].node; }
   const Action& action(int index) const { return actions_[index]; }
+  const Piece& piece(int index) const { return pieces_[index]; }
+  const char* chars(int offset) const { return chars_ + offset; }
 
   // Recording a step: actions go after the last kept one; keep() makes
   // them the step's, and a step never kept is dropped by the next one.
   void start_recording() { recorded_ = kept_; }
   // False when the actions no longer fit.
   bool record(const Action& action);
-  void keep(Step& step);
+  // Keeps the step recorded on the entry's text, laid out where it fits.
+  void keep(Step& step, int entry);
 
   void clear();
 
@@ -134,6 +152,11 @@ class FormatCache {
   Entry entries_[kTexts]{};
   int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
   Action actions_[kActions]{};
+  int piece_count_ = 0;
+  int char_count_ = 0;
+  Piece pieces_[kPieces]{};
+  // A fixed-size copy of the last piece may read past it.
+  char chars_[kChars + kPieceRead]{};
   NodeSlot nodes_[kStates];
 };
 

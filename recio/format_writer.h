@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -91,12 +92,20 @@ class FormatWriter final : private FormatOutput {
 
  private:
   // A descriptor of the kind, or the kNoDescriptor fault. The repetitions
-  // of a cached descriptor are served here; the rest by next_descriptor().
+  // of a cached descriptor and the steps of the cache are served here; the
+  // rest by next_descriptor(). Repetitions are left only on the cache.
   const DataDescriptor& descriptor_for(char kind, char other_kind) {
     const DataDescriptor* d;
-    if (!live_ && repeats_ > 0) {
+    if (repeats_ > 0) {
       --repeats_;
-      d = &cache_->node(served_).descriptor;
+      d = served_;
+    } else if (!live_ && cache_->node(node_).next.known) {
+      FormatCache::Node& n = cache_->node(node_);
+      replay_step(n.next);
+      repeats_ = n.repetitions;
+      served_ = n.has_descriptor ? &n.descriptor : nullptr;
+      node_ = n.successor;
+      d = served_;
     } else {
       d = next_descriptor();
     }
@@ -105,23 +114,43 @@ class FormatWriter final : private FormatOutput {
   }
   const DataDescriptor* next_descriptor();
   void start_recording();
+  // A step of a few characters and at most one record end, its last, is
+  // copied here; the rest in replay().
+  void replay_step(const FormatCache::Step& step) {
+    if (step.piece_count == 1) {
+      const FormatCache::Piece& piece = cache_->piece(step.first_piece);
+      if (piece.length <= FormatCache::kPieceRead) {
+        std::memcpy(extend(piece.length), cache_->chars(piece.offset), FormatCache::kPieceRead);
+        if (piece.ends_record) put_record();
+        return;
+      }
+    }
+    replay(step);
+  }
   void replay(const FormatCache::Step& step);
+  void replay_pieces(const FormatCache::Step& step);
   void place(std::string_view text) override;
   void place_blanks(int count) override;
   void end_record() override;
+  // Hands on the record, an empty one as one blank.
+  void put_record();
   [[noreturn]] void fail(int code) override;
-  void check_length();
   [[gnu::noinline]] void render_real(float value, const DataDescriptor& d,
                                      FieldMemo::Entry* kept, std::uint64_t key);
   // Room for `count` more characters at the end of the record, and for
-  // kSlack bytes after them that a fixed-size copy may overwrite.
+  // kSlack bytes after them that a fixed-size copy may overwrite. A record
+  // that would grow beyond kRecordMax fails here, before the characters
+  // are placed: nothing is seen of them but the fault.
   static constexpr std::size_t kSlack = FieldMemo::kWidthMax;
+  static_assert(FormatCache::kPieceRead <= kSlack, "a short piece is copied whole into the slack");
   char* extend(std::size_t count) {
-    if (count + kSlack > capacity_ - size_) grow(count + kSlack);
+    if (count > limit_ - size_) [[unlikely]]
+      return extend_slowly(count);
     char* at = data_ + size_;
     size_ += count;
     return at;
   }
+  [[gnu::noinline]] char* extend_slowly(std::size_t count);
   void grow(std::size_t count);
   // After this many items served by the scanner alone, a statement on a
   // text the cache may keep goes on from the cache.
@@ -138,6 +167,9 @@ class FormatWriter final : private FormatOutput {
   char* data_ = inline_record_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineRecord;
+  // The most the record may hold without growing or failing:
+  // min(capacity_ - kSlack, kRecordMax).
+  std::size_t limit_ = kInlineRecord - kSlack;
   int live_items_ = 0;  // items of the statement the scanner served alone
 
   FormatCache* cache_;
@@ -148,7 +180,7 @@ class FormatWriter final : private FormatOutput {
   bool live_ = true;
   int entry_ = -1;
   int node_ = -1;
-  int served_ = -1;    // the node whose descriptor is being repeated
+  const DataDescriptor* served_ = nullptr;  // the descriptor being repeated
   int repeats_ = 0;    // repetitions of it left
   bool recording_ = false;
   bool recorded_ok_ = false;
