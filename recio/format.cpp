@@ -24,7 +24,28 @@ void FormatWriter::grow(std::size_t count) {
   std::memcpy(bigger.get(), data_, size_);
   heap_record_ = std::move(bigger);
   data_ = heap_record_.get();
-  capacity_ = capacity;
+  capacity_ = heap_capacity_ = capacity;
+  in_window_ = false;
+  limit_ = capacity_ - kSlack < kRecordMax ? capacity_ - kSlack : kRecordMax;
+}
+
+// A window smaller than the writer's own record is not taken: a record
+// that outgrows it then grows as one in the writer would.
+void FormatWriter::open_record(char* window) {
+  size_ = 0;
+  if (window != nullptr && room_ >= kInlineRecord) {
+    data_ = window;
+    capacity_ = room_;
+    in_window_ = true;
+  } else if (heap_record_ != nullptr) {
+    data_ = heap_record_.get();
+    capacity_ = heap_capacity_;
+    in_window_ = false;
+  } else {
+    data_ = inline_record_;
+    capacity_ = kInlineRecord;
+    in_window_ = false;
+  }
   limit_ = capacity_ - kSlack < kRecordMax ? capacity_ - kSlack : kRecordMax;
 }
 
@@ -37,7 +58,7 @@ char* FormatWriter::extend_slowly(std::size_t count) {
 }
 
 void FormatWriter::begin(std::string_view format) {
-  size_ = 0;
+  open_record();
   text_ = format;
   live_ = true;
   live_items_ = 0;
@@ -262,8 +283,12 @@ void FormatWriter::end_record() {
 
 void FormatWriter::put_record() {
   if (size_ == 0) *extend(1) = ' ';
-  sink_.put_record(data_, size_);
-  size_ = 0;
+  if (in_window_) {
+    open_record(sink_.put_window(size_, room_));
+  } else {
+    sink_.put_record(data_, size_);
+    open_record();
+  }
 }
 
 // The call through the sink is not known to end here; a sink that returned
@@ -282,6 +307,10 @@ class UnitSink final : public format::RecordSink {
   int unit = 0;
   void put_record(const char* text, std::size_t length) override {
     detail::put_record(unit, text, length);
+  }
+  char* window(std::size_t& room) override { return detail::record_window(unit, room); }
+  char* put_window(std::size_t length, std::size_t& room) override {
+    return detail::put_window(unit, length, room);
   }
   [[noreturn]] void fail(int code) override { fail_io(kDataFormat, code, unit); }
 };

@@ -19,6 +19,18 @@ class RecordSink {
  public:
   // A record of at least one character (an empty one arrives as one blank).
   virtual void put_record(const char* text, std::size_t length) = 0;
+  // Where the next record may be built in place (`room` bytes, all free to
+  // write), or nullptr; then put_window(length, room) takes the record
+  // built there instead of put_record, and gives the window of the record
+  // after it as window() would. A record put whole asks window() again.
+  virtual char* window(std::size_t& room) {
+    (void)room;
+    return nullptr;
+  }
+  virtual char* put_window(std::size_t length, std::size_t& room) {
+    (void)length;
+    return window(room);
+  }
   // Ends the statement with a "Data format" error; must not return.
   [[noreturn]] virtual void fail(int code) = 0;
 
@@ -152,6 +164,9 @@ class FormatWriter final : private FormatOutput {
   }
   [[gnu::noinline]] char* extend_slowly(std::size_t count);
   void grow(std::size_t count);
+  // The next record starts empty, in the sink's window where it gives one.
+  void open_record() { open_record(sink_.window(room_)); }
+  void open_record(char* window);
   // After this many items served by the scanner alone, a statement on a
   // text the cache may keep goes on from the cache.
   static constexpr int kLiveItemsBeforeCache = 8;
@@ -164,6 +179,9 @@ class FormatWriter final : private FormatOutput {
   static constexpr std::size_t kInlineRecord = 256;
   char inline_record_[kInlineRecord];
   std::unique_ptr<char[]> heap_record_;
+  std::size_t heap_capacity_ = 0;
+  bool in_window_ = false;  // data_ is the sink's window
+  std::size_t room_ = 0;
   char* data_ = inline_record_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineRecord;

@@ -562,6 +562,59 @@ void put_record(int number, const char* text, std::size_t length) {
   if (error != 0) fail_io(kFileSystem, kCodePlatform + error, number);
 }
 
+// A console record is built one byte after the buffer's end, so that its
+// control character lies where the common line end of two bytes goes; a
+// file's record is built at the end, its line end to follow it. Each leaves
+// room for the longest line end (six bytes where the control character
+// was) within the window.
+char* record_window(int number, std::size_t& room) {
+  if (number == 0) {
+    if (kBufferSize - screen.length < kWindowMin + 6) return nullptr;
+    room = kBufferSize - screen.length - 1 - 5;
+    return screen.data + screen.length + 1;
+  }
+  Unit* u = find(number);
+  if (u == nullptr || u->device != Device::kNone) return nullptr;
+  Channel& c = *u->channel;
+  if (kBufferSize - c.length < kWindowMin + 2) return nullptr;
+  room = kBufferSize - c.length - 2;
+  return c.data + c.length;
+}
+
+char* put_window(int number, std::size_t length, std::size_t& room) {
+  if (number == 0) {
+    char* const at = screen.data + screen.length;
+    const char control = at[1];
+    if (console == ConsoleState::kPending && control == ' ') {  // most records
+      std::memcpy(at, "\r\n", 2);
+      screen.length += length + 1;
+    } else {
+      std::string_view end;
+      if (console == ConsoleState::kPending || (control != ' ' && control != '0')) {
+        end = line_end_for(control);
+      } else if (control == '0') {
+        end = "\r\n";
+      }
+      // The rest of the record follows the line end at once.
+      if (end.size() != 2) std::memmove(at + end.size(), at + 2, length - 1);
+      std::memcpy(at, end.data(), end.size());
+      screen.length += end.size() + length - 1;
+      console = ConsoleState::kPending;
+    }
+    ++console_records;
+    return record_window(0, room);
+  }
+  Unit* u = find(number);
+  ++u->records;
+  u->input = false;
+  Channel& c = *u->channel;
+  std::memcpy(c.data + c.length + length, "\r\n", 2);
+  c.length += length + 2;
+  if (kBufferSize - c.length < kWindowMin + 2) return nullptr;
+  room = kBufferSize - c.length - 2;
+  return c.data + c.length;
+}
+
 namespace {
 
 // Everything but a plain byte of a file's record: the keyboard, the ends of
