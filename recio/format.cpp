@@ -96,6 +96,23 @@ void FormatWriter::enter_cache() {
   live_ = false;
 }
 
+const DataDescriptor* FormatWriter::item_descriptor() {
+  if (!live_) {
+    FormatCache::Node& n = cache_->node(node_);
+    if (n.next.known) {
+      replay_step(n.next);
+      repeats_ = n.repetitions;
+      served_ = n.has_descriptor ? &n.descriptor : nullptr;
+      served_key_ = n.descriptor.field_key;
+      node_ = n.successor;
+      return served_;
+    }
+  }
+  const DataDescriptor* d = next_descriptor();
+  served_key_ = d != nullptr ? FieldMemo::descriptor_key(*d) : 0;
+  return d;
+}
+
 // The scanner's steps, from the cache where it has walked them before.
 const DataDescriptor* FormatWriter::next_descriptor() {
   if (live_) {
@@ -137,7 +154,6 @@ const DataDescriptor* FormatWriter::next_descriptor() {
 // What place(), place_blanks() and end_record() do when nothing is being
 // recorded, as nothing is while a step is replayed.
 void FormatWriter::replay(const FormatCache::Step& step) {
-  if (step.piece_count >= 0) return replay_pieces(step);
   const char* text = cache_->text(entry_);
   for (int a = step.first_action; a < step.first_action + step.action_count; ++a) {
     const FormatCache::Action& action = cache_->action(a);
@@ -163,23 +179,6 @@ void FormatWriter::replay(const FormatCache::Step& step) {
   }
 }
 
-// The same characters and record ends as the actions, a piece at a time:
-// a record too long fails at the piece instead of at one of its actions,
-// in the same step and before the same record would have gone on.
-void FormatWriter::replay_pieces(const FormatCache::Step& step) {
-  constexpr std::size_t kRead = FormatCache::kPieceRead;
-  for (int p = step.first_piece; p < step.first_piece + step.piece_count; ++p) {
-    const FormatCache::Piece& piece = cache_->piece(p);
-    const char* chars = cache_->chars(piece.offset);
-    if (piece.length <= kRead) {
-      std::memcpy(extend(piece.length), chars, kRead);
-    } else {
-      std::memcpy(extend(piece.length), chars, piece.length);
-    }
-    if (piece.ends_record) put_record();
-  }
-}
-
 // Every I, F and E descriptor has a width of at least 1.
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
@@ -187,12 +186,11 @@ void FormatWriter::write_integer(std::int32_t value) {
 }
 
 // The key of a descriptor replayed from the cache is kept with it; the
-// scanner's are worked out here.
+// scanner's are worked out as the scanner hands them out.
 void FormatWriter::write_real(float value) {
   const DataDescriptor& d = descriptor_for('F', 'E');
   if (memo_ != nullptr) {
-    const std::uint64_t of_descriptor =
-        live_ ? FieldMemo::descriptor_key(d) : d.field_key;
+    const std::uint64_t of_descriptor = served_key_;
     if (of_descriptor != 0) {
       const std::uint64_t key = of_descriptor | std::bit_cast<std::uint32_t>(value);
       FieldMemo::Entry& kept = memo_->slot(key);

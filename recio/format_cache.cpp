@@ -11,6 +11,7 @@ void FormatCache::clear() {
   node_count_ = 0;
   kept_ = recorded_ = 0;
   piece_count_ = char_count_ = 0;
+  std::memset(node_index_, 0, sizeof node_index_);
 }
 
 // The same pointer with other contents (a buffer used again) is another
@@ -41,12 +42,9 @@ int FormatCache::find(std::string_view text) {
   if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
   entry.uses = 1;
   entry.start = -1;
-  entry.last_node = -1;
   return last_found_ = entry_count_++;
 }
 
-// Only the text's own nodes are searched, the newest first: a reversion
-// leads back to a recent state.
 std::uint64_t FormatCache::PackedState::hash() const {
   std::uint64_t h = 0;
   for (std::size_t at = 0; at < sizeof bytes; at += 8) {
@@ -60,16 +58,21 @@ std::uint64_t FormatCache::PackedState::hash() const {
 int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   const PackedState state = pack(unpacked);
   const std::uint64_t hash = state.hash();
-  for (int n = entries_[entry].last_node; n >= 0; n = previous_in_entry_[n])
-    if (nodes_[n].node.state_hash == hash && nodes_[n].node.state == state) return n;
+  constexpr unsigned kMask = (1u << kNodeIndexBits) - 1;
+  unsigned at = static_cast<unsigned>(((hash ^ static_cast<std::uint64_t>(entry)) *
+                                       0x9E3779B97F4A7C15u) >> (64 - kNodeIndexBits));
+  for (; node_index_[at] != 0; at = (at + 1) & kMask) {
+    const Node& node = nodes_[node_index_[at] - 1].node;
+    if (node.entry == entry && node.state_hash == hash && node.state == state)
+      return node_index_[at] - 1;
+  }
   if (node_count_ == kStates) return -1;
   const int n = node_count_++;
   Node* node = std::construct_at(&nodes_[n].node);
   node->entry = entry;
   node->state = state;
   node->state_hash = hash;
-  previous_in_entry_[n] = entries_[entry].last_node;
-  entries_[entry].last_node = n;
+  node_index_[at] = static_cast<std::uint16_t>(n + 1);
   return n;
 }
 

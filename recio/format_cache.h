@@ -127,7 +127,6 @@ class FormatCache {
     char text[kTextMax];
     int uses;
     int start;
-    int last_node;  // the newest node of the text, -1 for none
   };
 
   // Room for a node, made when first used: a cache that is never used costs
@@ -150,7 +149,11 @@ class FormatCache {
   int recorded_ = 0;  // actions recorded so far, kept or not
   int last_found_ = 0;  // the entry find() gave last
   Entry entries_[kTexts]{};
-  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
+  // The nodes by their text and state: node number + 1 at the first free
+  // place from the place of the two's hash on, 0 for a free place.
+  static constexpr int kNodeIndexBits = 11;
+  static_assert(kStates <= (1 << kNodeIndexBits) / 2, "the node index stays at most half full");
+  std::uint16_t node_index_[1 << kNodeIndexBits]{};
   Action actions_[kActions]{};
   int piece_count_ = 0;
   int char_count_ = 0;

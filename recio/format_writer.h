@@ -104,43 +104,43 @@ class FormatWriter final : private FormatOutput {
 
  private:
   // A descriptor of the kind, or the kNoDescriptor fault. The repetitions
-  // of a cached descriptor and the steps of the cache are served here; the
-  // rest by next_descriptor(). Repetitions are left only on the cache.
+  // of a cached descriptor are served here, the rest by item_descriptor().
+  // Repetitions are left only on the cache.
   const DataDescriptor& descriptor_for(char kind, char other_kind) {
     const DataDescriptor* d;
     if (repeats_ > 0) {
       --repeats_;
       d = served_;
-    } else if (!live_ && cache_->node(node_).next.known) {
-      FormatCache::Node& n = cache_->node(node_);
-      replay_step(n.next);
-      repeats_ = n.repetitions;
-      served_ = n.has_descriptor ? &n.descriptor : nullptr;
-      node_ = n.successor;
-      d = served_;
     } else {
-      d = next_descriptor();
+      d = item_descriptor();
     }
-    if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
+    if (d == nullptr || (d->kind != kind && d->kind != other_kind)) [[unlikely]]
+      fail(kCodeNoDescriptor);
     return *d;
   }
+  // The descriptor of an item that no repetition serves: a kept step
+  // replayed, or next_descriptor(). Sets served_key_.
+  [[gnu::noinline]] const DataDescriptor* item_descriptor();
   const DataDescriptor* next_descriptor();
   void start_recording();
-  // A step of a few characters and at most one record end, its last, is
-  // copied here; the rest in replay().
+  // A kept step, laid out as pieces or else action by action. A record too
+  // long fails at a piece instead of at one of its actions: in the same
+  // step, before the same record would have gone on.
   void replay_step(const FormatCache::Step& step) {
-    if (step.piece_count == 1) {
-      const FormatCache::Piece& piece = cache_->piece(step.first_piece);
-      if (piece.length <= FormatCache::kPieceRead) {
-        std::memcpy(extend(piece.length), cache_->chars(piece.offset), FormatCache::kPieceRead);
-        if (piece.ends_record) put_record();
-        return;
+    if (step.piece_count < 0) [[unlikely]]
+      return replay(step);
+    for (int p = step.first_piece; p < step.first_piece + step.piece_count; ++p) {
+      const FormatCache::Piece& piece = cache_->piece(p);
+      const char* chars = cache_->chars(piece.offset);
+      if (piece.length <= FormatCache::kPieceRead) [[likely]] {
+        std::memcpy(extend(piece.length), chars, FormatCache::kPieceRead);
+      } else {
+        std::memcpy(extend(piece.length), chars, piece.length);
       }
+      if (piece.ends_record) put_record();
     }
-    replay(step);
   }
   void replay(const FormatCache::Step& step);
-  void replay_pieces(const FormatCache::Step& step);
   void place(std::string_view text) override;
   void place_blanks(int count) override;
   void end_record() override;
@@ -199,6 +199,7 @@ class FormatWriter final : private FormatOutput {
   int entry_ = -1;
   int node_ = -1;
   const DataDescriptor* served_ = nullptr;  // the descriptor being repeated
+  std::uint64_t served_key_ = 0;  // FieldMemo's key of the last descriptor handed out
   int repeats_ = 0;    // repetitions of it left
   bool recording_ = false;
   bool recorded_ok_ = false;
