@@ -179,10 +179,16 @@ void FormatWriter::replay(const FormatCache::Step& step) {
   }
 }
 
-// Every I, F and E descriptor has a width of at least 1.
+// Every I, F and E descriptor has a width of at least 1; a narrow field's
+// blanks may fill the slack after it.
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
-  render::render_integer_to(value, d.width, extend(static_cast<std::size_t>(d.width)));
+  char* const field = extend(static_cast<std::size_t>(d.width));
+  if (d.width <= render::kSlackField) {
+    render::render_integer_in_slack(value, d.width, field);
+  } else {
+    render::render_integer_to(value, d.width, field);
+  }
 }
 
 // The key of a descriptor replayed from the cache is kept with it; the
