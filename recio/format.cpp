@@ -96,7 +96,35 @@ void FormatWriter::enter_cache() {
   live_ = false;
 }
 
+// Most steps place nothing, or a few characters and end no record: those
+// are carried out here, with nothing to call, and the rest in
+// item_descriptor_slowly().
 const DataDescriptor* FormatWriter::item_descriptor() {
+  if (!live_) {
+    const FormatCache::Node& n = cache_->node(node_);
+    const int pieces = n.next.piece_count;  // -1 for a step not kept or not laid out
+    bool easy = pieces == 0;
+    if (pieces == 1) {
+      const FormatCache::Piece& piece = cache_->piece(n.next.first_piece);
+      if (!piece.ends_record && piece.length <= FormatCache::kPieceRead &&
+          piece.length <= limit_ - size_) {
+        std::memcpy(data_ + size_, cache_->chars(piece.offset), FormatCache::kPieceRead);
+        size_ += piece.length;
+        easy = true;
+      }
+    }
+    if (easy) {
+      repeats_ = n.repetitions;
+      served_ = n.has_descriptor ? &n.descriptor : nullptr;
+      served_key_ = n.descriptor.field_key;
+      node_ = n.successor;
+      return served_;
+    }
+  }
+  return item_descriptor_slowly();
+}
+
+const DataDescriptor* FormatWriter::item_descriptor_slowly() {
   if (!live_) {
     FormatCache::Node& n = cache_->node(node_);
     if (n.next.known) {

@@ -121,6 +121,7 @@ class FormatWriter final : private FormatOutput {
   // The descriptor of an item that no repetition serves: a kept step
   // replayed, or next_descriptor(). Sets served_key_.
   [[gnu::noinline]] const DataDescriptor* item_descriptor();
+  [[gnu::noinline]] const DataDescriptor* item_descriptor_slowly();
   const DataDescriptor* next_descriptor();
   void start_recording();
   // A kept step, laid out as pieces or else action by action. A record too
