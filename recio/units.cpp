@@ -597,7 +597,7 @@ char* put_window(int number, std::size_t length, std::size_t& room) {
       }
       // The rest of the record follows the line end at once.
       if (end.size() != 2) std::memmove(at + end.size(), at + 2, length - 1);
-      std::memcpy(at, end.data(), end.size());
+      if (!end.empty()) std::memcpy(at, end.data(), end.size());
       screen.length += end.size() + length - 1;
       console = ConsoleState::kPending;
     }
