@@ -106,9 +106,8 @@ const DataDescriptor* FormatWriter::item_descriptor() {
     bool easy = pieces == 0;
     if (pieces == 1) {
       const FormatCache::Piece& piece = cache_->piece(n.next.first_piece);
-      if (!piece.ends_record && piece.length <= FormatCache::kPieceRead &&
-          piece.length <= limit_ - size_) {
-        std::memcpy(data_ + size_, cache_->chars(piece.offset), FormatCache::kPieceRead);
+      if (!piece.ends_record && piece.length <= limit_ - size_) {
+        std::memcpy(data_ + size_, piece.chars, FormatCache::kPieceChars);
         size_ += piece.length;
         easy = true;
       }

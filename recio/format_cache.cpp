@@ -10,8 +10,7 @@ void FormatCache::clear() {
   entry_count_ = 0;
   node_count_ = 0;
   kept_ = recorded_ = 0;
-  piece_count_ = char_count_ = 0;
-  std::memset(node_index_, 0, sizeof node_index_);
+  piece_count_ = 0;
 }
 
 // The same pointer with other contents (a buffer used again) is another
@@ -42,6 +41,7 @@ int FormatCache::find(std::string_view text) {
   if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
   entry.uses = 1;
   entry.start = -1;
+  for (std::int16_t& bucket : entry.buckets) bucket = -1;
   return last_found_ = entry_count_++;
 }
 
@@ -55,29 +55,28 @@ std::uint64_t FormatCache::PackedState::hash() const {
   return h ^ (h >> 29);
 }
 
+// Only the text's nodes of the state's bucket are searched, the newest
+// first: a reversion leads back to a recent state.
 int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   const PackedState state = pack(unpacked);
   const std::uint64_t hash = state.hash();
-  constexpr unsigned kMask = (1u << kNodeIndexBits) - 1;
-  unsigned at = static_cast<unsigned>(((hash ^ static_cast<std::uint64_t>(entry)) *
-                                       0x9E3779B97F4A7C15u) >> (64 - kNodeIndexBits));
-  for (; node_index_[at] != 0; at = (at + 1) & kMask) {
-    const Node& node = nodes_[node_index_[at] - 1].node;
-    if (node.entry == entry && node.state_hash == hash && node.state == state)
-      return node_index_[at] - 1;
-  }
+  std::int16_t& bucket = entries_[entry].buckets[hash % kBuckets];
+  for (int n = bucket; n >= 0; n = previous_in_bucket_[n])
+    if (nodes_[n].node.state_hash == hash && nodes_[n].node.state == state) return n;
   if (node_count_ == kStates) return -1;
   const int n = node_count_++;
   Node* node = std::construct_at(&nodes_[n].node);
   node->entry = entry;
   node->state = state;
   node->state_hash = hash;
-  node_index_[at] = static_cast<std::uint16_t>(n + 1);
+  previous_in_bucket_[n] = bucket;
+  bucket = static_cast<std::int16_t>(n);
   return n;
 }
 
 namespace {
 
+static_assert(FormatCache::kStates <= 32767, "a bucket holds a node's number in 16 bits");
 static_assert(FormatCache::kTextMax < 256 && kMaxNumber < 65536,
               "a packed state holds positions in a byte and counts in two");
 // Position and level, the levels, the descriptor and its repetitions, the
@@ -173,51 +172,39 @@ void FormatCache::keep(Step& step, int entry) {
   step.known = true;
   kept_ = recorded_;
   step.piece_count = -1;
-  // The characters of the step's actions in their order, a piece ending at
-  // each record end; the characters after the last record end, if any, are
-  // a piece that ends nothing.
+  // The characters of the step's actions in their order, cut into pieces
+  // at each record end and every kPieceChars characters; the characters
+  // after the last record end, if any, end nothing.
   const int first_piece = piece_count_;
-  int chars = char_count_;
   int pieces = piece_count_;
-  int start = chars;
+  int length = 0;  // of the piece being filled, pieces_[pieces]
   const char* text = entries_[entry].text;
+  const auto close = [&](bool ends_record) {
+    pieces_[pieces].length = static_cast<std::uint8_t>(length);
+    pieces_[pieces].ends_record = ends_record;
+    ++pieces;
+    length = 0;
+  };
   for (int a = step.first_action; a < kept_; ++a) {
     const Action& action = actions_[a];
-    const int length = action.kind == Action::kText         ? action.length
-                       : action.kind == Action::kApostrophe ? 1
-                       : action.kind == Action::kBlanks     ? action.length
-                                                            : 0;
-    if (length > kChars - chars) return;
-    switch (action.kind) {
-      case Action::kText:
-        if (length > 0) std::memcpy(chars_ + chars, text + action.offset, length);
-        break;
-      case Action::kApostrophe:
-        chars_[chars] = '\'';
-        break;
-      case Action::kBlanks:
-        std::memset(chars_ + chars, ' ', length);
-        break;
-      case Action::kEndRecord:
-        break;
-    }
-    chars += length;
     if (action.kind == Action::kEndRecord) {
       if (pieces == kPieces) return;
-      pieces_[pieces++] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(chars - start),
-                           true};
-      start = chars;
+      close(true);
+      continue;
+    }
+    const int count = action.kind == Action::kApostrophe ? 1 : action.length;
+    for (int c = 0; c < count; ++c) {
+      if (length == kPieceChars) close(false);
+      if (pieces == kPieces) return;
+      pieces_[pieces].chars[length++] = action.kind == Action::kText         ? text[action.offset + c]
+                                        : action.kind == Action::kApostrophe ? '\''
+                                                                             : ' ';
     }
   }
-  if (chars > start) {
-    if (pieces == kPieces) return;
-    pieces_[pieces++] = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(chars - start),
-                         false};
-  }
+  if (length > 0) close(false);
   step.first_piece = first_piece;
   step.piece_count = pieces - first_piece;
   piece_count_ = pieces;
-  char_count_ = chars;
 }
 
 }  // namespace recio::format

@@ -32,10 +32,10 @@ class FormatCache {
   static constexpr int kTexts = 48;
   static constexpr int kStates = 768;
   static constexpr int kActions = 4096;
-  static constexpr int kPieces = 2048;
-  static constexpr int kChars = 8192;
-  // A piece is read in fixed-size copies of this many characters.
-  static constexpr int kPieceRead = 16;
+  static constexpr int kBuckets = 8;
+  static constexpr int kPieces = 1024;
+  // A piece is copied whole, in one fixed-size copy.
+  static constexpr int kPieceChars = 16;
 
   // One thing a step does: place text of the format (offset, length), place
   // one apostrophe, place blanks (count), end the record.
@@ -45,12 +45,13 @@ class FormatCache {
     std::uint16_t length;  // or the count of blanks
   };
 
-  // What a kept step places, laid out for replay: runs of characters, each
-  // followed by the end of its record or not. A step whose characters do not
-  // fit the cache's room for them is replayed action by action.
+  // What a kept step places, laid out for replay: runs of at most
+  // kPieceChars characters, each followed by the end of its record or not.
+  // A step whose pieces do not fit the cache's room for them is replayed
+  // action by action.
   struct Piece {
-    std::uint16_t offset;  // into the cache's characters
-    std::uint16_t length;
+    char chars[kPieceChars];  // the run, then anything
+    std::uint8_t length;
     bool ends_record;
   };
 
@@ -107,7 +108,6 @@ class FormatCache {
   Node& node(int index) { return nodes_[index].node; }
   const Action& action(int index) const { return actions_[index]; }
   const Piece& piece(int index) const { return pieces_[index]; }
-  const char* chars(int offset) const { return chars_ + offset; }
 
   // Recording a step: actions go after the last kept one; keep() makes
   // them the step's, and a step never kept is dropped by the next one.
@@ -127,6 +127,10 @@ class FormatCache {
     char text[kTextMax];
     int uses;
     int start;
+    // The text's nodes by the hash of their state: the newest of each
+    // bucket, -1 for none, and from each node the one made before it in
+    // its bucket.
+    std::int16_t buckets[kBuckets];
   };
 
   // Room for a node, made when first used: a cache that is never used costs
@@ -151,15 +155,10 @@ class FormatCache {
   Entry entries_[kTexts]{};
   // The nodes by their text and state: node number + 1 at the first free
   // place from the place of the two's hash on, 0 for a free place.
-  static constexpr int kNodeIndexBits = 11;
-  static_assert(kStates <= (1 << kNodeIndexBits) / 2, "the node index stays at most half full");
-  std::uint16_t node_index_[1 << kNodeIndexBits]{};
+  std::int16_t previous_in_bucket_[kStates]{};
   Action actions_[kActions]{};
   int piece_count_ = 0;
-  int char_count_ = 0;
   Piece pieces_[kPieces]{};
-  // A fixed-size copy of the last piece may read past it.
-  char chars_[kChars + kPieceRead]{};
   NodeSlot nodes_[kStates];
 };
 

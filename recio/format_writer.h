@@ -132,12 +132,7 @@ class FormatWriter final : private FormatOutput {
       return replay(step);
     for (int p = step.first_piece; p < step.first_piece + step.piece_count; ++p) {
       const FormatCache::Piece& piece = cache_->piece(p);
-      const char* chars = cache_->chars(piece.offset);
-      if (piece.length <= FormatCache::kPieceRead) [[likely]] {
-        std::memcpy(extend(piece.length), chars, FormatCache::kPieceRead);
-      } else {
-        std::memcpy(extend(piece.length), chars, piece.length);
-      }
+      std::memcpy(extend(piece.length), piece.chars, FormatCache::kPieceChars);
       if (piece.ends_record) put_record();
     }
   }
@@ -155,7 +150,7 @@ class FormatWriter final : private FormatOutput {
   // that would grow beyond kRecordMax fails here, before the characters
   // are placed: nothing is seen of them but the fault.
   static constexpr std::size_t kSlack = FieldMemo::kWidthMax;
-  static_assert(FormatCache::kPieceRead <= kSlack, "a short piece is copied whole into the slack");
+  static_assert(FormatCache::kPieceChars <= kSlack, "a piece is copied whole into the slack");
   char* extend(std::size_t count) {
     if (count > limit_ - size_) [[unlikely]]
       return extend_slowly(count);
