@@ -347,10 +347,8 @@ class UnitSink final : public format::RecordSink {
 };
 
 UnitSink unit_sink;
-// The system's format texts are constants: each is scanned once.
-constinit format::FormatCache format_cache{};
 constinit format::FieldMemo field_memo{};
-format::FormatWriter writer(unit_sink, &format_cache, &field_memo);
+format::FormatWriter writer(unit_sink, &format::program_cache(), &field_memo);
 
 }  // namespace
 

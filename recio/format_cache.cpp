@@ -6,6 +6,16 @@
 
 namespace recio::format {
 
+namespace {
+
+// Defined here, apart from every other object: the page its nodes start
+// on moves nothing else onto a page of its own.
+constinit FormatCache cache{};
+
+}  // namespace
+
+FormatCache& program_cache() { return cache; }
+
 void FormatCache::clear() {
   entry_count_ = 0;
   node_count_ = 0;
@@ -34,7 +44,9 @@ int FormatCache::find(std::string_view text) {
       return last_found_ = e;
     }
   }
-  if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64) clear();
+  if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64 ||
+      piece_count_ > kPieces - 64)
+    clear();
   Entry& entry = entries_[entry_count_];
   entry.pointer = text.data();
   entry.length = text.size();
@@ -61,7 +73,7 @@ int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   const PackedState state = pack(unpacked);
   const std::uint64_t hash = state.hash();
   std::int16_t& bucket = entries_[entry].buckets[hash % kBuckets];
-  for (int n = bucket; n >= 0; n = previous_in_bucket_[n])
+  for (int n = bucket; n >= 0; n = nodes_[n].node.previous_in_bucket)
     if (nodes_[n].node.state_hash == hash && nodes_[n].node.state == state) return n;
   if (node_count_ == kStates) return -1;
   const int n = node_count_++;
@@ -69,7 +81,7 @@ int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   node->entry = entry;
   node->state = state;
   node->state_hash = hash;
-  previous_in_bucket_[n] = bucket;
+  node->previous_in_bucket = bucket;
   bucket = static_cast<std::int16_t>(n);
   return n;
 }
@@ -166,15 +178,24 @@ bool FormatCache::record(const Action& action) {
   return true;
 }
 
+// A step laid out as pieces leaves its actions' room to the next step.
 void FormatCache::keep(Step& step, int entry) {
+  step.known = true;
+  step.piece_count = -1;
+  if (lay_out(step, entry)) {
+    recorded_ = kept_;
+    return;
+  }
   step.first_action = kept_;
   step.action_count = recorded_ - kept_;
-  step.known = true;
   kept_ = recorded_;
-  step.piece_count = -1;
-  // The characters of the step's actions in their order, cut into pieces
-  // at each record end and every kPieceChars characters; the characters
-  // after the last record end, if any, end nothing.
+}
+
+// The characters of the recorded actions in their order, cut into pieces
+// at each record end and every kPieceChars characters; the characters
+// after the last record end, if any, end nothing. False, with nothing
+// kept, when the pieces do not fit.
+bool FormatCache::lay_out(Step& step, int entry) {
   const int first_piece = piece_count_;
   int pieces = piece_count_;
   int length = 0;  // of the piece being filled, pieces_[pieces]
@@ -185,17 +206,17 @@ void FormatCache::keep(Step& step, int entry) {
     ++pieces;
     length = 0;
   };
-  for (int a = step.first_action; a < kept_; ++a) {
+  for (int a = kept_; a < recorded_; ++a) {
     const Action& action = actions_[a];
     if (action.kind == Action::kEndRecord) {
-      if (pieces == kPieces) return;
+      if (pieces == kPieces) return false;
       close(true);
       continue;
     }
     const int count = action.kind == Action::kApostrophe ? 1 : action.length;
     for (int c = 0; c < count; ++c) {
       if (length == kPieceChars) close(false);
-      if (pieces == kPieces) return;
+      if (pieces == kPieces) return false;
       pieces_[pieces].chars[length++] = action.kind == Action::kText         ? text[action.offset + c]
                                         : action.kind == Action::kApostrophe ? '\''
                                                                              : ' ';
@@ -205,6 +226,7 @@ void FormatCache::keep(Step& step, int entry) {
   step.first_piece = first_piece;
   step.piece_count = pieces - first_piece;
   piece_count_ = pieces;
+  return true;
 }
 
 }  // namespace recio::format

@@ -86,6 +86,7 @@ class FormatCache {
     int repetitions = 0;          // further items the descriptor serves
     int successor = -1;           // the node after those repetitions
     Step end;                     // the end of the statement
+    std::int16_t previous_in_bucket;  // the text's node made before in its bucket, -1 for none
   };
 
   // The text's entry, made if needed; -1 when the text is not kept. Empties
@@ -120,6 +121,8 @@ class FormatCache {
   void clear();
 
  private:
+  bool lay_out(Step& step, int entry);
+
   // Set in full when made.
   struct Entry {
     const char* pointer;
@@ -128,8 +131,7 @@ class FormatCache {
     int uses;
     int start;
     // The text's nodes by the hash of their state: the newest of each
-    // bucket, -1 for none, and from each node the one made before it in
-    // its bucket.
+    // bucket, -1 for none.
     std::int16_t buckets[kBuckets];
   };
 
@@ -144,22 +146,25 @@ class FormatCache {
     Node node;
   };
 
-  // The counts first and the small tables before the nodes: a run that
-  // keeps a few texts touches a few pages of the cache, not one for each
-  // count.
+  // The counts first, the pieces beside them, then the small tables and
+  // the nodes from the start of a page: a run that keeps a few texts
+  // touches a few pages of the cache, not one for each table.
   int entry_count_ = 0;
   int node_count_ = 0;
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
   int last_found_ = 0;  // the entry find() gave last
-  Entry entries_[kTexts]{};
-  // The nodes by their text and state: node number + 1 at the first free
-  // place from the place of the two's hash on, 0 for a free place.
-  std::int16_t previous_in_bucket_[kStates]{};
-  Action actions_[kActions]{};
   int piece_count_ = 0;
   Piece pieces_[kPieces]{};
-  NodeSlot nodes_[kStates];
+  Entry entries_[kTexts]{};
+  // The actions of the steps not laid out as pieces, and of the step being
+  // recorded.
+  Action actions_[kActions]{};
+  alignas(4096)   NodeSlot nodes_[kStates];
 };
+
+// The program's cache of the system's format texts, which are constants:
+// each is scanned once.
+FormatCache& program_cache();
 
 }  // namespace recio::format
