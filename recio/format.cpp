@@ -112,6 +112,17 @@ const DataDescriptor* FormatWriter::item_descriptor() {
         easy = true;
       }
     }
+    // A slash and what follows it: the record ends, and the next begins
+    // with a few characters.
+    if (pieces == 2) {
+      const FormatCache::Piece& end = cache_->piece(n.next.first_piece);
+      const FormatCache::Piece& next = cache_->piece(n.next.first_piece + 1);
+      if (end.length == 0 && end.ends_record && !next.ends_record) {
+        put_record();
+        std::memcpy(extend(next.length), next.chars, FormatCache::kPieceChars);
+        easy = true;
+      }
+    }
     if (easy) {
       repeats_ = n.repetitions;
       served_ = n.has_descriptor ? &n.descriptor : nullptr;
