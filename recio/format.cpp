@@ -64,6 +64,7 @@ void FormatWriter::begin(std::string_view format) {
   live_items_ = 0;
   repeats_ = 0;
   recording_ = false;  // a fault may have ended the last statement midway
+  unpacked_node_ = -1;  // the cache may empty itself
   entry_ = cache_ != nullptr ? cache_->find(format) : -1;
   if (entry_ < 0 || cache_->uses(entry_) == 1) return scanner_.begin(format);
   if (cache_->start(entry_) >= 0) {
@@ -94,6 +95,19 @@ void FormatWriter::enter_cache() {
   if (node < 0) return;
   node_ = node;
   live_ = false;
+  unpacked_ = state;
+  unpacked_node_ = node;
+}
+
+// The scanner goes on from a node's state: the one it left last is at
+// hand unpacked, as a long statement's next unknown step mostly starts
+// where the last one ended.
+void FormatWriter::resume_at(int node) {
+  if (node == unpacked_node_) {
+    scanner_.resume(text_, unpacked_);
+  } else {
+    scanner_.resume(text_, FormatCache::unpack(cache_->node(node).state));
+  }
 }
 
 // Most steps place nothing, or a few characters and end no record: those
@@ -162,7 +176,7 @@ const DataDescriptor* FormatWriter::next_descriptor() {
   if (n.next.known) {
     replay(n.next);
   } else {
-    scanner_.resume(text_, FormatCache::unpack(n.state));
+    resume_at(node_);
     start_recording();
     const DataDescriptor* d = scanner_.next_data_descriptor();
     recording_ = false;
@@ -174,6 +188,8 @@ const DataDescriptor* FormatWriter::next_descriptor() {
       live_ = true;
       return d;
     }
+    unpacked_ = after;
+    unpacked_node_ = successor;
     n.has_descriptor = d != nullptr;
     if (d != nullptr) {
       n.descriptor = *d;
@@ -278,7 +294,7 @@ void FormatWriter::end() {
     if (n.end.known) {
       replay_step(n.end);
     } else {
-      scanner_.resume(text_, FormatCache::unpack(n.state));
+      resume_at(node_);
       start_recording();
       scanner_.end_statement();
       recording_ = false;

@@ -167,6 +167,7 @@ class FormatWriter final : private FormatOutput {
   // text the cache may keep goes on from the cache.
   static constexpr int kLiveItemsBeforeCache = 8;
   void enter_cache();
+  void resume_at(int node);
 
   RecordSink& sink_;
   FormatScanner scanner_;
@@ -198,6 +199,9 @@ class FormatWriter final : private FormatOutput {
   std::uint64_t served_key_ = 0;  // FieldMemo's key of the last descriptor handed out
   int repeats_ = 0;    // repetitions of it left
   bool recording_ = false;
+  // The state of node unpacked_node_ (-1: none), unpacked.
+  FormatScanner::State unpacked_;
+  int unpacked_node_ = -1;
   bool recorded_ok_ = false;
 };
 
