@@ -467,13 +467,17 @@ TEST(FormatCache, LongFirstStatementAsAFreshScan) {
 }
 
 // A record longer than the window it started in (or than the writer's own
-// record) goes on whole, and the next record starts in a window again.
+// record) goes on whole, and the next record starts in a window again. The
+// cache cuts a long run of characters into many pieces, and replays a step
+// of more than it has room for action by action.
 TEST(FormatCache, RecordsOutgrowingTheWindow) {
   const struct {
     const char* format;
     int items;
   } cases[] = {{"(1X,100I5)", 100}, {"(1X,60I5/1X,I5)", 122}, {"(300X,'A',I3)", 3},
-               {"(1X,40(/1X,50I5))", 400}, {"(1X,'X'/1X,120I6/1X,'Y')", 240}};
+               {"(1X,40(/1X,50I5))", 400}, {"(1X,'X'/1X,120I6/1X,'Y')", 240},
+               {"(1X,'A literal of forty-one characters, no less',2(/1X,I3,'''',2X))", 6},
+               {"(1X,20000X,I3/3X,I2)", 4}};
   for (const auto& c : cases) {
     const Items items = items_of("I", c.items);
     int fresh_code = 0;
