@@ -581,28 +581,40 @@ char* record_window(int number, std::size_t& room) {
   return c.data + c.length;
 }
 
+namespace {
+
+// A console record whose line end is not the two bytes in front of it.
+[[gnu::noinline]] void put_console_window_slowly(std::size_t length) {
+  char* const at = screen.data + screen.length;
+  const char control = at[1];
+  std::string_view end;
+  if (console == ConsoleState::kPending || (control != ' ' && control != '0')) {
+    end = line_end_for(control);
+  } else if (control == '0') {
+    end = "\r\n";
+  }
+  // The rest of the record follows the line end at once.
+  if (end.size() != 2) std::memmove(at + end.size(), at + 2, length - 1);
+  if (!end.empty()) std::memcpy(at, end.data(), end.size());
+  screen.length += end.size() + length - 1;
+  console = ConsoleState::kPending;
+}
+
+}  // namespace
+
 char* put_window(int number, std::size_t length, std::size_t& room) {
   if (number == 0) {
     char* const at = screen.data + screen.length;
-    const char control = at[1];
-    if (console == ConsoleState::kPending && control == ' ') {  // most records
+    if (console == ConsoleState::kPending && at[1] == ' ') {  // most records
       std::memcpy(at, "\r\n", 2);
       screen.length += length + 1;
     } else {
-      std::string_view end;
-      if (console == ConsoleState::kPending || (control != ' ' && control != '0')) {
-        end = line_end_for(control);
-      } else if (control == '0') {
-        end = "\r\n";
-      }
-      // The rest of the record follows the line end at once.
-      if (end.size() != 2) std::memmove(at + end.size(), at + 2, length - 1);
-      if (!end.empty()) std::memcpy(at, end.data(), end.size());
-      screen.length += end.size() + length - 1;
-      console = ConsoleState::kPending;
+      put_console_window_slowly(length);
     }
     ++console_records;
-    return record_window(0, room);
+    if (kBufferSize - screen.length < kWindowMin + 6) return nullptr;
+    room = kBufferSize - screen.length - 1 - 5;
+    return screen.data + screen.length + 1;
   }
   Unit* u = find(number);
   ++u->records;
