@@ -258,7 +258,7 @@ void FormatWriter::write_real(float value) {
       // what lies beyond the width falling in the slack after the field.
       if (kept.key == key) {
         std::memcpy(extend(static_cast<std::size_t>(d.width)), kept.text, FieldMemo::kWidthMax);
-            return;
+        return;
       }
       return render_real(value, d, &kept, key);
     }

@@ -219,6 +219,17 @@ std::string_view line_end_for(char control) {
   }
 }
 
+// What a console record writes before itself (a record's line end is
+// written before it, not after): at the start and after a typed line the
+// line is ended already, so a blank or '0' control writes one line end
+// less there.
+std::string_view console_line_end(char control) {
+  if (console == ConsoleState::kPending || (control != ' ' && control != '0'))
+    return line_end_for(control);
+  if (control == '0') return "\r\n";
+  return {};
+}
+
 void end_pending_console_line() {
   if (console == ConsoleState::kPending) {
     append(screen, "\r\n", 2);
@@ -526,13 +537,8 @@ void put_record(int number, const char* text, std::size_t length) {
   const char* rest = length > 0 ? text + 1 : text;
   const std::size_t rest_length = length > 0 ? length - 1 : 0;
   if (number == 0) {
-    // The line end is written before a record, not after it.
-    if (console == ConsoleState::kPending || (control != ' ' && control != '0')) {
-      const std::string_view end = line_end_for(control);
-      append(screen, end.data(), end.size());
-    } else if (control == '0') {
-      append(screen, "\r\n", 2);
-    }
+    const std::string_view end = console_line_end(control);
+    append(screen, end.data(), end.size());
     append(screen, rest, rest_length);
     console = ConsoleState::kPending;
     ++console_records;
@@ -586,13 +592,7 @@ namespace {
 // A console record whose line end is not the two bytes in front of it.
 [[gnu::noinline]] void put_console_window_slowly(std::size_t length) {
   char* const at = screen.data + screen.length;
-  const char control = at[1];
-  std::string_view end;
-  if (console == ConsoleState::kPending || (control != ' ' && control != '0')) {
-    end = line_end_for(control);
-  } else if (control == '0') {
-    end = "\r\n";
-  }
+  const std::string_view end = console_line_end(at[1]);
   // The rest of the record follows the line end at once.
   if (end.size() != 2) std::memmove(at + end.size(), at + 2, length - 1);
   if (!end.empty()) std::memcpy(at, end.data(), end.size());
