@@ -538,7 +538,7 @@ void put_record(int number, const char* text, std::size_t length) {
   const std::size_t rest_length = length > 0 ? length - 1 : 0;
   if (number == 0) {
     const std::string_view end = console_line_end(control);
-    append(screen, end.data(), end.size());
+    if (!end.empty()) append(screen, end.data(), end.size());
     append(screen, rest, rest_length);
     console = ConsoleState::kPending;
     ++console_records;
