@@ -24,16 +24,47 @@ void FormatWriter::grow(std::size_t count) {
   std::memcpy(bigger.get(), data_, size_);
   heap_record_ = std::move(bigger);
   data_ = heap_record_.get();
-  capacity_ = capacity;
+  capacity_ = heap_capacity_ = capacity;
+  in_window_ = false;
+  limit_ = capacity_ - kSlack < kRecordMax ? capacity_ - kSlack : kRecordMax;
+}
+
+// A window smaller than the writer's own record is not taken: a record
+// that outgrows it then grows as one in the writer would.
+void FormatWriter::open_record(char* window) {
+  size_ = 0;
+  if (window != nullptr && room_ >= kInlineRecord) {
+    data_ = window;
+    capacity_ = room_;
+    in_window_ = true;
+  } else if (heap_record_ != nullptr) {
+    data_ = heap_record_.get();
+    capacity_ = heap_capacity_;
+    in_window_ = false;
+  } else {
+    data_ = inline_record_;
+    capacity_ = kInlineRecord;
+    in_window_ = false;
+  }
+  limit_ = capacity_ - kSlack < kRecordMax ? capacity_ - kSlack : kRecordMax;
+}
+
+char* FormatWriter::extend_slowly(std::size_t count) {
+  if (count > kRecordMax - size_) fail(kCodeRecordTooLong);
+  if (count + kSlack > capacity_ - size_) grow(count + kSlack);
+  char* at = data_ + size_;
+  size_ += count;
+  return at;
 }
 
 void FormatWriter::begin(std::string_view format) {
-  size_ = 0;
+  open_record();
   text_ = format;
   live_ = true;
   live_items_ = 0;
   repeats_ = 0;
   recording_ = false;  // a fault may have ended the last statement midway
+  unpacked_node_ = -1;  // the cache may empty itself
   entry_ = cache_ != nullptr ? cache_->find(format) : -1;
   if (entry_ < 0 || cache_->uses(entry_) == 1) return scanner_.begin(format);
   if (cache_->start(entry_) >= 0) {
@@ -64,6 +95,74 @@ void FormatWriter::enter_cache() {
   if (node < 0) return;
   node_ = node;
   live_ = false;
+  unpacked_ = state;
+  unpacked_node_ = node;
+}
+
+// The scanner goes on from a node's state: the one it left last is at
+// hand unpacked, as a long statement's next unknown step mostly starts
+// where the last one ended.
+void FormatWriter::resume_at(int node) {
+  if (node == unpacked_node_) {
+    scanner_.resume(text_, unpacked_);
+  } else {
+    scanner_.resume(text_, FormatCache::unpack(cache_->node(node).state));
+  }
+}
+
+// Most steps place nothing, or a few characters and end no record: those
+// are carried out here, with nothing to call, and the rest in
+// item_descriptor_slowly().
+const DataDescriptor* FormatWriter::item_descriptor() {
+  if (!live_) {
+    const FormatCache::Node& n = cache_->node(node_);
+    const int pieces = n.next.piece_count;  // -1 for a step not kept or not laid out
+    bool easy = pieces == 0;
+    if (pieces == 1) {
+      const FormatCache::Piece& piece = cache_->piece(n.next.first_piece);
+      if (!piece.ends_record && piece.length <= limit_ - size_) {
+        std::memcpy(data_ + size_, piece.chars, FormatCache::kPieceChars);
+        size_ += piece.length;
+        easy = true;
+      }
+    }
+    // A slash and what follows it: the record ends, and the next begins
+    // with a few characters.
+    if (pieces == 2) {
+      const FormatCache::Piece& end = cache_->piece(n.next.first_piece);
+      const FormatCache::Piece& next = cache_->piece(n.next.first_piece + 1);
+      if (end.length == 0 && end.ends_record && !next.ends_record) {
+        put_record();
+        std::memcpy(extend(next.length), next.chars, FormatCache::kPieceChars);
+        easy = true;
+      }
+    }
+    if (easy) {
+      repeats_ = n.repetitions;
+      served_ = n.has_descriptor ? &n.descriptor : nullptr;
+      served_key_ = n.descriptor.field_key;
+      node_ = n.successor;
+      return served_;
+    }
+  }
+  return item_descriptor_slowly();
+}
+
+const DataDescriptor* FormatWriter::item_descriptor_slowly() {
+  if (!live_) {
+    FormatCache::Node& n = cache_->node(node_);
+    if (n.next.known) {
+      replay_step(n.next);
+      repeats_ = n.repetitions;
+      served_ = n.has_descriptor ? &n.descriptor : nullptr;
+      served_key_ = n.descriptor.field_key;
+      node_ = n.successor;
+      return served_;
+    }
+  }
+  const DataDescriptor* d = next_descriptor();
+  served_key_ = d != nullptr ? FieldMemo::descriptor_key(*d) : 0;
+  return d;
 }
 
 // The scanner's steps, from the cache where it has walked them before.
@@ -73,15 +172,11 @@ const DataDescriptor* FormatWriter::next_descriptor() {
     if (entry_ >= 0 && ++live_items_ >= kLiveItemsBeforeCache && d != nullptr) enter_cache();
     return d;
   }
-  if (repeats_ > 0) {
-    --repeats_;
-    return &cache_->node(served_).descriptor;
-  }
   FormatCache::Node& n = cache_->node(node_);
   if (n.next.known) {
     replay(n.next);
   } else {
-    scanner_.resume(text_, FormatCache::unpack(n.state));
+    resume_at(node_);
     start_recording();
     const DataDescriptor* d = scanner_.next_data_descriptor();
     recording_ = false;
@@ -93,6 +188,8 @@ const DataDescriptor* FormatWriter::next_descriptor() {
       live_ = true;
       return d;
     }
+    unpacked_ = after;
+    unpacked_node_ = successor;
     n.has_descriptor = d != nullptr;
     if (d != nullptr) {
       n.descriptor = *d;
@@ -100,12 +197,12 @@ const DataDescriptor* FormatWriter::next_descriptor() {
     }
     n.repetitions = repetitions;
     n.successor = successor;
-    cache_->keep(n.next);
+    cache_->keep(n.next, entry_);
   }
   repeats_ = n.repetitions;
-  served_ = node_;
+  served_ = n.has_descriptor ? &n.descriptor : nullptr;
   node_ = n.successor;
-  return n.has_descriptor ? &n.descriptor : nullptr;
+  return served_;
 }
 
 // What place(), place_blanks() and end_record() do when nothing is being
@@ -130,29 +227,30 @@ void FormatWriter::replay(const FormatCache::Step& step) {
         }
         break;
       case FormatCache::Action::kEndRecord:
-        if (size_ == 0) *extend(1) = ' ';
-        sink_.put_record(data_, size_);
-        size_ = 0;
+        put_record();
         break;
     }
-    check_length();
   }
 }
 
-// Every I, F and E descriptor has a width of at least 1.
+// Every I, F and E descriptor has a width of at least 1; a narrow field's
+// blanks may fill the slack after it.
 void FormatWriter::write_integer(std::int32_t value) {
   const DataDescriptor& d = descriptor_for('I', 'I');
-  render::render_integer_to(value, d.width, extend(static_cast<std::size_t>(d.width)));
-  check_length();
+  char* const field = extend(static_cast<std::size_t>(d.width));
+  if (d.width <= render::kSlackField) {
+    render::render_integer_in_slack(value, d.width, field);
+  } else {
+    render::render_integer_to(value, d.width, field);
+  }
 }
 
 // The key of a descriptor replayed from the cache is kept with it; the
-// scanner's are worked out here.
+// scanner's are worked out as the scanner hands them out.
 void FormatWriter::write_real(float value) {
   const DataDescriptor& d = descriptor_for('F', 'E');
   if (memo_ != nullptr) {
-    const std::uint64_t of_descriptor =
-        live_ ? FieldMemo::descriptor_key(d) : d.field_key;
+    const std::uint64_t of_descriptor = served_key_;
     if (of_descriptor != 0) {
       const std::uint64_t key = of_descriptor | std::bit_cast<std::uint32_t>(value);
       FieldMemo::Entry& kept = memo_->slot(key);
@@ -160,7 +258,6 @@ void FormatWriter::write_real(float value) {
       // what lies beyond the width falling in the slack after the field.
       if (kept.key == key) {
         std::memcpy(extend(static_cast<std::size_t>(d.width)), kept.text, FieldMemo::kWidthMax);
-        check_length();
         return;
       }
       return render_real(value, d, &kept, key);
@@ -181,14 +278,12 @@ void FormatWriter::render_real(float value, const DataDescriptor& d, FieldMemo::
     kept->key = key;
     std::memcpy(kept->text, field, FieldMemo::kWidthMax);
   }
-  check_length();
 }
 
 void FormatWriter::write_text(const char* text, std::size_t length) {
   const DataDescriptor& d = descriptor_for('A', 'A');
   const std::size_t size = d.width <= 0 ? length : static_cast<std::size_t>(d.width);
   render::render_text_to(text, length, d.width, extend(size));
-  check_length();
 }
 
 void FormatWriter::end() {
@@ -197,13 +292,13 @@ void FormatWriter::end() {
   } else if (repeats_ == 0) {  // with repetitions left it stops at once
     FormatCache::Node& n = cache_->node(node_);
     if (n.end.known) {
-      replay(n.end);
+      replay_step(n.end);
     } else {
-      scanner_.resume(text_, FormatCache::unpack(n.state));
+      resume_at(node_);
       start_recording();
       scanner_.end_statement();
       recording_ = false;
-      if (recorded_ok_) cache_->keep(n.end);
+      if (recorded_ok_) cache_->keep(n.end, entry_);
     }
   }
   end_record();
@@ -228,7 +323,6 @@ void FormatWriter::place(std::string_view text) {
     if (recorded_ok_) recorded_ok_ = cache_->record(action);
   }
   if (!text.empty()) std::memcpy(extend(text.size()), text.data(), text.size());
-  check_length();
 }
 
 void FormatWriter::place_blanks(int count) {
@@ -236,21 +330,23 @@ void FormatWriter::place_blanks(int count) {
     recorded_ok_ = cache_->record(
         {FormatCache::Action::kBlanks, 0, static_cast<std::uint16_t>(count)});
   if (count > 0) std::memset(extend(static_cast<std::size_t>(count)), ' ', static_cast<std::size_t>(count));
-  check_length();
 }
 
-// Each piece is at most a field or a literal long, so the record never
-// outgrows the limit by more than one piece.
-void FormatWriter::check_length() {
-  if (size_ > kRecordMax) fail(kCodeRecordTooLong);
-}
 
 void FormatWriter::end_record() {
   if (recording_ && recorded_ok_)
     recorded_ok_ = cache_->record({FormatCache::Action::kEndRecord, 0, 0});
+  put_record();
+}
+
+void FormatWriter::put_record() {
   if (size_ == 0) *extend(1) = ' ';
-  sink_.put_record(data_, size_);
-  size_ = 0;
+  if (in_window_) {
+    open_record(sink_.put_window(size_, room_));
+  } else {
+    sink_.put_record(data_, size_);
+    open_record();
+  }
 }
 
 // The call through the sink is not known to end here; a sink that returned
@@ -270,14 +366,16 @@ class UnitSink final : public format::RecordSink {
   void put_record(const char* text, std::size_t length) override {
     detail::put_record(unit, text, length);
   }
+  char* window(std::size_t& room) override { return detail::record_window(unit, room); }
+  char* put_window(std::size_t length, std::size_t& room) override {
+    return detail::put_window(unit, length, room);
+  }
   [[noreturn]] void fail(int code) override { fail_io(kDataFormat, code, unit); }
 };
 
 UnitSink unit_sink;
-// The system's format texts are constants: each is scanned once.
-constinit format::FormatCache format_cache{};
 constinit format::FieldMemo field_memo{};
-format::FormatWriter writer(unit_sink, &format_cache, &field_memo);
+format::FormatWriter writer(unit_sink, &format::program_cache(), &field_memo);
 
 }  // namespace
 

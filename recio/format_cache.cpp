@@ -6,10 +6,21 @@
 
 namespace recio::format {
 
+namespace {
+
+// Defined here, apart from every other object: the page its nodes start
+// on moves nothing else onto a page of its own.
+constinit FormatCache cache{};
+
+}  // namespace
+
+FormatCache& program_cache() { return cache; }
+
 void FormatCache::clear() {
   entry_count_ = 0;
   node_count_ = 0;
   kept_ = recorded_ = 0;
+  piece_count_ = 0;
 }
 
 // The same pointer with other contents (a buffer used again) is another
@@ -33,19 +44,19 @@ int FormatCache::find(std::string_view text) {
       return last_found_ = e;
     }
   }
-  if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64) clear();
+  if (entry_count_ == kTexts || node_count_ > kStates - 8 || kept_ > kActions - 64 ||
+      piece_count_ > kPieces - 64)
+    clear();
   Entry& entry = entries_[entry_count_];
   entry.pointer = text.data();
   entry.length = text.size();
   if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
   entry.uses = 1;
   entry.start = -1;
-  entry.last_node = -1;
+  for (std::int16_t& bucket : entry.buckets) bucket = -1;
   return last_found_ = entry_count_++;
 }
 
-// Only the text's own nodes are searched, the newest first: a reversion
-// leads back to a recent state.
 std::uint64_t FormatCache::PackedState::hash() const {
   std::uint64_t h = 0;
   for (std::size_t at = 0; at < sizeof bytes; at += 8) {
@@ -56,10 +67,13 @@ std::uint64_t FormatCache::PackedState::hash() const {
   return h ^ (h >> 29);
 }
 
+// Only the text's nodes of the state's bucket are searched, the newest
+// first: a reversion leads back to a recent state.
 int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   const PackedState state = pack(unpacked);
   const std::uint64_t hash = state.hash();
-  for (int n = entries_[entry].last_node; n >= 0; n = previous_in_entry_[n])
+  std::int16_t& bucket = entries_[entry].buckets[hash % kBuckets];
+  for (int n = bucket; n >= 0; n = nodes_[n].node.previous_in_bucket)
     if (nodes_[n].node.state_hash == hash && nodes_[n].node.state == state) return n;
   if (node_count_ == kStates) return -1;
   const int n = node_count_++;
@@ -67,13 +81,14 @@ int FormatCache::node_of(int entry, const FormatScanner::State& unpacked) {
   node->entry = entry;
   node->state = state;
   node->state_hash = hash;
-  previous_in_entry_[n] = entries_[entry].last_node;
-  entries_[entry].last_node = n;
+  node->previous_in_bucket = bucket;
+  bucket = static_cast<std::int16_t>(n);
   return n;
 }
 
 namespace {
 
+static_assert(FormatCache::kStates <= 32767, "a bucket holds a node's number in 16 bits");
 static_assert(FormatCache::kTextMax < 256 && kMaxNumber < 65536,
               "a packed state holds positions in a byte and counts in two");
 // Position and level, the levels, the descriptor and its repetitions, the
@@ -163,11 +178,55 @@ bool FormatCache::record(const Action& action) {
   return true;
 }
 
-void FormatCache::keep(Step& step) {
+// A step laid out as pieces leaves its actions' room to the next step.
+void FormatCache::keep(Step& step, int entry) {
+  step.known = true;
+  step.piece_count = -1;
+  if (lay_out(step, entry)) {
+    recorded_ = kept_;
+    return;
+  }
   step.first_action = kept_;
   step.action_count = recorded_ - kept_;
-  step.known = true;
   kept_ = recorded_;
+}
+
+// The characters of the recorded actions in their order, cut into pieces
+// at each record end and every kPieceChars characters; the characters
+// after the last record end, if any, end nothing. False, with nothing
+// kept, when the pieces do not fit.
+bool FormatCache::lay_out(Step& step, int entry) {
+  const int first_piece = piece_count_;
+  int pieces = piece_count_;
+  int length = 0;  // of the piece being filled, pieces_[pieces]
+  const char* text = entries_[entry].text;
+  const auto close = [&](bool ends_record) {
+    pieces_[pieces].length = static_cast<std::uint8_t>(length);
+    pieces_[pieces].ends_record = ends_record;
+    ++pieces;
+    length = 0;
+  };
+  for (int a = kept_; a < recorded_; ++a) {
+    const Action& action = actions_[a];
+    if (action.kind == Action::kEndRecord) {
+      if (pieces == kPieces) return false;
+      close(true);
+      continue;
+    }
+    const int count = action.kind == Action::kApostrophe ? 1 : action.length;
+    for (int c = 0; c < count; ++c) {
+      if (length == kPieceChars) close(false);
+      if (pieces == kPieces) return false;
+      pieces_[pieces].chars[length++] = action.kind == Action::kText         ? text[action.offset + c]
+                                        : action.kind == Action::kApostrophe ? '\''
+                                                                             : ' ';
+    }
+  }
+  if (length > 0) close(false);
+  step.first_piece = first_piece;
+  step.piece_count = pieces - first_piece;
+  piece_count_ = pieces;
+  return true;
 }
 
 }  // namespace recio::format

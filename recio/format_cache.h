@@ -32,6 +32,10 @@ class FormatCache {
   static constexpr int kTexts = 48;
   static constexpr int kStates = 768;
   static constexpr int kActions = 4096;
+  static constexpr int kBuckets = 8;
+  static constexpr int kPieces = 1024;
+  // A piece is copied whole, in one fixed-size copy.
+  static constexpr int kPieceChars = 16;
 
   // One thing a step does: place text of the format (offset, length), place
   // one apostrophe, place blanks (count), end the record.
@@ -41,10 +45,22 @@ class FormatCache {
     std::uint16_t length;  // or the count of blanks
   };
 
+  // What a kept step places, laid out for replay: runs of at most
+  // kPieceChars characters, each followed by the end of its record or not.
+  // A step whose pieces do not fit the cache's room for them is replayed
+  // action by action.
+  struct Piece {
+    char chars[kPieceChars];  // the run, then anything
+    std::uint8_t length;
+    bool ends_record;
+  };
+
   struct Step {
     bool known = false;
     int first_action = 0;
     int action_count = 0;
+    int first_piece = 0;
+    int piece_count = -1;  // -1: not laid out
   };
 
   // A state of the scanner in a few bytes: every position lies in a text
@@ -70,6 +86,7 @@ class FormatCache {
     int repetitions = 0;          // further items the descriptor serves
     int successor = -1;           // the node after those repetitions
     Step end;                     // the end of the statement
+    std::int16_t previous_in_bucket;  // the text's node made before in its bucket, -1 for none
   };
 
   // The text's entry, made if needed; -1 when the text is not kept. Empties
@@ -91,17 +108,21 @@ class FormatCache {
 
   Node& node(int index) { return nodes_[index].node; }
   const Action& action(int index) const { return actions_[index]; }
+  const Piece& piece(int index) const { return pieces_[index]; }
 
   // Recording a step: actions go after the last kept one; keep() makes
   // them the step's, and a step never kept is dropped by the next one.
   void start_recording() { recorded_ = kept_; }
   // False when the actions no longer fit.
   bool record(const Action& action);
-  void keep(Step& step);
+  // Keeps the step recorded on the entry's text, laid out where it fits.
+  void keep(Step& step, int entry);
 
   void clear();
 
  private:
+  bool lay_out(Step& step, int entry);
+
   // Set in full when made.
   struct Entry {
     const char* pointer;
@@ -109,7 +130,9 @@ class FormatCache {
     char text[kTextMax];
     int uses;
     int start;
-    int last_node;  // the newest node of the text, -1 for none
+    // The text's nodes by the hash of their state: the newest of each
+    // bucket, -1 for none.
+    std::int16_t buckets[kBuckets];
   };
 
   // Room for a node, made when first used: a cache that is never used costs
@@ -123,18 +146,25 @@ class FormatCache {
     Node node;
   };
 
-  // The counts first and the small tables before the nodes: a run that
-  // keeps a few texts touches a few pages of the cache, not one for each
-  // count.
+  // The counts first, the pieces beside them, then the small tables and
+  // the nodes from the start of a page: a run that keeps a few texts
+  // touches a few pages of the cache, not one for each table.
   int entry_count_ = 0;
   int node_count_ = 0;
   int kept_ = 0;      // actions of kept steps
   int recorded_ = 0;  // actions recorded so far, kept or not
   int last_found_ = 0;  // the entry find() gave last
+  int piece_count_ = 0;
+  Piece pieces_[kPieces]{};
   Entry entries_[kTexts]{};
-  int previous_in_entry_[kStates]{};  // the text's node made before, -1 for none
+  // The actions of the steps not laid out as pieces, and of the step being
+  // recorded.
   Action actions_[kActions]{};
-  NodeSlot nodes_[kStates];
+  alignas(4096)   NodeSlot nodes_[kStates];
 };
+
+// The program's cache of the system's format texts, which are constants:
+// each is scanned once.
+FormatCache& program_cache();
 
 }  // namespace recio::format

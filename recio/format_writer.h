@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,18 @@ class RecordSink {
  public:
   // A record of at least one character (an empty one arrives as one blank).
   virtual void put_record(const char* text, std::size_t length) = 0;
+  // Where the next record may be built in place (`room` bytes, all free to
+  // write), or nullptr; then put_window(length, room) takes the record
+  // built there instead of put_record, and gives the window of the record
+  // after it as window() would. A record put whole asks window() again.
+  virtual char* window(std::size_t& room) {
+    (void)room;
+    return nullptr;
+  }
+  virtual char* put_window(std::size_t length, std::size_t& room) {
+    (void)length;
+    return window(room);
+  }
   // Ends the statement with a "Data format" error; must not return.
   [[noreturn]] virtual void fail(int code) = 0;
 
@@ -91,42 +104,70 @@ class FormatWriter final : private FormatOutput {
 
  private:
   // A descriptor of the kind, or the kNoDescriptor fault. The repetitions
-  // of a cached descriptor are served here; the rest by next_descriptor().
+  // of a cached descriptor are served here, the rest by item_descriptor().
+  // Repetitions are left only on the cache.
   const DataDescriptor& descriptor_for(char kind, char other_kind) {
     const DataDescriptor* d;
-    if (!live_ && repeats_ > 0) {
+    if (repeats_ > 0) {
       --repeats_;
-      d = &cache_->node(served_).descriptor;
+      d = served_;
     } else {
-      d = next_descriptor();
+      d = item_descriptor();
     }
-    if (d == nullptr || (d->kind != kind && d->kind != other_kind)) fail(kCodeNoDescriptor);
+    if (d == nullptr || (d->kind != kind && d->kind != other_kind)) [[unlikely]]
+      fail(kCodeNoDescriptor);
     return *d;
   }
+  // The descriptor of an item that no repetition serves: a kept step
+  // replayed, or next_descriptor(). Sets served_key_.
+  [[gnu::noinline]] const DataDescriptor* item_descriptor();
+  [[gnu::noinline]] const DataDescriptor* item_descriptor_slowly();
   const DataDescriptor* next_descriptor();
   void start_recording();
+  // A kept step, laid out as pieces or else action by action. A record too
+  // long fails at a piece instead of at one of its actions: in the same
+  // step, before the same record would have gone on.
+  void replay_step(const FormatCache::Step& step) {
+    if (step.piece_count < 0) [[unlikely]]
+      return replay(step);
+    for (int p = step.first_piece; p < step.first_piece + step.piece_count; ++p) {
+      const FormatCache::Piece& piece = cache_->piece(p);
+      std::memcpy(extend(piece.length), piece.chars, FormatCache::kPieceChars);
+      if (piece.ends_record) put_record();
+    }
+  }
   void replay(const FormatCache::Step& step);
   void place(std::string_view text) override;
   void place_blanks(int count) override;
   void end_record() override;
+  // Hands on the record, an empty one as one blank.
+  void put_record();
   [[noreturn]] void fail(int code) override;
-  void check_length();
   [[gnu::noinline]] void render_real(float value, const DataDescriptor& d,
                                      FieldMemo::Entry* kept, std::uint64_t key);
   // Room for `count` more characters at the end of the record, and for
-  // kSlack bytes after them that a fixed-size copy may overwrite.
+  // kSlack bytes after them that a fixed-size copy may overwrite. A record
+  // that would grow beyond kRecordMax fails here, before the characters
+  // are placed: nothing is seen of them but the fault.
   static constexpr std::size_t kSlack = FieldMemo::kWidthMax;
+  static_assert(FormatCache::kPieceChars <= kSlack, "a piece is copied whole into the slack");
   char* extend(std::size_t count) {
-    if (count + kSlack > capacity_ - size_) grow(count + kSlack);
+    if (count > limit_ - size_) [[unlikely]]
+      return extend_slowly(count);
     char* at = data_ + size_;
     size_ += count;
     return at;
   }
+  [[gnu::noinline]] char* extend_slowly(std::size_t count);
   void grow(std::size_t count);
+  // The next record starts empty, in the sink's window where it gives one.
+  void open_record() { open_record(sink_.window(room_)); }
+  void open_record(char* window);
   // After this many items served by the scanner alone, a statement on a
   // text the cache may keep goes on from the cache.
   static constexpr int kLiveItemsBeforeCache = 8;
   void enter_cache();
+  void resume_at(int node);
 
   RecordSink& sink_;
   FormatScanner scanner_;
@@ -135,9 +176,15 @@ class FormatWriter final : private FormatOutput {
   static constexpr std::size_t kInlineRecord = 256;
   char inline_record_[kInlineRecord];
   std::unique_ptr<char[]> heap_record_;
+  std::size_t heap_capacity_ = 0;
+  bool in_window_ = false;  // data_ is the sink's window
+  std::size_t room_ = 0;
   char* data_ = inline_record_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kInlineRecord;
+  // The most the record may hold without growing or failing:
+  // min(capacity_ - kSlack, kRecordMax).
+  std::size_t limit_ = kInlineRecord - kSlack;
   int live_items_ = 0;  // items of the statement the scanner served alone
 
   FormatCache* cache_;
@@ -148,9 +195,13 @@ class FormatWriter final : private FormatOutput {
   bool live_ = true;
   int entry_ = -1;
   int node_ = -1;
-  int served_ = -1;    // the node whose descriptor is being repeated
+  const DataDescriptor* served_ = nullptr;  // the descriptor being repeated
+  std::uint64_t served_key_ = 0;  // FieldMemo's key of the last descriptor handed out
   int repeats_ = 0;    // repetitions of it left
   bool recording_ = false;
+  // The state of node unpacked_node_ (-1: none), unpacked.
+  FormatScanner::State unpacked_;
+  int unpacked_node_ = -1;
   bool recorded_ok_ = false;
 };
 

@@ -11,6 +11,18 @@ namespace recio::detail {
 // unit writes its line end (file) or applies the control character (console).
 void put_record(int unit, const char* text, std::size_t length);
 
+// Room at the end of the unit's buffer where its next record may be built
+// in place: `room` bytes from the pointer, every one of them free to write.
+// nullptr where there is no such room (a device unit other than the
+// console, a unit not connected, a buffer nearly full); its records go
+// through put_record. put_window hands on the record of `length` bytes (at
+// least one) built there, exactly as put_record would hand on the same
+// bytes, provided nothing else reached the unit since the window was given,
+// and gives the window of the record after it.
+inline constexpr std::size_t kWindowMin = 256;
+char* record_window(int unit, std::size_t& room);
+char* put_window(int unit, std::size_t length, std::size_t& room);
+
 // Reading a unit character by character. next_char gives a byte (0..255) of
 // the current record, or kEndOfRecord where the record ends (the following
 // call starts the next record), or kEndOfFile when the file has ended and no

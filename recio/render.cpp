@@ -310,6 +310,28 @@ void render_integer_to(std::int32_t value, int width, char* field) {
   if (negative) *--p = '-';
 }
 
+void render_integer_in_slack(std::int32_t value, int width, char* field) {
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);  // -2^31 included
+  const bool negative = value < 0;
+  if (negative) magnitude = 0u - magnitude;
+  int length = negative ? 1 : 0;
+  for (std::uint32_t rest = magnitude; ++length, rest >= 10;) rest /= 10;
+  if (length > width) return stars(field, width);
+  std::memcpy(field, "                ", kSlackField);
+  char* p = field + width;
+  for (; magnitude >= 100; magnitude /= 100) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * (magnitude % 100), 2);
+  }
+  if (magnitude >= 10) {
+    p -= 2;
+    std::memcpy(p, kTwoDigits + 2 * magnitude, 2);
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (negative) *--p = '-';
+}
+
 // A REAL that is not finite (storing one is a fault, so none reaches a record
 // in a run) is a value that fits no field.
 //

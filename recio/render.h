@@ -55,4 +55,11 @@ void render_exponent_to(float value, int width, int digits, int exponent_digits,
                         char* field);
 void render_text_to(const char* text, std::size_t length, int width, char* field);
 
+// Iw with w at most kSlackField, into a record that may be written for
+// kSlackField bytes from `field` (what lies beyond the width is left
+// blank): the field as render_integer_to writes it, the blanks in one
+// fixed-size copy.
+inline constexpr int kSlackField = 16;
+void render_integer_in_slack(std::int32_t value, int width, char* field);
+
 }  // namespace recio::render

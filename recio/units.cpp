@@ -252,6 +252,17 @@ std::string_view line_end_for(char control) {
   }
 }
 
+// What a console record writes before itself (a record's line end is
+// written before it, not after): at the start and after a typed line the
+// line is ended already, so a blank or '0' control writes one line end
+// less there.
+std::string_view console_line_end(char control) {
+  if (console == ConsoleState::kPending || (control != ' ' && control != '0'))
+    return line_end_for(control);
+  if (control == '0') return "\r\n";
+  return {};
+}
+
 void end_pending_console_line() {
   if (console == ConsoleState::kPending) {
     append(screen, "\r\n", 2);
@@ -561,13 +572,8 @@ void put_record(int number, const char* text, std::size_t length) {
   const char* rest = length > 0 ? text + 1 : text;
   const std::size_t rest_length = length > 0 ? length - 1 : 0;
   if (number == 0) {
-    // The line end is written before a record, not after it.
-    if (console == ConsoleState::kPending || (control != ' ' && control != '0')) {
-      const std::string_view end = line_end_for(control);
-      append(screen, end.data(), end.size());
-    } else if (control == '0') {
-      append(screen, "\r\n", 2);
-    }
+    const std::string_view end = console_line_end(control);
+    if (!end.empty()) append(screen, end.data(), end.size());
     append(screen, rest, rest_length);
     console = ConsoleState::kPending;
     ++console_records;
@@ -595,6 +601,65 @@ void put_record(int number, const char* text, std::size_t length) {
   if (error == 0) error = append(c, "\r\n", 2);
   if (error == ENOSPC) fail_io(kDeviceFull, kCodeDeviceFull, number);
   if (error != 0) fail_io(kFileSystem, kCodePlatform + error, number);
+}
+
+// A console record is built one byte after the buffer's end, so that its
+// control character lies where the common line end of two bytes goes; a
+// file's record is built at the end, its line end to follow it. Each leaves
+// room for the longest line end (six bytes where the control character
+// was) within the window.
+char* record_window(int number, std::size_t& room) {
+  if (number == 0) {
+    if (kBufferSize - screen.length < kWindowMin + 6) return nullptr;
+    room = kBufferSize - screen.length - 1 - 5;
+    return screen.data + screen.length + 1;
+  }
+  Unit* u = find(number);
+  if (u == nullptr || u->device != Device::kNone) return nullptr;
+  Channel& c = *u->channel;
+  if (kBufferSize - c.length < kWindowMin + 2) return nullptr;
+  room = kBufferSize - c.length - 2;
+  return c.data + c.length;
+}
+
+namespace {
+
+// A console record whose line end is not the two bytes in front of it.
+[[gnu::noinline]] void put_console_window_slowly(std::size_t length) {
+  char* const at = screen.data + screen.length;
+  const std::string_view end = console_line_end(at[1]);
+  // The rest of the record follows the line end at once.
+  if (end.size() != 2) std::memmove(at + end.size(), at + 2, length - 1);
+  if (!end.empty()) std::memcpy(at, end.data(), end.size());
+  screen.length += end.size() + length - 1;
+  console = ConsoleState::kPending;
+}
+
+}  // namespace
+
+char* put_window(int number, std::size_t length, std::size_t& room) {
+  if (number == 0) {
+    char* const at = screen.data + screen.length;
+    if (console == ConsoleState::kPending && at[1] == ' ') {  // most records
+      std::memcpy(at, "\r\n", 2);
+      screen.length += length + 1;
+    } else {
+      put_console_window_slowly(length);
+    }
+    ++console_records;
+    if (kBufferSize - screen.length < kWindowMin + 6) return nullptr;
+    room = kBufferSize - screen.length - 1 - 5;
+    return screen.data + screen.length + 1;
+  }
+  Unit* u = find(number);
+  ++u->records;
+  u->input = false;
+  Channel& c = *u->channel;
+  std::memcpy(c.data + c.length + length, "\r\n", 2);
+  c.length += length + 2;
+  if (kBufferSize - c.length < kWindowMin + 2) return nullptr;
+  room = kBufferSize - c.length - 2;
+  return c.data + c.length;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -34,11 +35,30 @@ struct Fault {
 
 class RecordingSink final : public recio::format::RecordSink {
  public:
+  // A windowed sink lends a window for most records, as a unit's buffer
+  // does: of a room that varies from record to record, some too small for
+  // the writer to take, filled with marks that no record holds.
+  explicit RecordingSink(bool windowed = false) : windowed_(windowed) {}
   Records records;
   void put_record(const char* text, std::size_t length) override {
     records.emplace_back(text, length);
   }
+  char* window(std::size_t& room) override {
+    if (!windowed_ || ++windows_ % 7 == 0) return nullptr;
+    room = 200 + (windows_ * 37) % 400;
+    std::fill(std::begin(buffer_), std::end(buffer_), '#');
+    return buffer_ + 3;
+  }
+  char* put_window(std::size_t length, std::size_t& room) override {
+    records.emplace_back(buffer_ + 3, length);
+    return window(room);
+  }
   [[noreturn]] void fail(int code) override { throw Fault{code}; }
+
+ private:
+  bool windowed_;
+  int windows_ = 0;
+  char buffer_[640];
 };
 
 // One statement on `writer`; `code` is 0, or the fault that ended it.
@@ -58,8 +78,8 @@ void run_on(FormatWriter& writer, std::string_view format, const Items& items, i
 }
 
 // Runs one statement, scanned afresh.
-Records run(const std::string& format, const Items& items, int& code) {
-  RecordingSink sink;
+Records run(const std::string& format, const Items& items, int& code, bool windowed = false) {
+  RecordingSink sink(windowed);
   FormatWriter writer(sink);
   run_on(writer, format, items, code);
   return sink.records;
@@ -67,6 +87,7 @@ Records run(const std::string& format, const Items& items, int& code) {
 
 // A writer on a cache of its own, as the program's statements run.
 struct CachedWriter {
+  explicit CachedWriter(bool windowed = false) : sink(windowed) {}
   RecordingSink sink;
   std::unique_ptr<recio::format::FormatCache> cache =
       std::make_unique<recio::format::FormatCache>();
@@ -321,20 +342,24 @@ TEST(FormatStatement, OnTheConsole) {
 // The hand-checked rows and faults above, each three times on one cache:
 // the first statement on a text is scanned alone, in the second the scanner
 // walks and the cache records, the third replays.
+// Again with the records built in the sink's window.
 TEST(FormatCache, HandCheckedCasesThrice) {
-  CachedWriter cached;
-  for (const Case& c : kCases) {
-    for (int round = 0; round < 3; ++round) {
-      int code = 0;
-      EXPECT_EQ(cached.run(c.format, c.items, code), c.records) << c.what << ", round " << round;
-      EXPECT_EQ(code, 0) << c.what;
+  for (const bool windowed : {false, true}) {
+    CachedWriter cached(windowed);
+    for (const Case& c : kCases) {
+      for (int round = 0; round < 3; ++round) {
+        int code = 0;
+        EXPECT_EQ(cached.run(c.format, c.items, code), c.records)
+            << c.what << ", round " << round << (windowed ? ", windowed" : "");
+        EXPECT_EQ(code, 0) << c.what;
+      }
     }
-  }
-  for (const FaultCase& c : kFaults) {
-    for (int round = 0; round < 3; ++round) {
-      int code = 0;
-      cached.run(c.format, c.items, code);
-      EXPECT_EQ(code, c.code) << c.format << ", round " << round;
+    for (const FaultCase& c : kFaults) {
+      for (int round = 0; round < 3; ++round) {
+        int code = 0;
+        cached.run(c.format, c.items, code);
+        EXPECT_EQ(code, c.code) << c.format << ", round " << round;
+      }
     }
   }
 }
@@ -389,8 +414,10 @@ Items items_of(const std::string& kinds, int count) {
   return items;
 }
 
+// Records built in the sink's window are the records built in the writer.
 TEST(FormatCache, EveryProgramFormatAsAFreshScan) {
-  CachedWriter cached;
+  for (const bool windowed : {false, true}) {
+  CachedWriter cached(windowed);
   // Each round walks every format at every item count, so that the cache
   // replays steps recorded by statements of other lengths; a last item of a
   // kind the format does not serve ends a statement with the fault.
@@ -403,11 +430,18 @@ TEST(FormatCache, EveryProgramFormatAsAFreshScan) {
           int fresh_code = 0, cached_code = 0;
           const Records fresh = run(f.text, items, fresh_code);
           const Records replayed = cached.run(f.text, items, cached_code);
-          EXPECT_EQ(replayed, fresh) << f.text << " with " << items.size() << " items";
+          EXPECT_EQ(replayed, fresh) << f.text << " with " << items.size() << " items"
+                                     << (windowed ? ", windowed" : "");
           EXPECT_EQ(cached_code, fresh_code) << f.text << " with " << items.size() << " items";
+          if (windowed) {
+            int code = 0;
+            EXPECT_EQ(run(f.text, items, code, true), fresh) << f.text << ", windowed fresh";
+            EXPECT_EQ(code, fresh_code) << f.text << ", windowed fresh";
+          }
         }
       }
     }
+  }
   }
 }
 
@@ -418,15 +452,47 @@ TEST(FormatCache, LongFirstStatementAsAFreshScan) {
   for (const ProgramFormat& f : kProgramFormats) {
     for (int count : {8, 9, 13, 3 * f.most_items}) {
       for (const bool wrong_kind : {false, true}) {
-        CachedWriter cached;  // the text's first statement
+        for (const bool windowed : {false, true}) {
+        CachedWriter cached(windowed);  // the text's first statement
         Items items = items_of(f.kinds, count);
         if (wrong_kind) items.emplace_back(std::string("TEXT"));
         int fresh_code = 0, cached_code = 0;
         const Records fresh = run(f.text, items, fresh_code);
         EXPECT_EQ(cached.run(f.text, items, cached_code), fresh) << f.text << " with " << count;
         EXPECT_EQ(cached_code, fresh_code) << f.text << " with " << count;
+        }
       }
     }
+  }
+}
+
+// A record longer than the window it started in (or than the writer's own
+// record) goes on whole, and the next record starts in a window again. The
+// cache cuts a long run of characters into many pieces, and replays a step
+// of more than it has room for action by action.
+TEST(FormatCache, RecordsOutgrowingTheWindow) {
+  const struct {
+    const char* format;
+    int items;
+  } cases[] = {{"(1X,100I5)", 100}, {"(1X,60I5/1X,I5)", 122}, {"(300X,'A',I3)", 3},
+               {"(1X,40(/1X,50I5))", 400}, {"(1X,'X'/1X,120I6/1X,'Y')", 240},
+               {"(1X,'A literal of forty-one characters, no less',2(/1X,I3,'''',2X))", 6},
+               {"(1X,20000X,I3/3X,I2)", 4}};
+  for (const auto& c : cases) {
+    const Items items = items_of("I", c.items);
+    int fresh_code = 0;
+    const Records fresh = run(c.format, items, fresh_code);
+    for (const bool windowed : {false, true}) {
+      CachedWriter cached(windowed);
+      for (int round = 0; round < 3; ++round) {
+        int code = 0;
+        EXPECT_EQ(cached.run(c.format, items, code), fresh)
+            << c.format << ", round " << round << (windowed ? ", windowed" : "");
+        EXPECT_EQ(code, fresh_code) << c.format;
+      }
+    }
+    int code = 0;
+    EXPECT_EQ(run(c.format, items, code, true), fresh) << c.format << ", windowed fresh";
   }
 }
 

@@ -51,6 +51,27 @@ TEST(RenderInteger, Fields) {
   }
 }
 
+// The field written into a record's slack is the field above, in every
+// width it may take, and nothing is written beyond the slack.
+TEST(RenderInteger, InSlackAsInPlace) {
+  const std::int32_t values[] = {0, 1, -1, 9, -9, 10, -10, 99, 100, -100, 999, 1000, 12345,
+                                 -99999, 2147483647, -2147483647 - 1};
+  for (const std::int32_t value : values) {
+    for (int width = 1; width <= recio::render::kSlackField; ++width) {
+      char in_place[40], in_slack[40];
+      std::memset(in_place, '#', sizeof in_place);
+      std::memset(in_slack, '#', sizeof in_slack);
+      recio::render::render_integer_to(value, width, in_place + 4);
+      recio::render::render_integer_in_slack(value, width, in_slack + 4);
+      EXPECT_EQ(std::string(in_slack + 4, width), std::string(in_place + 4, width))
+          << value << " I" << width;
+      EXPECT_EQ(std::string(in_slack, 4), "####");
+      EXPECT_EQ(std::string(in_slack + 4 + recio::render::kSlackField, 20),
+                std::string(20, '#')) << value << " I" << width;
+    }
+  }
+}
+
 struct RealCase {
   float value;
   char kind;  // 'F' or 'E'
