@@ -55,6 +55,18 @@ if [ -n "${PFRAME_BEFORE:-}" ]; then
   cp "$PFRAME_BEFORE" "$before"
 fi
 
+size_line() {  # size_line NAME FLOOR TIMING: pframe beside the floor, and the earlier program
+  awk -v name="$1" -v floor="$(basename "$2")" '
+    $1 == "pframe" {pm = $2; pf = $4} $1 == floor {fm = $2; ff = $4}
+    $1 == "pframe-before" {bm = $2; bf = $4}
+    END {
+      line = sprintf("%-10s pframe %5.0f us (fastest %5.0f), floor %5.0f us (%5.0f): median ratio %.2f, fastest %.2f",
+                     name, pm, pf, fm, ff, pm / fm, pf / ff)
+      if (bm != "") line = line sprintf("; before %.2f, fastest %.2f", bm / fm, bf / ff)
+      print line
+    }' "$3"
+}
+
 verdict() {  # verdict CONDITION-EXIT-STATUS TEXT
   if [ "$1" -eq 0 ]; then echo "  met     $2"; else echo "  MISSED  $2"; fi
 }
@@ -105,15 +117,7 @@ for size in "cantilever:$cantilever:$cantilever_typed:$floor_cant" \
   cp "$data" "$work/$name/"
   "$timer" "$runs" "$work/$name" "$input" "$work/$name/console" $before "$pframe" "$size_floor" \
     > "$work/$name.timing"
-  awk -v name="$name" -v floor="$(basename "$size_floor")" '
-    $1 == "pframe" {pm = $2; pf = $4} $1 == floor {fm = $2; ff = $4}
-    $1 == "pframe-before" {bm = $2; bf = $4}
-    END {
-      line = sprintf("%-10s pframe %5.0f us (fastest %5.0f), floor %5.0f us (%5.0f): median ratio %.2f, fastest %.2f",
-                     name, pm, pf, fm, ff, pm / fm, pf / ff)
-      if (bm != "") line = line sprintf("; before %.2f, fastest %.2f", bm / fm, bf / ff)
-      print line
-    }' "$work/$name.timing" | tee -a "$work/sizes"
+size_line "$name" "$size_floor" "$work/$name.timing" | tee -a "$work/sizes"
 done
 worst_ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "ratio") {r = $(i + 1) + 0; if (r > w) w = r}} END {printf "%.2f", w}' "$work/sizes")
 
@@ -127,15 +131,7 @@ for size in "cantilever:$cantilever:$cantilever_typed:$floor_cant" \
   IFS=: read -r name data input size_floor <<< "$size"
   "$timer" --paired "$runs" "$work/$name" "$input" "$work/$name/console" $before "$pframe" \
     "$size_floor" > "$work/$name.paired"
-  awk -v name="$name" -v floor="$(basename "$size_floor")" '
-    $1 == "pframe" {pm = $2; pf = $4} $1 == floor {fm = $2; ff = $4}
-    $1 == "pframe-before" {bm = $2; bf = $4}
-    END {
-      line = sprintf("%-10s pframe %5.0f us (fastest %5.0f), floor %5.0f us (%5.0f): median ratio %.2f, fastest %.2f",
-                     name, pm, pf, fm, ff, pm / fm, pf / ff)
-      if (bm != "") line = line sprintf("; before %.2f, fastest %.2f", bm / fm, bf / ff)
-      print line
-    }' "$work/$name.paired"
+size_line "$name" "$size_floor" "$work/$name.paired"
 done
 
 echo

@@ -292,16 +292,29 @@ inline void stars(char* field, int width) {
   std::memset(field, '*', static_cast<std::size_t>(width));
 }
 
+// An INTEGER's magnitude (-2^31 included), its sign and the characters it
+// takes with its sign.
+struct Integer {
+  std::uint32_t magnitude;
+  bool negative;
+  int length;
+};
+
+inline Integer integer_of(std::int32_t value) {
+  Integer n{static_cast<std::uint32_t>(value), value < 0, value < 0 ? 1 : 0};
+  if (n.negative) n.magnitude = 0u - n.magnitude;
+  for (std::uint32_t rest = n.magnitude; ++n.length, rest >= 10;) rest /= 10;
+  return n;
+}
+
 }  // namespace
 
 void render_integer_to(std::int32_t value, int width, char* field) {
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);  // -2^31 included
-  const bool negative = value < 0;
-  if (negative) magnitude = 0u - magnitude;
-  int length = negative ? 1 : 0;
-  for (std::uint32_t rest = magnitude; ++length, rest >= 10;) rest /= 10;
-  if (length > width) return stars(field, width);
-  blanks_before(field, width, length);
+  const Integer n = integer_of(value);
+  if (n.length > width) return stars(field, width);
+  std::uint32_t magnitude = n.magnitude;
+  const bool negative = n.negative;
+  blanks_before(field, width, n.length);
   char* p = field + width;
   do {
     *--p = static_cast<char>('0' + magnitude % 10);
@@ -311,12 +324,10 @@ void render_integer_to(std::int32_t value, int width, char* field) {
 }
 
 void render_integer_in_slack(std::int32_t value, int width, char* field) {
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);  // -2^31 included
-  const bool negative = value < 0;
-  if (negative) magnitude = 0u - magnitude;
-  int length = negative ? 1 : 0;
-  for (std::uint32_t rest = magnitude; ++length, rest >= 10;) rest /= 10;
-  if (length > width) return stars(field, width);
+  const Integer n = integer_of(value);
+  if (n.length > width) return stars(field, width);
+  std::uint32_t magnitude = n.magnitude;
+  const bool negative = n.negative;
   std::memcpy(field, "                ", kSlackField);
   char* p = field + width;
   for (; magnitude >= 100; magnitude /= 100) {
