@@ -184,30 +184,54 @@ constexpr auto kExactPowers = [] {
   return table;
 }();
 
+// A REAL's sign and mantissa from p on: its digits as one integer (past 15
+// of them the sum may wrap; such a text is refused by the caller), how many
+// there are, the power of ten of the last, and where they end.
+struct Mantissa {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  std::size_t count = 0;
+  int scale = 0;
+  std::size_t end = 0;
+};
+
+[[gnu::always_inline]] inline Mantissa scan_mantissa(const char* s, std::size_t n, std::size_t p) {
+  Mantissa m;
+  if (p < n && (s[p] == '+' || s[p] == '-')) m.negative = s[p++] == '-';
+  const std::size_t whole = p;
+  for (; p < n && is_digit(s[p]); ++p)
+    m.digits = m.digits * 10 + static_cast<unsigned>(s[p] - '0');
+  m.count = p - whole;
+  if (p < n && s[p] == '.') {
+    const std::size_t fraction = ++p;
+    for (; p < n && is_digit(s[p]); ++p)
+      m.digits = m.digits * 10 + static_cast<unsigned>(s[p] - '0');
+    m.scale = -static_cast<int>(p - fraction);
+    m.count += p - fraction;
+  }
+  m.end = p;
+  return m;
+}
+
+// The value of the digits times 10^e, when it is exact enough: with at most
+// 15 digits, leading zeros included, the integer is exact in double, and so
+// is each power of ten up to 10^22; the product or quotient of two exact
+// doubles is the correctly rounded value, as from_chars gives it.
+[[gnu::always_inline]] inline bool compose(const Mantissa& m, int e, double& value) {
+  if (e < -22 || e > 22) return false;
+  const double d = static_cast<double>(m.digits);
+  const double magnitude = e >= 0 ? d * kExactPowers[e] : d / kExactPowers[-e];
+  if (magnitude > kRealLimit) return false;
+  value = m.negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 bool parse_real_plain(const char* text, std::size_t length, double& value) {
-  std::size_t p = 0;
-  bool negative = false;
-  if (p < length && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-  // The digits as one integer: with at most 15 of them, leading zeros
-  // included, it is exact in double, and so is each power of ten up to
-  // 10^22; the product or quotient of two exact doubles is the correctly
-  // rounded value, as from_chars gives it.
-  std::uint64_t digits = 0;
-  const std::size_t whole = p;
-  for (; p < length && is_digit(text[p]); ++p)
-    digits = digits * 10 + static_cast<unsigned>(text[p] - '0');
-  std::size_t count = p - whole;
-  int scale = 0;
-  if (p < length && text[p] == '.') {
-    const std::size_t fraction = ++p;
-    for (; p < length && is_digit(text[p]); ++p)
-      digits = digits * 10 + static_cast<unsigned>(text[p] - '0');
-    scale = -static_cast<int>(p - fraction);
-    count += p - fraction;
-  }
-  if (count == 0 || count > 15) return false;
+  const Mantissa mantissa = scan_mantissa(text, length, 0);
+  std::size_t p = mantissa.end;
+  if (mantissa.count == 0 || mantissa.count > 15) return false;
   int exponent = 0;
   if (p < length) {
     bool exponent_negative = false;
@@ -228,13 +252,7 @@ bool parse_real_plain(const char* text, std::size_t length, double& value) {
     if (p == first || p != length) return false;
     if (exponent_negative) exponent = -exponent;
   }
-  const int e = scale + exponent;
-  if (e < -22 || e > 22) return false;
-  const double m = static_cast<double>(digits);
-  const double magnitude = e >= 0 ? m * kExactPowers[e] : m / kExactPowers[-e];
-  if (magnitude > kRealLimit) return false;
-  value = negative ? -magnitude : magnitude;
-  return true;
+  return compose(mantissa, mantissa.scale + exponent, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -627,23 +645,9 @@ std::size_t scan_integer(std::string_view run, std::size_t p, std::int32_t& valu
 std::size_t scan_real(std::string_view run, std::size_t p, float& value) {
   const char* const s = run.data();
   const std::size_t n = run.size();
-  bool negative = false;
-  if (s[p] == '+' || s[p] == '-') negative = s[p++] == '-';
-  // Past 15 digits the sum may wrap; such a text is refused below.
-  std::uint64_t digits = 0;
-  const std::size_t whole = p;
-  for (; p < n && is_digit(s[p]); ++p)
-    digits = digits * 10 + static_cast<unsigned>(s[p] - '0');
-  std::size_t count = p - whole;
-  int scale = 0;
-  if (p < n && s[p] == '.') {
-    const std::size_t fraction = ++p;
-    for (; p < n && is_digit(s[p]); ++p)
-      digits = digits * 10 + static_cast<unsigned>(s[p] - '0');
-    scale = -static_cast<int>(p - fraction);
-    count += p - fraction;
-  }
-  if (count == 0 || count > 15) return 0;
+  const Mantissa mantissa = scan_mantissa(s, n, p);
+  p = mantissa.end;
+  if (mantissa.count == 0 || mantissa.count > 15) return 0;
   int exponent = 0;
   if (p < n) {
     bool exponent_negative = false;
@@ -665,12 +669,9 @@ std::size_t scan_real(std::string_view run, std::size_t p, float& value) {
       if (exponent_negative) exponent = -exponent;
     }
   }
-  const int e = scale + exponent;
-  if (e < -22 || e > 22) return 0;
-  const double m = static_cast<double>(digits);
-  const double magnitude = e >= 0 ? m * kExactPowers[e] : m / kExactPowers[-e];
-  if (magnitude > kRealLimit) return 0;
-  value = static_cast<float>(negative ? -magnitude : magnitude);
+  double wide = 0;
+  if (!compose(mantissa, mantissa.scale + exponent, wide)) return 0;
+  value = static_cast<float>(wide);
   return p;
 }
 
