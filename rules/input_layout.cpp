@@ -97,18 +97,23 @@ struct Line {
   int first = 0;  // the 1-based index of its first item in the statement
   int read = 0;   // items the statement took from it
   int dropped = 0;  // numbers skipped after the statement's last value
+  std::size_t begin = 0;  // where its items start in the statement's list
   int values() const { return read + dropped; }
 };
 
 // A decimal comma among the values read from `line`: two values written
 // digits,digits with nothing between. The first of the two, or nullptr.
-const Item* comma_on(const Statement& st, int line, const FileText& text) {
+// Only the items from `begin` to `end` are looked at: the caller gives the
+// run of the line's items, as a statement with many lines would cost a scan
+// of all its items for each of them.
+const Item* comma_on(const Statement& st, std::size_t begin, std::size_t end,
+                     int line, const FileText& text) {
   const std::string_view bytes = text.line(line);
   // Empty fields between commas, or commas alone between three values or
   // more: a spreadsheet's export, whose commas separate values.
   if (bytes.find(",,") != std::string_view::npos) return nullptr;
   int commas = 0, others = 0;
-  for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
+  for (std::size_t k = begin; k + 1 < end; ++k) {
     const Item& a = st.items[k];
     const Item& b = st.items[k + 1];
     if (a.where.line != line || b.where.line != line) continue;
@@ -119,7 +124,7 @@ const Item* comma_on(const Statement& st, int line, const FileText& text) {
     (between == "," ? commas : others) += 1;
   }
   if (commas >= 2 && others == 0) return nullptr;
-  for (std::size_t k = 0; k + 1 < st.items.size(); ++k) {
+  for (std::size_t k = begin; k + 1 < end; ++k) {
     const Item& a = st.items[k];
     const Item& b = st.items[k + 1];
     if (a.where.line != line || b.where.line != line) continue;
@@ -159,10 +164,17 @@ Accounted record_layouts(const Analysis& a, const Reading& reading,
     if (slash) continue;
     const bool failed = reading.failure && reading.failure->item.statement == statement;
 
+    // The reader goes down the file, so each line's items are one run; were
+    // a line to come back after another, its items would be wherever they
+    // are, and each line's scan takes in the whole statement.
     std::vector<Line> lines;
-    for (const Item& it : st.items) {
-      if (lines.empty() || lines.back().number != it.where.line)
-        lines.push_back({it.where.line, it.index, 0, 0});
+    bool in_runs = true;
+    for (std::size_t k = 0; k < st.items.size(); ++k) {
+      const Item& it = st.items[k];
+      if (lines.empty() || lines.back().number != it.where.line) {
+        in_runs = in_runs && (lines.empty() || lines.back().number < it.where.line);
+        lines.push_back({it.where.line, it.index, 0, 0, k});
+      }
       ++lines.back().read;
     }
     if (failed) lines.pop_back();  // the line it failed on is incomplete
@@ -192,7 +204,10 @@ Accounted record_layouts(const Analysis& a, const Reading& reading,
     const Item* comma = nullptr;
     const Line* comma_line = nullptr;
     for (const Line& line : lines) {
-      const Item* c = comma_on(st, line.number, text);
+      const std::size_t begin = in_runs ? line.begin : 0;
+      const std::size_t end = in_runs ? line.begin + static_cast<std::size_t>(line.read)
+                                      : st.items.size();
+      const Item* c = comma_on(st, begin, end, line.number, text);
       if (c == nullptr || (dropped > 0 && line.number == st.skipped_at.line))
         continue;
       if (line.values() % r == 1 || dropped > 0) {
