@@ -39,8 +39,9 @@ TEST_F(Folder, Sha256KnownDigests) {
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
   examples();
   const Shell sum = shell(dir, "sha256sum dead.dat");
-  if (sum.status == 0)
+  if (sum.status == 0) {
     EXPECT_EQ(sum.out.substr(0, 64), audit::sha256_hex(slurp(dir / "dead.dat")));
+  }
 }
 
 TEST_F(Folder, AnEditedTableIsTheUsersAndAnUneditedOneIsReplaced) {

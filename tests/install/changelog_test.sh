@@ -102,6 +102,36 @@ pframe (1.0.0) unstable; urgency=medium
  -- A Maintainer <a@example.org>  Fri, 31 Dec 1999 00:00:00 +0000
 EOF
 
+# Three versions of one day: each an hour after the one below it, as
+# Debian's checker wants the newest entry dated after the one before.
+printf '%s\n' '## 1.2.0 (2024-01-01)' '- Third.' '' '## 1.1.0 (2024-01-01)' '- Second.' '' \
+  '## 1.0.1 (2024-01-01)' '- First.' '' '## 1.0.0 (1999-12-31)' '- Older.' > "$scratch/day.md"
+expect one-day "$scratch/day.md" 1.2.0 <<'EOF'
+pframe (1.2.0) unstable; urgency=medium
+
+  * Third.
+
+ -- A Maintainer <a@example.org>  Mon, 01 Jan 2024 02:00:00 +0000
+
+pframe (1.1.0) unstable; urgency=medium
+
+  * Second.
+
+ -- A Maintainer <a@example.org>  Mon, 01 Jan 2024 01:00:00 +0000
+
+pframe (1.0.1) unstable; urgency=medium
+
+  * First.
+
+ -- A Maintainer <a@example.org>  Mon, 01 Jan 2024 00:00:00 +0000
+
+pframe (1.0.0) unstable; urgency=medium
+
+  * Older.
+
+ -- A Maintainer <a@example.org>  Fri, 31 Dec 1999 00:00:00 +0000
+EOF
+
 refuse missing "$news" 1.5.0 'no section for 1\.5\.0'
 # 1.0 is 1.0.0 to CMake, not to a Debian version or to the package.
 refuse shorter "$news" 1.0 'no section for 1\.0,'
