@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "recio/wide.h"
 
@@ -32,6 +33,15 @@ struct Geometry {
 constinit Geometry geometry[MAXMEM + 1]{};
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// No value of v[0..n) is an infinity or a NaN: the exponent field all ones.
+// Counted over the bits so the test is a few wide compares, not n branches.
+bool all_finite(const float* v, int n) {
+  std::uint32_t bad = 0;
+  for (int i = 0; i < n; ++i)
+    bad |= static_cast<std::uint32_t>((bits(v[i]) & 0x7F800000u) == 0x7F800000u);
+  return bad == 0;
+}
 
 Geometry* kept_geometry(const std::int32_t& M, const MNTab& MN, const JointReals& X,
                         const JointReals& Y) {
@@ -159,44 +169,41 @@ void KGLOB(const Mat6& T, Mat6& W, Mat6& KM) {
 // infinite W makes a row of KM infinite or NaN too, so a fault anywhere shows
 // in the results. Any input that is not finite also shows in them.
 void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM) {
-  float t[6][6], k[6][6], w[6][6], out[6][6];  // [column][row]
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r) {
-      t[c][r] = T(r + 1, c + 1);
-      k[c][r] = KM(r + 1, c + 1);
-    }
-  // W(r,c) for the six columns c at once; the order over l is kept.
+  // Column-major like the arrays: t[c][r] is T(r+1, c+1).
+  const auto& t = T.v;
+  const auto& k = KM.v;
+  float w[6][6], out[6][6];  // [column][row]
+  // W(r,c) for the six columns c at once; the order over l is kept. The
+  // loops are unrolled whole: what is left is one load, multiply, add and
+  // store a term.
   for (int r = 0; r < 6; ++r) {
     float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int l = 0; l < 6; ++l) {
       const Wide factor = t[r][l];
+#pragma GCC unroll 6
       for (int c = 0; c < 6; ++c)
         sum[c] = static_cast<float>((factor * k[c][l]) + sum[c]);
     }
+#pragma GCC unroll 6
     for (int c = 0; c < 6; ++c) w[c][r] = sum[c];
   }
   for (int r = 0; r < 6; ++r) {
     float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int l = 0; l < 6; ++l) {
       const Wide factor = w[l][r];
+#pragma GCC unroll 6
       for (int c = 0; c < 6; ++c)
         sum[c] = static_cast<float>((factor * t[c][l]) + sum[c]);
     }
+#pragma GCC unroll 6
     for (int c = 0; c < 6; ++c) out[c][r] = sum[c];
   }
-  bool finite = true;
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r)
-      finite = finite && std::isfinite(w[c][r]) && std::isfinite(out[c][r]);
-  if (!finite) {
+  if (!all_finite(&w[0][0], 36) || !all_finite(&out[0][0], 36)) {
     KGLOB(T, W, KM);
     return;
   }
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r) {
-      W(r + 1, c + 1) = w[c][r];
-      KM(r + 1, c + 1) = out[c][r];
-    }
+  std::memcpy(W.v, w, sizeof w);
+  std::memcpy(KM.v, out, sizeof out);
 }
 
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV) {
