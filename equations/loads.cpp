@@ -1,6 +1,6 @@
 // The load vector: joint loads, then the equivalent joint loads of the
 // loaded members (minus T' times each fixed-end force row).
-#include <cmath>
+#include <bit>
 #include <cstdint>
 
 #include "equations/equations.h"
@@ -14,6 +14,12 @@ using recio::store_real;
 using recio::Wide;
 
 namespace {
+
+// 1 for an infinity or a NaN (the exponent field all ones), 0 otherwise.
+std::uint32_t not_finite(float v) {
+  return static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(v) & 0x7F800000u) ==
+                                    0x7F800000u);
+}
 
 void add_joint_loads(Store& s) {
   recio::print_begin(UNIT_CONSOLE);
@@ -55,29 +61,36 @@ void add_row(Store& s, int p) {
 // leaves a value that stays infinite or NaN to the end; so when a result is
 // not finite, DL and P are put back and add_row faults where it does.
 bool add_row_fast(Store& s, int p) {
-  float ff[6], dl[6] = {};
-  for (int k = 0; k < 6; ++k) ff[k] = s.FF(k + 1, p);
-  bool used[6];
-  for (int j = 0; j < 6; ++j) used[j] = s.LV(j + 1) != 0;
-  for (int k = 0; k < 6; ++k)
+  const float* ff = &s.FF(1, p);  // FF(1..6, p) side by side
+  const auto& t = s.T.v;          // t[j][k] is T(k+1, j+1)
+  float dl[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  // One load of FF(k,p) for the six terms it starts; each sum's store and
+  // reload is all that is left between its terms.
+  for (int k = 0; k < 6; ++k) {
+    const Wide factor = ff[k];
+#pragma GCC unroll 6
     for (int j = 0; j < 6; ++j)
-      dl[j] = static_cast<float>((Wide(ff[k]) * s.T(k + 1, j + 1)) + dl[j]);
+      dl[j] = static_cast<float>((factor * t[j][k]) + dl[j]);
+  }
   float before[6];
-  bool finite = true;
+  std::uint32_t bad = 0;
+#pragma GCC unroll 6
   for (int j = 0; j < 6; ++j) {
-    if (!used[j]) {
-      s.DL(j + 1) = 0.0f;
+    const std::int32_t L = s.LV.v[j];
+    if (L == 0) {
+      s.DL.v[j] = 0.0f;
       continue;
     }
-    float& to = s.P(s.LV(j + 1));
+    float& to = s.P(L);
     before[j] = to;
-    s.DL(j + 1) = dl[j];
+    s.DL.v[j] = dl[j];
     to = static_cast<float>(Wide(to) - dl[j]);
-    finite = finite && std::isfinite(dl[j]) && std::isfinite(to);
+    // A sum that is not finite leaves P(L) infinite or NaN too.
+    bad |= not_finite(to);
   }
-  if (finite) return true;
+  if (bad == 0) return true;
   for (int j = 5; j >= 0; --j)
-    if (used[j]) s.P(s.LV(j + 1)) = before[j];
+    if (s.LV.v[j] != 0) s.P(s.LV.v[j]) = before[j];
   return false;
 }
 
