@@ -206,6 +206,30 @@ void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM) {
   std::memcpy(KM.v, out, sizeof out);
 }
 
+void KMD(const Mat6& KM, const Vec6& D, Vec6& FM) {
+  for (int k = 1; k <= 6; ++k)
+    for (int l = 1; l <= 6; ++l)
+      store_real(FM(k), (Wide(KM(k, l)) * D(l)) + FM(k));
+}
+
+// With finite KM and D no term fails; a store beyond the single range leaves
+// an infinite sum that stays infinite or becomes NaN to the end of it, and
+// input that is not finite shows in the results too.
+bool KMD_fast(const Mat6& KM, const Vec6& D, Vec6& FM) {
+  const auto& k = KM.v;  // k[l][r] is KM(r+1, l+1)
+  float fm[6];
+  std::memcpy(fm, FM.v, sizeof fm);
+  for (int l = 0; l < 6; ++l) {
+    const Wide factor = D.v[l];
+#pragma GCC unroll 6
+    for (int r = 0; r < 6; ++r)
+      fm[r] = static_cast<float>((Wide(k[l][r]) * factor) + fm[r]);
+  }
+  if (!all_finite(fm, 6)) return false;
+  std::memcpy(FM.v, fm, sizeof fm);
+  return true;
+}
+
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV) {
   const std::int32_t I = MN(1, M);
   const std::int32_t J = MN(2, M);
