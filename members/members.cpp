@@ -109,40 +109,41 @@ void KLOCAL(const std::int32_t& M, const float& XL, const MemberReals& EA,
   const float B2 = narrow(divide(EI(M), XL));
   const float B3 = narrow(divide(Wide(6.0) * B2, XL));
   const float B4 = narrow(divide(Wide(2.0) * B3, XL));
+  // KM(3,3) is stored before KM(3,6).
+  const float D4 = narrow(Wide(4.0) * B2);
+  const float D2 = narrow(Wide(2.0) * B2);
 
-  for (int c = 1; c <= 6; ++c)
-    for (int r = 1; r <= 6; ++r) KM(r, c) = 0.0f;
-
-  // Negative entries are exact negations of the stored positive ones.
-  KM(1, 1) = B1;
-  KM(1, 4) = -B1;
-  KM(2, 2) = B4;
-  KM(2, 3) = B3;
-  KM(2, 5) = -B4;
-  KM(2, 6) = B3;
-  store_real(KM(3, 3), Wide(4.0) * B2);
-  KM(3, 5) = -B3;
-  store_real(KM(3, 6), Wide(2.0) * B2);
-  KM(4, 4) = B1;
-  KM(5, 5) = B4;
-  KM(5, 6) = -B3;
-  store_real(KM(6, 6), Wide(4.0) * B2);
-
-  // The lower triangle is a copy, so the matrix is exactly symmetric.
-  for (int r = 2; r <= 6; ++r)
-    for (int c = 1; c <= r - 1; ++c) KM(r, c) = KM(c, r);
+  // Column by column, every entry written once. Negative entries are exact
+  // negations of the stored positive ones, and the lower triangle repeats
+  // the upper one, so the matrix is exactly symmetric.
+  const float z = 0.0f;
+  const auto column = [&KM](int k, float k1, float k2, float k3, float k4, float k5,
+                            float k6) {
+    float* to = KM.v[k];
+    to[0] = k1, to[1] = k2, to[2] = k3, to[3] = k4, to[4] = k5, to[5] = k6;
+  };
+  column(0, B1, z, z, -B1, z, z);
+  column(1, z, B4, B3, z, -B4, B3);
+  column(2, z, B3, D4, z, -B3, D2);
+  column(3, -B1, z, z, B1, z, z);
+  column(4, z, -B4, -B3, z, B4, -B3);
+  column(5, z, B3, D2, z, -B3, D4);
 }
 
 void TMAT(const float& CA, const float& SA, Mat6& T) {
-  for (int c = 1; c <= 6; ++c)
-    for (int r = 1; r <= 6; ++r) T(r, c) = 0.0f;
-  T(1, 1) = CA;
-  T(1, 2) = SA;
-  T(2, 1) = -SA;
-  T(2, 2) = CA;
-  T(3, 3) = 1.0f;
-  for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) T(r + 3, c + 3) = T(r, c);
+  // Column by column, every entry written once; the lower block repeats the
+  // upper one, -SA is the exact negation.
+  const float c = CA, s = SA, n = -SA, z = 0.0f, u = 1.0f;
+  const auto column = [&T](int k, float t1, float t2, float t3, float t4, float t5, float t6) {
+    float* to = T.v[k];
+    to[0] = t1, to[1] = t2, to[2] = t3, to[3] = t4, to[4] = t5, to[5] = t6;
+  };
+  column(0, c, n, z, z, z, z);
+  column(1, s, c, z, z, z, z);
+  column(2, z, z, u, z, z, z);
+  column(3, z, z, z, c, n, z);
+  column(4, z, z, z, s, c, z);
+  column(5, z, z, z, z, z, u);
 }
 
 void KGLOB(const Mat6& T, Mat6& W, Mat6& KM) {
@@ -233,6 +234,7 @@ bool KMD_fast(const Mat6& KM, const Vec6& D, Vec6& FM) {
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV) {
   const std::int32_t I = MN(1, M);
   const std::int32_t J = MN(2, M);
+#pragma GCC unroll 3
   for (int k = 1; k <= 3; ++k) {
     LV(k) = R(k, I);
     LV(k + 3) = R(k, J);
