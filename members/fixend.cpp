@@ -177,8 +177,7 @@ void FIXEND(const P2Tab& P2, FFTab& FF, const JointReals& X,
       case LoadKind::kThermal: temperature(M, q, EA, EI, T1, T2, T0, FM); break;
     }
 
-    for (int k = 1; k <= 6; ++k)
-      store_real(FF(k, NROW), Wide(FF(k, NROW)) + FM(k));
+    if (!add_to_row_fast(FF, NROW, FM)) add_to_row(FF, NROW, FM);
   }
 }
 

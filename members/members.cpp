@@ -231,6 +231,23 @@ bool KMD_fast(const Mat6& KM, const Vec6& D, Vec6& FM) {
   return true;
 }
 
+void add_to_row(FFTab& FF, const std::int32_t& NROW, const Vec6& FM) {
+  for (int k = 1; k <= 6; ++k)
+    store_real(FF(k, NROW), Wide(FF(k, NROW)) + FM(k));
+}
+
+// A sum beyond the single range is infinite when stored, and input that is
+// not finite leaves a result that is not finite either.
+bool add_to_row_fast(FFTab& FF, const std::int32_t& NROW, const Vec6& FM) {
+  float* row = &FF(1, NROW);  // FF(1..7, NROW) side by side
+  float sum[6];
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) sum[k] = static_cast<float>(Wide(row[k]) + FM.v[k]);
+  if (!all_finite(sum, 6)) return false;
+  std::memcpy(row, sum, sizeof sum);
+  return true;
+}
+
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV) {
   const std::int32_t I = MN(1, M);
   const std::int32_t J = MN(2, M);
