@@ -34,13 +34,19 @@ constinit Geometry geometry[MAXMEM + 1]{};
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-// No value of v[0..n) is an infinity or a NaN: the exponent field all ones.
-// Counted over the bits so the test is a few wide compares, not n branches.
-bool all_finite(const float* v, int n) {
-  std::uint32_t bad = 0;
-  for (int i = 0; i < n; ++i)
-    bad |= static_cast<std::uint32_t>((bits(v[i]) & 0x7F800000u) == 0x7F800000u);
-  return bad == 0;
+// No value of v is an infinity or a NaN (the exponent field all ones). One
+// more than the exponent field reaches the sign bit only from all ones, so
+// the test is a few wide ands, adds and ors, not a branch a value.
+template <int N>
+bool all_finite(const float (&v)[N]) {
+  std::uint32_t carry = 0;
+#pragma GCC unroll 6
+  for (int i = 0; i < N; ++i) carry |= (bits(v[i]) & 0x7F800000u) + 0x00800000u;
+  return (carry & 0x80000000u) == 0;
+}
+
+bool all_finite(const float (&v)[6][6]) {
+  return all_finite(reinterpret_cast<const float(&)[36]>(v));
 }
 
 Geometry* kept_geometry(const std::int32_t& M, const MNTab& MN, const JointReals& X,
@@ -199,7 +205,7 @@ void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM) {
 #pragma GCC unroll 6
     for (int c = 0; c < 6; ++c) out[c][r] = sum[c];
   }
-  if (!all_finite(&w[0][0], 36) || !all_finite(&out[0][0], 36)) {
+  if (!all_finite(w) || !all_finite(out)) {
     KGLOB(T, W, KM);
     return;
   }
@@ -226,7 +232,7 @@ bool KMD_fast(const Mat6& KM, const Vec6& D, Vec6& FM) {
     for (int r = 0; r < 6; ++r)
       fm[r] = static_cast<float>((Wide(k[l][r]) * factor) + fm[r]);
   }
-  if (!all_finite(fm, 6)) return false;
+  if (!all_finite(fm)) return false;
   std::memcpy(FM.v, fm, sizeof fm);
   return true;
 }
@@ -243,7 +249,7 @@ bool add_to_row_fast(FFTab& FF, const std::int32_t& NROW, const Vec6& FM) {
   float sum[6];
 #pragma GCC unroll 6
   for (int k = 0; k < 6; ++k) sum[k] = static_cast<float>(Wide(row[k]) + FM.v[k]);
-  if (!all_finite(sum, 6)) return false;
+  if (!all_finite(sum)) return false;
   std::memcpy(row, sum, sizeof sum);
   return true;
 }
