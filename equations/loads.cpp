@@ -21,7 +21,7 @@ std::uint32_t not_finite(float v) {
                                     0x7F800000u);
 }
 
-void add_joint_loads(Store& s) {
+void echo_joint_loads(Store& s) {
   recio::print_begin(UNIT_CONSOLE);
   recio::print_text("P1(I,J)=", 8);
   recio::print_end();
@@ -29,7 +29,11 @@ void add_joint_loads(Store& s) {
   for (int r = 1; r <= s.PJ; ++r)
     for (int k = 1; k <= 4; ++k) recio::write_real(s.P1(k, r));
   recio::write_end();
+}
 
+}  // namespace
+
+void add_joint_loads(Store& s) {
   // A load on a held direction (R = 0) is dropped.
   for (int r = 1; r <= s.PJ; ++r) {
     recio::locate(PHASE_LOADS, r);
@@ -40,6 +44,44 @@ void add_joint_loads(Store& s) {
     }
   }
 }
+
+// A sum of two REALs rounded once is the same in Wide as in float, so the
+// sums are the same; the checks come after. Anything the reference would
+// meet a fault on - a joint number it cannot take, an equation outside
+// 1..N, a sum beyond the single range or not finite - ends the fast form
+// before that record is added into P (or, for a sum, after all of them),
+// and P is put back to the zeros it started from.
+bool add_joint_loads_fast(Store& s) {
+  if (s.PJ > MAXP1) return false;
+  std::uint32_t carry = 0;
+  bool taken = true;
+  for (int r = 1; r <= s.PJ && taken; ++r) {
+    recio::locate(PHASE_LOADS, r);
+    const float* load = s.P1.v[r - 1];  // joint, then its three forces
+    // Joint numbers 1..MAXJNT truncate to themselves; NaN fails the test.
+    if (!(load[0] >= 1.0f && load[0] < static_cast<float>(MAXJNT + 1))) {
+      taken = false;
+      break;
+    }
+    const std::int32_t j = static_cast<std::int32_t>(load[0]);
+    for (int d = 0; d < 3; ++d) {
+      const std::int32_t L = s.R.v[j - 1][d];
+      if (L == 0) continue;
+      if (L < 1 || L > s.N) {
+        taken = false;
+        break;
+      }
+      float& to = s.P.v[L - 1];
+      to = static_cast<float>(Wide(load[d + 1]) + to);
+      carry |= (std::bit_cast<std::uint32_t>(to) & 0x7F800000u) + 0x00800000u;
+    }
+  }
+  if (taken && (carry & 0x80000000u) == 0) return true;
+  for (int q = 0; q < s.N; ++q) s.P.v[q] = 0.0f;
+  return false;
+}
+
+namespace {
 
 }  // namespace
 
@@ -118,7 +160,10 @@ void add_member_loads(Store& s) {
 
 void load_vector(Store& s) {
   for (int q = 1; q <= s.N; ++q) s.P(q) = 0.0f;
-  if (s.PJ != 0) add_joint_loads(s);
+  if (s.PJ != 0) {
+    echo_joint_loads(s);
+    if (!add_joint_loads_fast(s)) add_joint_loads(s);
+  }
   if (s.PN != 0) add_member_loads(s);
 }
 
