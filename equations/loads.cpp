@@ -46,13 +46,13 @@ void add_joint_loads(Store& s) {
 }
 
 // A sum of two REALs rounded once is the same in Wide as in float, so the
-// sums are the same; the checks come after. Anything the reference would
-// meet a fault on - a joint number it cannot take, an equation outside
-// 1..N, a sum beyond the single range or not finite - ends the fast form
-// before that record is added into P (or, for a sum, after all of them),
-// and P is put back to the zeros it started from.
+// sums are the same; the checks come after. What the fast form leaves to the
+// reference - a joint number other than 1..MAXJNT (which the reference
+// faults on or refuses), an equation outside 1..N, a sum beyond the single
+// range or not finite - ends it before that record is added into P (or, for
+// a sum, after all of them), and P is put back to the zeros it started from.
 bool add_joint_loads_fast(Store& s) {
-  if (s.PJ > MAXP1) return false;
+  if (s.PJ > MAXP1 || s.N > MAXEQ) return false;
   std::uint32_t carry = 0;
   bool taken = true;
   for (int r = 1; r <= s.PJ && taken; ++r) {
@@ -80,10 +80,6 @@ bool add_joint_loads_fast(Store& s) {
   for (int q = 0; q < s.N; ++q) s.P.v[q] = 0.0f;
   return false;
 }
-
-namespace {
-
-}  // namespace
 
 void add_row(Store& s, int p) {
   for (int j = 1; j <= 6; ++j) {

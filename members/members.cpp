@@ -180,9 +180,10 @@ void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM) {
   const auto& t = T.v;
   const auto& k = KM.v;
   float w[6][6], out[6][6];  // [column][row]
-  // W(r,c) for the six columns c at once; the order over l is kept. The
-  // loops are unrolled whole: what is left is one load, multiply, add and
-  // store a term.
+  // W(r,c) for the six columns c at once; the order over l is kept. Only
+  // the loop over c is unrolled, leaving one load, multiply, add and store a
+  // term: unrolled further, the compiler keeps the widened entries of KM in
+  // 80-bit copies, loaded far more slowly.
   for (int r = 0; r < 6; ++r) {
     float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int l = 0; l < 6; ++l) {
