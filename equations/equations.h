@@ -23,6 +23,13 @@ void list_stiffness(const float* entries, std::int32_t count);
 // P from the joint loads and the fixed-end forces of the member loads.
 void load_vector(Store& s);
 
+// The joint loads added into P, which holds zeros in 1..N: the reference,
+// one check at a time, and the fast form the run uses, which returns false,
+// with P back at its zeros, when the reference must redo the loads to fault
+// where it faults.
+void add_joint_loads(Store& s);
+bool add_joint_loads_fast(Store& s);
+
 // One fixed-end row p's share of P, with T and LV set for its member: the
 // reference, one term and one check at a time, and the fast form the run
 // uses, which returns false, having changed nothing of P, when the

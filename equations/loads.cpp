@@ -1,6 +1,6 @@
 // The load vector: joint loads, then the equivalent joint loads of the
 // loaded members (minus T' times each fixed-end force row).
-#include <cmath>
+#include <bit>
 #include <cstdint>
 
 #include "equations/equations.h"
@@ -15,7 +15,13 @@ using recio::Wide;
 
 namespace {
 
-void add_joint_loads(Store& s) {
+// 1 for an infinity or a NaN (the exponent field all ones), 0 otherwise.
+std::uint32_t not_finite(float v) {
+  return static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(v) & 0x7F800000u) ==
+                                    0x7F800000u);
+}
+
+void echo_joint_loads(Store& s) {
   recio::print_begin(UNIT_CONSOLE);
   recio::print_text("P1(I,J)=", 8);
   recio::print_end();
@@ -23,7 +29,11 @@ void add_joint_loads(Store& s) {
   for (int r = 1; r <= s.PJ; ++r)
     for (int k = 1; k <= 4; ++k) recio::write_real(s.P1(k, r));
   recio::write_end();
+}
 
+}  // namespace
+
+void add_joint_loads(Store& s) {
   // A load on a held direction (R = 0) is dropped.
   for (int r = 1; r <= s.PJ; ++r) {
     recio::locate(PHASE_LOADS, r);
@@ -35,7 +45,41 @@ void add_joint_loads(Store& s) {
   }
 }
 
-}  // namespace
+// A sum of two REALs rounded once is the same in Wide as in float, so the
+// sums are the same; the checks come after. What the fast form leaves to the
+// reference - a joint number other than 1..MAXJNT (which the reference
+// faults on or refuses), an equation outside 1..N, a sum beyond the single
+// range or not finite - ends it before that record is added into P (or, for
+// a sum, after all of them), and P is put back to the zeros it started from.
+bool add_joint_loads_fast(Store& s) {
+  if (s.PJ > MAXP1 || s.N > MAXEQ) return false;
+  std::uint32_t carry = 0;
+  bool taken = true;
+  for (int r = 1; r <= s.PJ && taken; ++r) {
+    recio::locate(PHASE_LOADS, r);
+    const float* load = s.P1.v[r - 1];  // joint, then its three forces
+    // Joint numbers 1..MAXJNT truncate to themselves; NaN fails the test.
+    if (!(load[0] >= 1.0f && load[0] < static_cast<float>(MAXJNT + 1))) {
+      taken = false;
+      break;
+    }
+    const std::int32_t j = static_cast<std::int32_t>(load[0]);
+    for (int d = 0; d < 3; ++d) {
+      const std::int32_t L = s.R.v[j - 1][d];
+      if (L == 0) continue;
+      if (L < 1 || L > s.N) {
+        taken = false;
+        break;
+      }
+      float& to = s.P.v[L - 1];
+      to = static_cast<float>(Wide(load[d + 1]) + to);
+      carry |= (std::bit_cast<std::uint32_t>(to) & 0x7F800000u) + 0x00800000u;
+    }
+  }
+  if (taken && (carry & 0x80000000u) == 0) return true;
+  for (int q = 0; q < s.N; ++q) s.P.v[q] = 0.0f;
+  return false;
+}
 
 void add_row(Store& s, int p) {
   for (int j = 1; j <= 6; ++j) {
@@ -55,29 +99,36 @@ void add_row(Store& s, int p) {
 // leaves a value that stays infinite or NaN to the end; so when a result is
 // not finite, DL and P are put back and add_row faults where it does.
 bool add_row_fast(Store& s, int p) {
-  float ff[6], dl[6] = {};
-  for (int k = 0; k < 6; ++k) ff[k] = s.FF(k + 1, p);
-  bool used[6];
-  for (int j = 0; j < 6; ++j) used[j] = s.LV(j + 1) != 0;
-  for (int k = 0; k < 6; ++k)
+  const float* ff = &s.FF(1, p);  // FF(1..6, p) side by side
+  const auto& t = s.T.v;          // t[j][k] is T(k+1, j+1)
+  float dl[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  // One load of FF(k,p) for the six terms it starts; each sum's store and
+  // reload is all that is left between its terms.
+  for (int k = 0; k < 6; ++k) {
+    const Wide factor = ff[k];
+#pragma GCC unroll 6
     for (int j = 0; j < 6; ++j)
-      dl[j] = static_cast<float>((Wide(ff[k]) * s.T(k + 1, j + 1)) + dl[j]);
+      dl[j] = static_cast<float>((factor * t[j][k]) + dl[j]);
+  }
   float before[6];
-  bool finite = true;
+  std::uint32_t bad = 0;
+#pragma GCC unroll 6
   for (int j = 0; j < 6; ++j) {
-    if (!used[j]) {
-      s.DL(j + 1) = 0.0f;
+    const std::int32_t L = s.LV.v[j];
+    if (L == 0) {
+      s.DL.v[j] = 0.0f;
       continue;
     }
-    float& to = s.P(s.LV(j + 1));
+    float& to = s.P(L);
     before[j] = to;
-    s.DL(j + 1) = dl[j];
+    s.DL.v[j] = dl[j];
     to = static_cast<float>(Wide(to) - dl[j]);
-    finite = finite && std::isfinite(dl[j]) && std::isfinite(to);
+    // A sum that is not finite leaves P(L) infinite or NaN too.
+    bad |= not_finite(to);
   }
-  if (finite) return true;
+  if (bad == 0) return true;
   for (int j = 5; j >= 0; --j)
-    if (used[j]) s.P(s.LV(j + 1)) = before[j];
+    if (s.LV.v[j] != 0) s.P(s.LV.v[j]) = before[j];
   return false;
 }
 
@@ -105,7 +156,10 @@ void add_member_loads(Store& s) {
 
 void load_vector(Store& s) {
   for (int q = 1; q <= s.N; ++q) s.P(q) = 0.0f;
-  if (s.PJ != 0) add_joint_loads(s);
+  if (s.PJ != 0) {
+    echo_joint_loads(s);
+    if (!add_joint_loads_fast(s)) add_joint_loads(s);
+  }
   if (s.PN != 0) add_member_loads(s);
 }
 

@@ -98,10 +98,8 @@ void end_displacements(const std::int32_t& M, const float& XL,
   recio::write_end();
 
   KLOCAL(M, XL, EA, EI, KM);
-  // Store after each term: each FM(k) is summed term by term from 0.0.
-  for (int k = 1; k <= 6; ++k)
-    for (int l = 1; l <= 6; ++l)
-      store_real(FM(k), (Wide(KM(k, l)) * D(l)) + FM(k));
+  // Each FM(k) is summed term by term from 0.0.
+  if (!KMD_fast(KM, D, FM)) KMD(KM, D, FM);
 }
 
 // Temperature change: T1 on the negative local y face, T2 on the positive
@@ -179,8 +177,7 @@ void FIXEND(const P2Tab& P2, FFTab& FF, const JointReals& X,
       case LoadKind::kThermal: temperature(M, q, EA, EI, T1, T2, T0, FM); break;
     }
 
-    for (int k = 1; k <= 6; ++k)
-      store_real(FF(k, NROW), Wide(FF(k, NROW)) + FM(k));
+    if (!add_to_row_fast(FF, NROW, FM)) add_to_row(FF, NROW, FM);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "recio/wide.h"
 
@@ -32,6 +33,21 @@ struct Geometry {
 constinit Geometry geometry[MAXMEM + 1]{};
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// No value of v is an infinity or a NaN (the exponent field all ones). One
+// more than the exponent field reaches the sign bit only from all ones, so
+// the test is a few wide ands, adds and ors, not a branch a value.
+template <int N>
+bool all_finite(const float (&v)[N]) {
+  std::uint32_t carry = 0;
+#pragma GCC unroll 6
+  for (int i = 0; i < N; ++i) carry |= (bits(v[i]) & 0x7F800000u) + 0x00800000u;
+  return (carry & 0x80000000u) == 0;
+}
+
+bool all_finite(const float (&v)[6][6]) {
+  return all_finite(reinterpret_cast<const float(&)[36]>(v));
+}
 
 Geometry* kept_geometry(const std::int32_t& M, const MNTab& MN, const JointReals& X,
                         const JointReals& Y) {
@@ -99,40 +115,41 @@ void KLOCAL(const std::int32_t& M, const float& XL, const MemberReals& EA,
   const float B2 = narrow(divide(EI(M), XL));
   const float B3 = narrow(divide(Wide(6.0) * B2, XL));
   const float B4 = narrow(divide(Wide(2.0) * B3, XL));
+  // KM(3,3) is stored before KM(3,6).
+  const float D4 = narrow(Wide(4.0) * B2);
+  const float D2 = narrow(Wide(2.0) * B2);
 
-  for (int c = 1; c <= 6; ++c)
-    for (int r = 1; r <= 6; ++r) KM(r, c) = 0.0f;
-
-  // Negative entries are exact negations of the stored positive ones.
-  KM(1, 1) = B1;
-  KM(1, 4) = -B1;
-  KM(2, 2) = B4;
-  KM(2, 3) = B3;
-  KM(2, 5) = -B4;
-  KM(2, 6) = B3;
-  store_real(KM(3, 3), Wide(4.0) * B2);
-  KM(3, 5) = -B3;
-  store_real(KM(3, 6), Wide(2.0) * B2);
-  KM(4, 4) = B1;
-  KM(5, 5) = B4;
-  KM(5, 6) = -B3;
-  store_real(KM(6, 6), Wide(4.0) * B2);
-
-  // The lower triangle is a copy, so the matrix is exactly symmetric.
-  for (int r = 2; r <= 6; ++r)
-    for (int c = 1; c <= r - 1; ++c) KM(r, c) = KM(c, r);
+  // Column by column, every entry written once. Negative entries are exact
+  // negations of the stored positive ones, and the lower triangle repeats
+  // the upper one, so the matrix is exactly symmetric.
+  const float z = 0.0f;
+  const auto column = [&KM](int k, float k1, float k2, float k3, float k4, float k5,
+                            float k6) {
+    float* to = KM.v[k];
+    to[0] = k1, to[1] = k2, to[2] = k3, to[3] = k4, to[4] = k5, to[5] = k6;
+  };
+  column(0, B1, z, z, -B1, z, z);
+  column(1, z, B4, B3, z, -B4, B3);
+  column(2, z, B3, D4, z, -B3, D2);
+  column(3, -B1, z, z, B1, z, z);
+  column(4, z, -B4, -B3, z, B4, -B3);
+  column(5, z, B3, D2, z, -B3, D4);
 }
 
 void TMAT(const float& CA, const float& SA, Mat6& T) {
-  for (int c = 1; c <= 6; ++c)
-    for (int r = 1; r <= 6; ++r) T(r, c) = 0.0f;
-  T(1, 1) = CA;
-  T(1, 2) = SA;
-  T(2, 1) = -SA;
-  T(2, 2) = CA;
-  T(3, 3) = 1.0f;
-  for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) T(r + 3, c + 3) = T(r, c);
+  // Column by column, every entry written once; the lower block repeats the
+  // upper one, -SA is the exact negation.
+  const float c = CA, s = SA, n = -SA, z = 0.0f, u = 1.0f;
+  const auto column = [&T](int k, float t1, float t2, float t3, float t4, float t5, float t6) {
+    float* to = T.v[k];
+    to[0] = t1, to[1] = t2, to[2] = t3, to[3] = t4, to[4] = t5, to[5] = t6;
+  };
+  column(0, c, n, z, z, z, z);
+  column(1, s, c, z, z, z, z);
+  column(2, z, z, u, z, z, z);
+  column(3, z, z, z, c, n, z);
+  column(4, z, z, z, s, c, z);
+  column(5, z, z, z, z, z, u);
 }
 
 void KGLOB(const Mat6& T, Mat6& W, Mat6& KM) {
@@ -159,49 +176,89 @@ void KGLOB(const Mat6& T, Mat6& W, Mat6& KM) {
 // infinite W makes a row of KM infinite or NaN too, so a fault anywhere shows
 // in the results. Any input that is not finite also shows in them.
 void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM) {
-  float t[6][6], k[6][6], w[6][6], out[6][6];  // [column][row]
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r) {
-      t[c][r] = T(r + 1, c + 1);
-      k[c][r] = KM(r + 1, c + 1);
-    }
-  // W(r,c) for the six columns c at once; the order over l is kept.
+  // Column-major like the arrays: t[c][r] is T(r+1, c+1).
+  const auto& t = T.v;
+  const auto& k = KM.v;
+  float w[6][6], out[6][6];  // [column][row]
+  // W(r,c) for the six columns c at once; the order over l is kept. Only
+  // the loop over c is unrolled, leaving one load, multiply, add and store a
+  // term: unrolled further, the compiler keeps the widened entries of KM in
+  // 80-bit copies, loaded far more slowly.
   for (int r = 0; r < 6; ++r) {
     float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int l = 0; l < 6; ++l) {
       const Wide factor = t[r][l];
+#pragma GCC unroll 6
       for (int c = 0; c < 6; ++c)
         sum[c] = static_cast<float>((factor * k[c][l]) + sum[c]);
     }
+#pragma GCC unroll 6
     for (int c = 0; c < 6; ++c) w[c][r] = sum[c];
   }
   for (int r = 0; r < 6; ++r) {
     float sum[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int l = 0; l < 6; ++l) {
       const Wide factor = w[l][r];
+#pragma GCC unroll 6
       for (int c = 0; c < 6; ++c)
         sum[c] = static_cast<float>((factor * t[c][l]) + sum[c]);
     }
+#pragma GCC unroll 6
     for (int c = 0; c < 6; ++c) out[c][r] = sum[c];
   }
-  bool finite = true;
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r)
-      finite = finite && std::isfinite(w[c][r]) && std::isfinite(out[c][r]);
-  if (!finite) {
+  if (!all_finite(w) || !all_finite(out)) {
     KGLOB(T, W, KM);
     return;
   }
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r) {
-      W(r + 1, c + 1) = w[c][r];
-      KM(r + 1, c + 1) = out[c][r];
-    }
+  std::memcpy(W.v, w, sizeof w);
+  std::memcpy(KM.v, out, sizeof out);
+}
+
+void KMD(const Mat6& KM, const Vec6& D, Vec6& FM) {
+  for (int k = 1; k <= 6; ++k)
+    for (int l = 1; l <= 6; ++l)
+      store_real(FM(k), (Wide(KM(k, l)) * D(l)) + FM(k));
+}
+
+// With finite KM and D no term fails; a store beyond the single range leaves
+// an infinite sum that stays infinite or becomes NaN to the end of it, and
+// input that is not finite shows in the results too.
+bool KMD_fast(const Mat6& KM, const Vec6& D, Vec6& FM) {
+  const auto& k = KM.v;  // k[l][r] is KM(r+1, l+1)
+  float fm[6];
+  std::memcpy(fm, FM.v, sizeof fm);
+  for (int l = 0; l < 6; ++l) {
+    const Wide factor = D.v[l];
+#pragma GCC unroll 6
+    for (int r = 0; r < 6; ++r)
+      fm[r] = static_cast<float>((Wide(k[l][r]) * factor) + fm[r]);
+  }
+  if (!all_finite(fm)) return false;
+  std::memcpy(FM.v, fm, sizeof fm);
+  return true;
+}
+
+void add_to_row(FFTab& FF, const std::int32_t& NROW, const Vec6& FM) {
+  for (int k = 1; k <= 6; ++k)
+    store_real(FF(k, NROW), Wide(FF(k, NROW)) + FM(k));
+}
+
+// A sum beyond the single range is infinite when stored, and input that is
+// not finite leaves a result that is not finite either.
+bool add_to_row_fast(FFTab& FF, const std::int32_t& NROW, const Vec6& FM) {
+  float* row = &FF(1, NROW);  // FF(1..7, NROW) side by side
+  float sum[6];
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) sum[k] = static_cast<float>(Wide(row[k]) + FM.v[k]);
+  if (!all_finite(sum)) return false;
+  std::memcpy(row, sum, sizeof sum);
+  return true;
 }
 
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV) {
   const std::int32_t I = MN(1, M);
   const std::int32_t J = MN(2, M);
+#pragma GCC unroll 3
   for (int k = 1; k <= 3; ++k) {
     LV(k) = R(k, I);
     LV(k + 3) = R(k, J);

@@ -33,6 +33,25 @@ void KGLOB(const Mat6& T, Mat6& W, Mat6& KM);
 // are three distinct arrays.
 void KGLOB_fast(const Mat6& T, Mat6& W, Mat6& KM);
 
+// FM := FM + KM D, each FM(k) summed term by term over l = 1 to 6 and
+// stored after each term: the forces of given end displacements D.
+void KMD(const Mat6& KM, const Vec6& D, Vec6& FM);
+
+// KMD with the six sums side by side, each with its terms in the same order
+// and the same rounding, and the checks after the product: what FIXEND runs.
+// When a result is not finite it leaves FM as it was and returns false, for
+// KMD to redo the product and fault at the store where it faults.
+bool KMD_fast(const Mat6& KM, const Vec6& D, Vec6& FM);
+
+// FF(k, NROW) := FF(k, NROW) + FM(k) for k = 1 to 6, each stored when
+// formed: a load record's forces added into its row.
+void add_to_row(FFTab& FF, const std::int32_t& NROW, const Vec6& FM);
+
+// add_to_row with the checks after the six sums: what FIXEND runs. When a sum
+// is not finite it leaves FF as it was and returns false, for add_to_row to
+// redo the row and fault at the store where it faults.
+bool add_to_row_fast(FFTab& FF, const std::int32_t& NROW, const Vec6& FM);
+
 // The six equation numbers of member M. Reads M, MN, R; writes LV.
 void LOCVEC(const std::int32_t& M, const MNTab& MN, const RTab& R, IVec6& LV);
 

@@ -892,3 +892,137 @@ TEST(KGLOBFast, SameBitsAndFaultsAsTheReference) {
   EXPECT_GE(overflowed, 200);
   EXPECT_GE(finished, 2000);
 }
+
+// ------------------------------------------- given end displacements' forces
+//
+// FIXEND forms FM = KM D by KMD_fast; KMD is the reference. On random KM and
+// D (the kinds of the KGLOB test, and KLOCAL's own matrices) from FM = 0 and
+// from FM already holding values, both leave the same bits in FM, or the same
+// report with the same place of the fault and the same status.
+
+namespace kmd_fast {
+
+Mat6 KM_in;
+Vec6 D_in, FM_in, FM_work;
+bool fast_under_test = false;
+
+void run_kmd() {
+  FM_work = FM_in;
+  if (!fast_under_test || !KMD_fast(KM_in, D_in, FM_work)) KMD(KM_in, D_in, FM_work);
+}
+
+struct Result {
+  int status;
+  std::string console;
+  Vec6 FM;
+};
+
+Result apply(bool fast) {
+  fast_under_test = fast;
+  const pframe_test::Outcome run = pframe_test::run_in_memory(run_kmd);
+  return Result{run.status, run.console, FM_work};
+}
+
+}  // namespace kmd_fast
+
+TEST(KMDFast, SameBitsAndFaultsAsTheReference) {
+  using namespace kmd_fast;
+  kglob_fast::Random random{19990104};
+  int overflowed = 0, finished = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const int kind = n % 3;
+    if (n % 4 == 0) {
+      // A member's own local stiffness: EA and EI of any kind over a length.
+      MemberReals EA{}, EI{};
+      EA(1) = std::fabs(random.value(kind)) + 1.0f;
+      EI(1) = std::fabs(random.value(kind)) + 1.0f;
+      const float XL = std::ldexp(1.0f + static_cast<float>(random.pick(0, 999)) / 1000.0f,
+                                  random.pick(-6, 10));
+      const pframe_test::Outcome built = pframe_test::run_in_memory([&] { KLOCAL(1, XL, EA, EI, KM_in); });
+      if (built.status != 0) continue;
+    } else {
+      for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 6; ++c) KM_in(r, c) = random.value(kind);
+    }
+    for (int l = 1; l <= 6; ++l) {
+      D_in(l) = random.value(n % 2 == 0 ? kind : 0);
+      FM_in(l) = n % 3 == 0 ? random.value(kind) : 0.0f;
+    }
+    const Result want = apply(false);
+    const Result got = apply(true);
+    ASSERT_EQ(got.status, want.status) << "case " << n;
+    ASSERT_EQ(got.console, want.console) << "case " << n;
+    (want.status == 0 ? finished : overflowed) += 1;
+    if (want.status != 0) continue;  // what a fault leaves is not used
+    for (int k = 1; k <= 6; ++k)
+      ASSERT_TRUE(Same(got.FM(k), want.FM(k))) << "case " << n << " FM " << k;
+  }
+  // Both ways of ending are met often.
+  EXPECT_GE(overflowed, 200);
+  EXPECT_GE(finished, 2000);
+}
+
+// ------------------------------------------------ a record's forces into its row
+//
+// FIXEND adds each record's FM into its row by add_to_row_fast; add_to_row is
+// the reference. On random rows and forces (ordinary magnitudes, every order,
+// near the end of the single range, both zeros) both leave the same bits in
+// the row and leave its member number alone, or end in the same report.
+
+namespace row_add {
+
+FFTab FF_work;
+Vec6 FM_in;
+float row_in[7];
+bool fast_under_test = false;
+
+void run_add() {
+  for (int k = 1; k <= 7; ++k) FF_work(k, 3) = row_in[k - 1];
+  if (!fast_under_test || !add_to_row_fast(FF_work, 3, FM_in)) add_to_row(FF_work, 3, FM_in);
+}
+
+struct Result {
+  int status;
+  std::string console;
+  float row[7];
+};
+
+Result apply(bool fast) {
+  fast_under_test = fast;
+  const pframe_test::Outcome run = pframe_test::run_in_memory(run_add);
+  Result out{run.status, run.console, {}};
+  for (int k = 1; k <= 7; ++k) out.row[k - 1] = FF_work(k, 3);
+  return out;
+}
+
+}  // namespace row_add
+
+TEST(AddToRowFast, SameBitsAndFaultsAsTheReference) {
+  using namespace row_add;
+  kglob_fast::Random random{7101999};
+  int overflowed = 0, finished = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const int kind = n % 3;
+    for (int k = 0; k < 6; ++k) {
+      row_in[k] = random.value(kind);
+      FM_in(k + 1) = random.value(kind);
+      // Every sixth case at the top of the range: a pair of one sign overflows.
+      if (n % 6 == 5) {
+        row_in[k] = std::copysign(std::ldexp(1.5f, 127), row_in[k]);
+        FM_in(k + 1) = std::copysign(std::ldexp(1.25f, 127), FM_in(k + 1));
+      }
+    }
+    row_in[6] = 42.0f;
+    const Result want = apply(false);
+    const Result got = apply(true);
+    ASSERT_EQ(got.status, want.status) << "case " << n;
+    ASSERT_EQ(got.console, want.console) << "case " << n;
+    (want.status == 0 ? finished : overflowed) += 1;
+    if (want.status != 0) continue;  // what a fault leaves is not used
+    for (int k = 0; k < 7; ++k)
+      ASSERT_TRUE(Same(got.row[k], want.row[k])) << "case " << n << " FF " << k + 1;
+  }
+  // Both ways of ending are met often.
+  EXPECT_GE(overflowed, 200);
+  EXPECT_GE(finished, 2000);
+}
