@@ -21,9 +21,11 @@
 // back from its copy and redone by the checked form, which reports the
 // overflow at its first store.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "equations/factorise.h"
 #include "recio/recio.h"
@@ -40,7 +42,8 @@ float column_copy[MAXEQ];
 
 // Rows side by side: each row's sum is a chain of dependent roundings, and
 // several chains keep the divider busy.
-constexpr int kBlock = 4;
+constexpr int kBlock = 8;
+constexpr int kForwardBlock = 4;
 
 bool finite(float value) {
   return ((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFu) != 0xFFu;
@@ -111,11 +114,27 @@ void reduce_rows(const Profile& p, int i, int ti, int j0) {
   }
 }
 
+// The block of the first (h mod kBlock) rows of a column, by its width.
+template <std::size_t... R>
+constexpr auto lead_rows(std::index_sequence<R...>) {
+  return std::array<void (*)(const Profile&, int, int, int), sizeof...(R)>{
+      (R == 0 ? nullptr : &reduce_rows<static_cast<int>(R)>)...};
+}
+constexpr auto kLeadRows = lead_rows(std::make_index_sequence<kBlock>());
+
 // Column i, rows ti .. i; false when a stored value left the single range.
+// Row j takes j - ti terms at most, so the rows left over from whole blocks
+// are the first of the column, where they cost least, not the last, which
+// would take the most terms one chain at a time.
 bool reduce_column(const Profile& p, int i, int ti) {
+  const int h = i - ti + 1;
+  const int lead = h % kBlock;
   int j = ti;
-  for (; j + kBlock - 1 <= i; j += kBlock) reduce_rows<kBlock>(p, i, ti, j);
-  for (; j <= i; ++j) reduce_rows<1>(p, i, ti, j);
+  if (lead != 0) {
+    kLeadRows[static_cast<std::size_t>(lead)](p, i, ti, j);
+    j += lead;
+  }
+  for (; j <= i; j += kBlock) reduce_rows<kBlock>(p, i, ti, j);
   const float* column = p.K + p.base(i) + ti;
   bool all_finite = true;
   for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
@@ -316,9 +335,9 @@ void substitute(Store& s) {
   const Profile p{s.K.v, s.A.v};
   float* const P = s.P.v;
   int i = 1;
-  for (; i + kBlock - 1 <= s.N; i += kBlock) {
-    if (forward_rows<kBlock>(p, P, i)) continue;
-    for (int r = 0; r < kBlock; ++r) {
+  for (; i + kForwardBlock - 1 <= s.N; i += kForwardBlock) {
+    if (forward_rows<kForwardBlock>(p, P, i)) continue;
+    for (int r = 0; r < kForwardBlock; ++r) {
       recio::locate(PHASE_SOLVER, i + r);
       forward_row_checked(s, i + r);
     }
