@@ -44,6 +44,8 @@ float column_copy[MAXEQ];
 // several chains keep the divider busy.
 constexpr int kBlock = 8;
 constexpr int kForwardBlock = 4;
+// Terms of the next block taken at each row of a block's finish.
+constexpr int kFollowerSteps = 2;
 
 bool finite(float value) {
   return ((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFu) != 0xFFu;
@@ -66,76 +68,119 @@ inline float add_term(float S, float lj, float li, Wide d) {
   return static_cast<float>(((Wide(lj) * li) / d) + S);
 }
 
-// Rows j0 .. j0+R-1 of column i (top ti). Each row takes its terms above
-// the block in order, side by side with the others; then the rows finish
-// one by one, and each finished row's term goes to the rows below it.
+// Rows j0 .. j0+R-1 of a column (base bi, top ti). Each row takes its terms
+// above the block in order, side by side with the others; then the rows
+// finish one by one, and each finished row's term goes to the rows below it.
+//
+// The finish is one chain (a row's entry, its term's division, the next
+// row's sum, its entry, ...) that leaves the divider idle. Meanwhile the
+// next block, the follower, takes the terms above it that are final: those
+// of the rows above this block, then of each row of it as it finishes. Each
+// row still takes its own terms in increasing order.
 template <int R>
-void reduce_rows(const Profile& p, int i, int ti, int j0) {
-  float* const K = p.K;
-  const std::int32_t bi = p.base(i);
-  int start[R];
+struct Rows {
+  int j0;
+  int start[R];  // the first term of each row
   std::int32_t bj[R];
   float S[R];
-  int first = j0;  // the first term any row of the block takes
-  int every = ti;   // from here on every row takes every term
-  for (int r = 0; r < R; ++r) {
-    const int j = j0 + r;
-    start[r] = std::max(ti, p.top(j));
-    bj[r] = p.base(j);
-    S[r] = 0.0f;
-    first = std::min(first, start[r]);
-    every = std::max(every, start[r]);
-  }
-  every = std::min(every, j0);
+  int every;  // from here on every row takes every term
+  int next;   // the next term to take
 
-  for (int l = first; l < every; ++l) {
-    const float li = K[bi + l];
-    const Wide d = p.pivot(l);
-#pragma GCC unroll 8
-    for (int r = 0; r < R; ++r)
-      if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
-  }
-  for (int l = every; l < j0; ++l) {
-    const float li = K[bi + l];
-    const Wide d = p.pivot(l);
-#pragma GCC unroll 8
-    for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+  void begin(const Profile& p, int ti, int first_row) {
+    j0 = first_row;
+    next = j0;
+    every = ti;
+    for (int r = 0; r < R; ++r) {
+      const int j = j0 + r;
+      start[r] = std::max(ti, p.top(j));
+      bj[r] = p.base(j);
+      S[r] = 0.0f;
+      next = std::min(next, start[r]);
+      every = std::max(every, start[r]);
+    }
+    every = std::min(every, j0);
   }
 
+  // Terms next .. end-1 (end <= j0), whose rows are final.
+  void advance(const Profile& p, std::int32_t bi, int end) {
+    const float* const K = p.K;
+    int l = next;
+    for (; l < end && l < every; ++l) {
+      const float li = K[bi + l];
+      const Wide d = p.pivot(l);
 #pragma GCC unroll 8
-  for (int q = 0; q < R; ++q) {
-    const int l = j0 + q;  // row q is final after this
-    float& entry = K[bi + l];
-    entry = static_cast<float>(Wide(entry) - S[q]);
-    const Wide d = p.pivot(l);
+      for (int r = 0; r < R; ++r)
+        if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+    }
+    for (; l < end; ++l) {
+      const float li = K[bi + l];
+      const Wide d = p.pivot(l);
 #pragma GCC unroll 8
-    for (int r = q + 1; r < R; ++r)
-      if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
+      for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+    }
+    next = l;
   }
+
+  // Once every term above the block is taken.
+  template <int F>
+  void finish(const Profile& p, std::int32_t bi, Rows<F>* follower) {
+    float* const K = p.K;
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q) {
+      const int l = j0 + q;  // row q is final after this
+      float& entry = K[bi + l];
+      entry = static_cast<float>(Wide(entry) - S[q]);
+      const Wide d = p.pivot(l);
+#pragma GCC unroll 8
+      for (int r = q + 1; r < R; ++r)
+        if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
+      if (follower != nullptr)
+        follower->advance(p, bi, std::min(follower->next + kFollowerSteps, l + 1));
+    }
+  }
+};
+
+// The first (h mod kBlock) rows of a column, followed by the first block.
+template <int R>
+void lead_rows(const Profile& p, std::int32_t bi, int ti, Rows<kBlock>* follower) {
+  Rows<R> rows;
+  rows.begin(p, ti, ti);
+  rows.advance(p, bi, ti);
+  rows.finish(p, bi, follower);
 }
 
-// The block of the first (h mod kBlock) rows of a column, by its width.
 template <std::size_t... R>
-constexpr auto lead_rows(std::index_sequence<R...>) {
-  return std::array<void (*)(const Profile&, int, int, int), sizeof...(R)>{
-      (R == 0 ? nullptr : &reduce_rows<static_cast<int>(R)>)...};
+constexpr auto lead_table(std::index_sequence<R...>) {
+  return std::array<void (*)(const Profile&, std::int32_t, int, Rows<kBlock>*), sizeof...(R)>{
+      (R == 0 ? nullptr : &lead_rows<static_cast<int>(R)>)...};
 }
-constexpr auto kLeadRows = lead_rows(std::make_index_sequence<kBlock>());
+constexpr auto kLeadRows = lead_table(std::make_index_sequence<kBlock>());
 
 // Column i, rows ti .. i; false when a stored value left the single range.
 // Row j takes j - ti terms at most, so the rows left over from whole blocks
 // are the first of the column, where they cost least, not the last, which
 // would take the most terms one chain at a time.
 bool reduce_column(const Profile& p, int i, int ti) {
+  const std::int32_t bi = p.base(i);
   const int h = i - ti + 1;
   const int lead = h % kBlock;
-  int j = ti;
-  if (lead != 0) {
-    kLeadRows[static_cast<std::size_t>(lead)](p, i, ti, j);
-    j += lead;
+  Rows<kBlock> blocks[2];
+  Rows<kBlock>* rows = &blocks[0];
+  Rows<kBlock>* follower = &blocks[1];
+  int j = ti + lead;
+  if (j <= i) rows->begin(p, ti, j);
+  if (lead != 0) kLeadRows[static_cast<std::size_t>(lead)](p, bi, ti, j <= i ? rows : nullptr);
+  for (; j <= i; j += kBlock) {
+    rows->advance(p, bi, j);
+    if (j + kBlock <= i) {
+      follower->begin(p, ti, j + kBlock);
+      rows->finish(p, bi, follower);
+      std::swap(rows, follower);
+    } else {
+      rows->finish(p, bi, static_cast<Rows<kBlock>*>(nullptr));
+    }
   }
-  for (; j <= i; j += kBlock) reduce_rows<kBlock>(p, i, ti, j);
-  const float* column = p.K + p.base(i) + ti;
+  const float* column = p.K + bi + ti;
   bool all_finite = true;
   for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
   return all_finite;
