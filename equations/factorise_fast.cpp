@@ -37,8 +37,9 @@ using recio::Wide;
 
 namespace {
 
-// A copy of the column being reduced, to redo it by the checked form.
-float column_copy[MAXEQ];
+// Copies of the column being reduced and of the next, begun ahead, to redo
+// them by the checked form.
+float column_copy[2][MAXEQ];
 
 // Rows side by side: each row's sum is a chain of dependent roundings, and
 // several chains keep the divider busy.
@@ -79,6 +80,7 @@ inline float add_term(float S, float lj, float li, Wide d) {
 // row still takes its own terms in increasing order.
 template <int R>
 struct Rows {
+  std::int32_t bi;  // the column's base
   int j0;
   int start[R];  // the first term of each row
   std::int32_t bj[R];
@@ -86,7 +88,8 @@ struct Rows {
   int every;  // from here on every row takes every term
   int next;   // the next term to take
 
-  void begin(const Profile& p, int ti, int first_row) {
+  void begin(const Profile& p, std::int32_t column_base, int ti, int first_row) {
+    bi = column_base;
     j0 = first_row;
     next = j0;
     every = ti;
@@ -102,7 +105,7 @@ struct Rows {
   }
 
   // Terms next .. end-1 (end <= j0), whose rows are final.
-  void advance(const Profile& p, std::int32_t bi, int end) {
+  void advance(const Profile& p, int end) {
     const float* const K = p.K;
     int l = next;
     for (; l < end && l < every; ++l) {
@@ -121,9 +124,25 @@ struct Rows {
     next = l;
   }
 
-  // Once every term above the block is taken.
+  // The same, with a follower beside it: a term of the follower's after
+  // each of this block's, as far as the follower's rows are final (those
+  // above this block, and above its own).
   template <int F>
-  void finish(const Profile& p, std::int32_t bi, Rows<F>* follower) {
+  void advance_beside(const Profile& p, int end, Rows<F>* follower) {
+    if (follower == nullptr) return advance(p, end);
+    const int cap = std::min(j0, follower->j0);
+    while (next < end) {
+      advance(p, next + 1);
+      follower->advance(p, std::min(follower->next + 1, cap));
+    }
+  }
+
+  // Once every term above the block is taken. The follower, the next
+  // block of this column or the first whole block of the next column, takes
+  // terms of its rows that are final: above its own block, and above row l
+  // when it is of this column.
+  template <int F>
+  void finish(const Profile& p, Rows<F>* follower) {
     float* const K = p.K;
 #pragma GCC unroll 8
     for (int q = 0; q < R; ++q) {
@@ -135,7 +154,8 @@ struct Rows {
       for (int r = q + 1; r < R; ++r)
         if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
       if (follower != nullptr)
-        follower->advance(p, bi, std::min(follower->next + kFollowerSteps, l + 1));
+        follower->advance(
+            p, std::min({follower->next + kFollowerSteps, l + 1, follower->j0}));
     }
   }
 };
@@ -144,9 +164,8 @@ struct Rows {
 template <int R>
 void lead_rows(const Profile& p, std::int32_t bi, int ti, Rows<kBlock>* follower) {
   Rows<R> rows;
-  rows.begin(p, ti, ti);
-  rows.advance(p, bi, ti);
-  rows.finish(p, bi, follower);
+  rows.begin(p, bi, ti, ti);
+  rows.finish(p, follower);
 }
 
 template <std::size_t... R>
@@ -156,35 +175,52 @@ constexpr auto lead_table(std::index_sequence<R...>) {
 }
 constexpr auto kLeadRows = lead_table(std::make_index_sequence<kBlock>());
 
-// Column i, rows ti .. i; false when a stored value left the single range.
-// Row j takes j - ti terms at most, so the rows left over from whole blocks
-// are the first of the column, where they cost least, not the last, which
-// would take the most terms one chain at a time.
-bool reduce_column(const Profile& p, int i, int ti) {
-  const std::int32_t bi = p.base(i);
-  const int h = i - ti + 1;
-  const int lead = h % kBlock;
+// Column i, rows ti .. i. Row j takes j - ti terms at most, so the rows
+// left over from whole blocks are the first of the column, where they cost
+// least, not the last, which would take the most terms one chain at a time.
+struct Column {
+  int i;
+  int ti;
+  int j;  // the first row of the block in hand
+  std::int32_t bi;
   Rows<kBlock> blocks[2];
   Rows<kBlock>* rows = &blocks[0];
-  Rows<kBlock>* follower = &blocks[1];
-  int j = ti + lead;
-  if (j <= i) rows->begin(p, ti, j);
-  if (lead != 0) kLeadRows[static_cast<std::size_t>(lead)](p, bi, ti, j <= i ? rows : nullptr);
-  for (; j <= i; j += kBlock) {
-    rows->advance(p, bi, j);
-    if (j + kBlock <= i) {
-      follower->begin(p, ti, j + kBlock);
-      rows->finish(p, bi, follower);
-      std::swap(rows, follower);
-    } else {
-      rows->finish(p, bi, static_cast<Rows<kBlock>*>(nullptr));
+  Rows<kBlock>* spare = &blocks[1];
+
+  // Reduces the leftover rows; the first whole block takes what it can.
+  void begin(const Profile& p, int column, int top) {
+    i = column;
+    ti = top;
+    bi = p.base(i);
+    const int lead = (i - ti + 1) % kBlock;
+    j = ti + lead;
+    if (j <= i) rows->begin(p, bi, ti, j);
+    if (lead != 0) kLeadRows[static_cast<std::size_t>(lead)](p, bi, ti, j <= i ? rows : nullptr);
+  }
+
+  // Rows j .. i; the last block's finish gives the divider the first whole
+  // block of `ahead`, the next column begun, when there is one.
+  void end(const Profile& p, Column* ahead) {
+    for (; j <= i; j += kBlock) {
+      Rows<kBlock>* follower = ahead != nullptr ? ahead->rows : nullptr;
+      if (j + kBlock <= i) {
+        spare->begin(p, bi, ti, j + kBlock);
+        follower = spare;
+      }
+      rows->advance_beside(p, j, follower);
+      rows->finish(p, follower);
+      if (follower == spare) std::swap(rows, spare);
     }
   }
-  const float* column = p.K + bi + ti;
-  bool all_finite = true;
-  for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
-  return all_finite;
-}
+
+  // False when a stored value left the single range.
+  bool finite_entries(const Profile& p) const {
+    const float* column = p.K + bi + ti;
+    bool all_finite = true;
+    for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
+    return all_finite;
+  }
+};
 
 // No pivot d(l), ti <= l < i, is zero: column i divides by each of them in
 // its diagonal's sum (a column of height 0 has pivot 0).
@@ -316,25 +352,78 @@ bool backward_row(const Profile& p, float* P, int N, int i) {
   return true;
 }
 
+// Columns first .. N by the fast form, up to the first that the checked
+// form must take, which it returns (N + 1 when none) with it and every
+// later column as they were; `locate` sets the report's locator as the
+// checked form would for each column done.
+//
+// Column i + 1 above row i does not use column i, so it is begun (its
+// leftover rows reduced, its first block's terms taken) during column i's
+// last block, when its first block is all above row i and the pivots it
+// divides by are not zero; each column is copied before anything of it
+// changes, and a column begun ahead is put back when column i, or its own
+// pivots, send it to the checked form.
+int reduce_columns(const Profile& p, int N, int first, bool locate) {
+  Column columns[2];
+  Column* column = &columns[0];
+  Column* ahead = &columns[1];
+  float* copy = column_copy[0];
+  float* next_copy = column_copy[1];
+  bool begun = false;  // column i was begun ahead
+  for (int i = first; i <= N; ++i) {
+    // A column of height 0 holds nothing; one of height 1 only its
+    // diagonal, which loses nothing (entry - 0.0 is entry, -0.0 included).
+    const std::int32_t h = p.height(i);
+    if (h <= 1) {
+      if (locate) recio::locate(PHASE_SOLVER, i);
+      continue;
+    }
+    const int ti = i - h + 1;
+    float* const entries = p.K + p.base(i) + ti;
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
+    if (!pivots_nonzero(p, ti, i)) {
+      if (begun) std::memcpy(entries, copy, bytes);
+      return i;
+    }
+    if (locate) recio::locate(PHASE_SOLVER, i);
+    if (!begun) {
+      std::memcpy(copy, entries, bytes);
+      column->begin(p, i, ti);
+    }
+
+    bool next_begun = false;
+    float* next_entries = nullptr;
+    std::size_t next_bytes = 0;
+    if (i < N) {
+      const std::int32_t h2 = p.height(i + 1);
+      const int t2 = i + 2 - h2;
+      const int j2 = t2 + h2 % kBlock;
+      if (h2 > 1 && j2 + kBlock <= i && pivots_nonzero(p, t2, j2)) {
+        next_entries = p.K + p.base(i + 1) + t2;
+        next_bytes = sizeof(float) * static_cast<std::size_t>(h2);
+        std::memcpy(next_copy, next_entries, next_bytes);
+        ahead->begin(p, i + 1, t2);
+        next_begun = true;
+      }
+    }
+    column->end(p, next_begun ? ahead : nullptr);
+    if (!column->finite_entries(p)) {
+      std::memcpy(entries, copy, bytes);
+      if (next_begun) std::memcpy(next_entries, next_copy, next_bytes);
+      return i;
+    }
+    std::swap(column, ahead);
+    std::swap(copy, next_copy);
+    begun = next_begun;
+  }
+  return N + 1;
+}
+
 }  // namespace
 
 int factorise_ahead(Store& s) {
   if (!is_profile(s)) return 0;
-  const Profile p{s.K.v, s.A.v};
-  for (int i = 1; i <= s.N; ++i) {
-    const std::int32_t h = p.height(i);
-    if (h <= 1) continue;
-    const int ti = i - h + 1;
-    if (!pivots_nonzero(p, ti, i)) return i;
-    float* const column = p.K + p.base(i) + ti;
-    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
-    std::memcpy(column_copy, column, bytes);
-    if (!reduce_column(p, i, ti)) {
-      std::memcpy(column, column_copy, bytes);
-      return i;
-    }
-  }
-  return s.N + 1;
+  return reduce_columns(Profile{s.K.v, s.A.v}, s.N, 1, false);
 }
 
 void factorise_from(Store& s, int first) {
@@ -342,27 +431,11 @@ void factorise_from(Store& s, int first) {
   // The locator as the columns before `first` left it.
   if (first > 1) recio::locate(PHASE_SOLVER, first - 1);
   const Profile p{s.K.v, s.A.v};
-  for (int i = first; i <= s.N; ++i) {
-    // A column of height 0 holds nothing; one of height 1 only its
-    // diagonal, which loses nothing (entry - 0.0 is entry, -0.0 included).
-    const std::int32_t h = p.height(i);
-    if (h <= 1) {
-      recio::locate(PHASE_SOLVER, i);
-      continue;
-    }
-    const int ti = i - h + 1;
-    if (!pivots_nonzero(p, ti, i)) {
-      factorise_column_checked(s, i);
-      continue;
-    }
-    recio::locate(PHASE_SOLVER, i);
-    float* const column = p.K + p.base(i) + ti;
-    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
-    std::memcpy(column_copy, column, bytes);
-    if (!reduce_column(p, i, ti)) {
-      std::memcpy(column, column_copy, bytes);
-      factorise_column_checked(s, i);
-    }
+  for (int i = first; i <= s.N;) {
+    const int checked = reduce_columns(p, s.N, i, true);
+    if (checked > s.N) break;
+    factorise_column_checked(s, checked);
+    i = checked + 1;
   }
 }
 
