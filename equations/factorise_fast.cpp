@@ -21,7 +21,6 @@
 // back from its copy and redone by the checked form, which reports the
 // overflow at its first store.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -37,9 +36,12 @@ using recio::Wide;
 
 namespace {
 
-// Copies of the column being reduced and of the next, begun ahead, to redo
-// them by the checked form.
-float column_copy[2][MAXEQ];
+// Copies of the column being reduced and, after it, of the next when it is
+// begun ahead, to redo them by the checked form. One array, as before the
+// next was begun ahead: another among the program's data would move the
+// store's arrays across page boundaries, and a run touches the store's pages
+// as its arrays lie.
+float column_copy[MAXEQ];
 
 // Rows side by side: each row's sum is a chain of dependent roundings, and
 // several chains keep the divider busy.
@@ -104,24 +106,26 @@ struct Rows {
     every = std::min(every, j0);
   }
 
-  // Terms next .. end-1 (end <= j0), whose rows are final.
-  void advance(const Profile& p, int end) {
+  // Term l of every row that takes it.
+  void take(const Profile& p, int l) {
     const float* const K = p.K;
-    int l = next;
-    for (; l < end && l < every; ++l) {
-      const float li = K[bi + l];
-      const Wide d = p.pivot(l);
+    const float li = K[bi + l];
+    const Wide d = p.pivot(l);
+    if (l < every) {
 #pragma GCC unroll 8
       for (int r = 0; r < R; ++r)
         if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
-    }
-    for (; l < end; ++l) {
-      const float li = K[bi + l];
-      const Wide d = p.pivot(l);
+    } else {
 #pragma GCC unroll 8
       for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
     }
-    next = l;
+  }
+
+  // Terms next .. end-1 (end <= j0), whose rows are final. Out of line: the
+  // finishes call it at each row, and inlined there it would make the code
+  // of the factorisation many times the pages.
+  [[gnu::noinline]] void advance(const Profile& p, int end) {
+    for (; next < end; ++next) take(p, next);
   }
 
   // The same, with a follower beside it: a term of the follower's after
@@ -131,9 +135,9 @@ struct Rows {
   void advance_beside(const Profile& p, int end, Rows<F>* follower) {
     if (follower == nullptr) return advance(p, end);
     const int cap = std::min(j0, follower->j0);
-    while (next < end) {
-      advance(p, next + 1);
-      follower->advance(p, std::min(follower->next + 1, cap));
+    for (; next < end; ++next) {
+      take(p, next);
+      if (follower->next < cap) follower->take(p, follower->next++);
     }
   }
 
@@ -160,20 +164,31 @@ struct Rows {
   }
 };
 
-// The first (h mod kBlock) rows of a column, followed by the first block.
-template <int R>
-void lead_rows(const Profile& p, std::int32_t bi, int ti, Rows<kBlock>* follower) {
-  Rows<R> rows;
-  rows.begin(p, bi, ti, ti);
-  rows.finish(p, follower);
+// The first (h mod kBlock) rows of a column, `count` of them, followed by
+// the first whole block: every term of theirs is of one of them, so they
+// finish as a block's rows do, from the first. A handful of terms a column,
+// and one form for every count keeps the code small.
+void lead_rows(const Profile& p, std::int32_t bi, int ti, int count, Rows<kBlock>* follower) {
+  float* const K = p.K;
+  int start[kBlock];
+  std::int32_t bj[kBlock];
+  float S[kBlock];
+  for (int r = 0; r < count; ++r) {
+    start[r] = std::max(ti, p.top(ti + r));
+    bj[r] = p.base(ti + r);
+    S[r] = 0.0f;
+  }
+  for (int q = 0; q < count; ++q) {
+    const int l = ti + q;  // row q is final after this
+    float& entry = K[bi + l];
+    entry = static_cast<float>(Wide(entry) - S[q]);
+    const Wide d = p.pivot(l);
+    for (int r = q + 1; r < count; ++r)
+      if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
+    if (follower != nullptr)
+      follower->advance(p, std::min({follower->next + kFollowerSteps, l + 1, follower->j0}));
+  }
 }
-
-template <std::size_t... R>
-constexpr auto lead_table(std::index_sequence<R...>) {
-  return std::array<void (*)(const Profile&, std::int32_t, int, Rows<kBlock>*), sizeof...(R)>{
-      (R == 0 ? nullptr : &lead_rows<static_cast<int>(R)>)...};
-}
-constexpr auto kLeadRows = lead_table(std::make_index_sequence<kBlock>());
 
 // Column i, rows ti .. i. Row j takes j - ti terms at most, so the rows
 // left over from whole blocks are the first of the column, where they cost
@@ -195,7 +210,7 @@ struct Column {
     const int lead = (i - ti + 1) % kBlock;
     j = ti + lead;
     if (j <= i) rows->begin(p, bi, ti, j);
-    if (lead != 0) kLeadRows[static_cast<std::size_t>(lead)](p, bi, ti, j <= i ? rows : nullptr);
+    if (lead != 0) lead_rows(p, bi, ti, lead, j <= i ? rows : nullptr);
   }
 
   // Rows j .. i; the last block's finish gives the divider the first whole
@@ -367,8 +382,7 @@ int reduce_columns(const Profile& p, int N, int first, bool locate) {
   Column columns[2];
   Column* column = &columns[0];
   Column* ahead = &columns[1];
-  float* copy = column_copy[0];
-  float* next_copy = column_copy[1];
+  float* const copy = column_copy;
   bool begun = false;  // column i was begun ahead
   for (int i = first; i <= N; ++i) {
     // A column of height 0 holds nothing; one of height 1 only its
@@ -398,10 +412,10 @@ int reduce_columns(const Profile& p, int N, int first, bool locate) {
       const std::int32_t h2 = p.height(i + 1);
       const int t2 = i + 2 - h2;
       const int j2 = t2 + h2 % kBlock;
-      if (h2 > 1 && j2 + kBlock <= i && pivots_nonzero(p, t2, j2)) {
+      if (h2 > 1 && j2 + kBlock <= i && h + h2 <= MAXEQ && pivots_nonzero(p, t2, j2)) {
         next_entries = p.K + p.base(i + 1) + t2;
         next_bytes = sizeof(float) * static_cast<std::size_t>(h2);
-        std::memcpy(next_copy, next_entries, next_bytes);
+        std::memcpy(copy + h, next_entries, next_bytes);
         ahead->begin(p, i + 1, t2);
         next_begun = true;
       }
@@ -409,11 +423,11 @@ int reduce_columns(const Profile& p, int N, int first, bool locate) {
     column->end(p, next_begun ? ahead : nullptr);
     if (!column->finite_entries(p)) {
       std::memcpy(entries, copy, bytes);
-      if (next_begun) std::memcpy(next_entries, next_copy, next_bytes);
+      if (next_begun) std::memcpy(next_entries, copy + h, next_bytes);
       return i;
     }
     std::swap(column, ahead);
-    std::swap(copy, next_copy);
+    if (next_begun) std::memmove(copy, copy + h, next_bytes);
     begun = next_begun;
   }
   return N + 1;
