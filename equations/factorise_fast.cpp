@@ -3,12 +3,23 @@
 // sum, as the checked form in solver.cpp, but with the checks taken out of
 // the inner loops and several rows of a column summed side by side.
 //
+// Where the time goes: a term's division is independent of its row's sum,
+// but the sum's rounding to single goes through memory, so one row takes a
+// term in about four divisions' time; eight rows side by side keep the
+// divider busy where a column's rows all take the same terms. What is left
+// is where they do not: the rows' first terms, where fewer rows take a term
+// (and the branches miss as each row starts), and a block's finish, a chain
+// of dependent divisions. The next block, and the next column's first, take
+// their terms beside those.
+//
 // Why it gives the same bits: each row's sum S still starts at 0.0 and takes
 // its terms l = top .. j-1 in increasing order, each rounded to single when
 // added; rows are merely interleaved. Row j+1 needs row j's final entry only
 // for its last term (l = j), so a block of rows shares the terms above the
 // block and then finishes in order, each row taking the terms of the rows of
-// the block above it once they are final.
+// the block above it once they are final. Column i + 1's rows above row i
+// use no entry of column i, so they may be begun during column i, each row's
+// terms in the same order still.
 //
 // Why it faults at the same place: every pivot d(l), l < i, is final before
 // column i starts, so a zero pivot the column would divide by is seen
@@ -19,7 +30,9 @@
 // (nothing adds a finite value to an infinity back to finite), so a column
 // that ends with every entry finite had none. Otherwise the column is put
 // back from its copy and redone by the checked form, which reports the
-// overflow at its first store.
+// overflow at its first store. A column begun ahead divides only by pivots
+// that are final and not zero; it is put back from its own copy whenever the
+// column before it, or its own pivots, send the run to the checked form.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
