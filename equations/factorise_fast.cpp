@@ -3,12 +3,23 @@
 // sum, as the checked form in solver.cpp, but with the checks taken out of
 // the inner loops and several rows of a column summed side by side.
 //
+// Where the time goes: a term's division is independent of its row's sum,
+// but the sum's rounding to single goes through memory, so one row takes a
+// term in about four divisions' time; eight rows side by side keep the
+// divider busy where a column's rows all take the same terms. What is left
+// is where they do not: the rows' first terms, where fewer rows take a term
+// (and the branches miss as each row starts), and a block's finish, a chain
+// of dependent divisions. The next block, and the next column's first, take
+// their terms beside those.
+//
 // Why it gives the same bits: each row's sum S still starts at 0.0 and takes
 // its terms l = top .. j-1 in increasing order, each rounded to single when
 // added; rows are merely interleaved. Row j+1 needs row j's final entry only
 // for its last term (l = j), so a block of rows shares the terms above the
 // block and then finishes in order, each row taking the terms of the rows of
-// the block above it once they are final.
+// the block above it once they are final. Column i + 1's rows above row i
+// use no entry of column i, so they may be begun during column i, each row's
+// terms in the same order still.
 //
 // Why it faults at the same place: every pivot d(l), l < i, is final before
 // column i starts, so a zero pivot the column would divide by is seen
@@ -19,11 +30,14 @@
 // (nothing adds a finite value to an infinity back to finite), so a column
 // that ends with every entry finite had none. Otherwise the column is put
 // back from its copy and redone by the checked form, which reports the
-// overflow at its first store.
+// overflow at its first store. A column begun ahead divides only by pivots
+// that are final and not zero; it is put back from its own copy whenever the
+// column before it, or its own pivots, send the run to the checked form.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "equations/factorise.h"
 #include "recio/recio.h"
@@ -35,12 +49,19 @@ using recio::Wide;
 
 namespace {
 
-// A copy of the column being reduced, to redo it by the checked form.
+// Copies of the column being reduced and, after it, of the next when it is
+// begun ahead, to redo them by the checked form. One array, as before the
+// next was begun ahead: another among the program's data would move the
+// store's arrays across page boundaries, and a run touches the store's pages
+// as its arrays lie.
 float column_copy[MAXEQ];
 
 // Rows side by side: each row's sum is a chain of dependent roundings, and
 // several chains keep the divider busy.
-constexpr int kBlock = 4;
+constexpr int kBlock = 8;
+constexpr int kForwardBlock = 4;
+// Terms of the next block taken at each row of a block's finish.
+constexpr int kFollowerSteps = 2;
 
 bool finite(float value) {
   return ((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFFu) != 0xFFu;
@@ -63,64 +84,171 @@ inline float add_term(float S, float lj, float li, Wide d) {
   return static_cast<float>(((Wide(lj) * li) / d) + S);
 }
 
-// Rows j0 .. j0+R-1 of column i (top ti). Each row takes its terms above
-// the block in order, side by side with the others; then the rows finish
-// one by one, and each finished row's term goes to the rows below it.
+// Rows j0 .. j0+R-1 of a column (base bi, top ti). Each row takes its terms
+// above the block in order, side by side with the others; then the rows
+// finish one by one, and each finished row's term goes to the rows below it.
+//
+// The finish is one chain (a row's entry, its term's division, the next
+// row's sum, its entry, ...) that leaves the divider idle. Meanwhile the
+// next block, the follower, takes the terms above it that are final: those
+// of the rows above this block, then of each row of it as it finishes. Each
+// row still takes its own terms in increasing order.
 template <int R>
-void reduce_rows(const Profile& p, int i, int ti, int j0) {
-  float* const K = p.K;
-  const std::int32_t bi = p.base(i);
-  int start[R];
+struct Rows {
+  std::int32_t bi;  // the column's base
+  int j0;
+  int start[R];  // the first term of each row
   std::int32_t bj[R];
   float S[R];
-  int first = j0;  // the first term any row of the block takes
-  int every = ti;   // from here on every row takes every term
-  for (int r = 0; r < R; ++r) {
-    const int j = j0 + r;
-    start[r] = std::max(ti, p.top(j));
-    bj[r] = p.base(j);
+  int every;  // from here on every row takes every term
+  int next;   // the next term to take
+
+  void begin(const Profile& p, std::int32_t column_base, int ti, int first_row) {
+    bi = column_base;
+    j0 = first_row;
+    next = j0;
+    every = ti;
+    for (int r = 0; r < R; ++r) {
+      const int j = j0 + r;
+      start[r] = std::max(ti, p.top(j));
+      bj[r] = p.base(j);
+      S[r] = 0.0f;
+      next = std::min(next, start[r]);
+      every = std::max(every, start[r]);
+    }
+    every = std::min(every, j0);
+  }
+
+  // Term l of every row that takes it.
+  void take(const Profile& p, int l) {
+    const float* const K = p.K;
+    const float li = K[bi + l];
+    const Wide d = p.pivot(l);
+    if (l < every) {
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r)
+        if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+    } else {
+#pragma GCC unroll 8
+      for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
+    }
+  }
+
+  // Terms next .. end-1 (end <= j0), whose rows are final. Out of line: the
+  // finishes call it at each row, and inlined there it would make the code
+  // of the factorisation many times the pages.
+  [[gnu::noinline]] void advance(const Profile& p, int end) {
+    for (; next < end; ++next) take(p, next);
+  }
+
+  // The same, with a follower beside it: a term of the follower's after
+  // each of this block's, as far as the follower's rows are final (those
+  // above this block, and above its own).
+  template <int F>
+  void advance_beside(const Profile& p, int end, Rows<F>* follower) {
+    if (follower == nullptr) return advance(p, end);
+    const int cap = std::min(j0, follower->j0);
+    for (; next < end; ++next) {
+      take(p, next);
+      if (follower->next < cap) follower->take(p, follower->next++);
+    }
+  }
+
+  // Once every term above the block is taken. The follower, the next
+  // block of this column or the first whole block of the next column, takes
+  // terms of its rows that are final: above its own block, and above row l
+  // when it is of this column.
+  template <int F>
+  void finish(const Profile& p, Rows<F>* follower) {
+    float* const K = p.K;
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q) {
+      const int l = j0 + q;  // row q is final after this
+      float& entry = K[bi + l];
+      entry = static_cast<float>(Wide(entry) - S[q]);
+      const Wide d = p.pivot(l);
+#pragma GCC unroll 8
+      for (int r = q + 1; r < R; ++r)
+        if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
+      if (follower != nullptr)
+        follower->advance(
+            p, std::min({follower->next + kFollowerSteps, l + 1, follower->j0}));
+    }
+  }
+};
+
+// The first (h mod kBlock) rows of a column, `count` of them, followed by
+// the first whole block: every term of theirs is of one of them, so they
+// finish as a block's rows do, from the first. A handful of terms a column,
+// and one form for every count keeps the code small.
+void lead_rows(const Profile& p, std::int32_t bi, int ti, int count, Rows<kBlock>* follower) {
+  float* const K = p.K;
+  int start[kBlock];
+  std::int32_t bj[kBlock];
+  float S[kBlock];
+  for (int r = 0; r < count; ++r) {
+    start[r] = std::max(ti, p.top(ti + r));
+    bj[r] = p.base(ti + r);
     S[r] = 0.0f;
-    first = std::min(first, start[r]);
-    every = std::max(every, start[r]);
   }
-  every = std::min(every, j0);
-
-  for (int l = first; l < every; ++l) {
-    const float li = K[bi + l];
-    const Wide d = p.pivot(l);
-#pragma GCC unroll 8
-    for (int r = 0; r < R; ++r)
-      if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], li, d);
-  }
-  for (int l = every; l < j0; ++l) {
-    const float li = K[bi + l];
-    const Wide d = p.pivot(l);
-#pragma GCC unroll 8
-    for (int r = 0; r < R; ++r) S[r] = add_term(S[r], K[bj[r] + l], li, d);
-  }
-
-#pragma GCC unroll 8
-  for (int q = 0; q < R; ++q) {
-    const int l = j0 + q;  // row q is final after this
+  for (int q = 0; q < count; ++q) {
+    const int l = ti + q;  // row q is final after this
     float& entry = K[bi + l];
     entry = static_cast<float>(Wide(entry) - S[q]);
     const Wide d = p.pivot(l);
-#pragma GCC unroll 8
-    for (int r = q + 1; r < R; ++r)
+    for (int r = q + 1; r < count; ++r)
       if (l >= start[r]) S[r] = add_term(S[r], K[bj[r] + l], entry, d);
+    if (follower != nullptr)
+      follower->advance(p, std::min({follower->next + kFollowerSteps, l + 1, follower->j0}));
   }
 }
 
-// Column i, rows ti .. i; false when a stored value left the single range.
-bool reduce_column(const Profile& p, int i, int ti) {
-  int j = ti;
-  for (; j + kBlock - 1 <= i; j += kBlock) reduce_rows<kBlock>(p, i, ti, j);
-  for (; j <= i; ++j) reduce_rows<1>(p, i, ti, j);
-  const float* column = p.K + p.base(i) + ti;
-  bool all_finite = true;
-  for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
-  return all_finite;
-}
+// Column i, rows ti .. i. Row j takes j - ti terms at most, so the rows
+// left over from whole blocks are the first of the column, where they cost
+// least, not the last, which would take the most terms one chain at a time.
+struct Column {
+  int i;
+  int ti;
+  int j;  // the first row of the block in hand
+  std::int32_t bi;
+  Rows<kBlock> blocks[2];
+  Rows<kBlock>* rows = &blocks[0];
+  Rows<kBlock>* spare = &blocks[1];
+
+  // Reduces the leftover rows; the first whole block takes what it can.
+  void begin(const Profile& p, int column, int top) {
+    i = column;
+    ti = top;
+    bi = p.base(i);
+    const int lead = (i - ti + 1) % kBlock;
+    j = ti + lead;
+    if (j <= i) rows->begin(p, bi, ti, j);
+    if (lead != 0) lead_rows(p, bi, ti, lead, j <= i ? rows : nullptr);
+  }
+
+  // Rows j .. i; the last block's finish gives the divider the first whole
+  // block of `ahead`, the next column begun, when there is one.
+  void end(const Profile& p, Column* ahead) {
+    for (; j <= i; j += kBlock) {
+      Rows<kBlock>* follower = ahead != nullptr ? ahead->rows : nullptr;
+      if (j + kBlock <= i) {
+        spare->begin(p, bi, ti, j + kBlock);
+        follower = spare;
+      }
+      rows->advance_beside(p, j, follower);
+      rows->finish(p, follower);
+      if (follower == spare) std::swap(rows, spare);
+    }
+  }
+
+  // False when a stored value left the single range.
+  bool finite_entries(const Profile& p) const {
+    const float* column = p.K + bi + ti;
+    bool all_finite = true;
+    for (int r = 0; r <= i - ti; ++r) all_finite &= finite(column[r]);
+    return all_finite;
+  }
+};
 
 // No pivot d(l), ti <= l < i, is zero: column i divides by each of them in
 // its diagonal's sum (a column of height 0 has pivot 0).
@@ -252,25 +380,77 @@ bool backward_row(const Profile& p, float* P, int N, int i) {
   return true;
 }
 
+// Columns first .. N by the fast form, up to the first that the checked
+// form must take, which it returns (N + 1 when none) with it and every
+// later column as they were; `locate` sets the report's locator as the
+// checked form would for each column done.
+//
+// Column i + 1 above row i does not use column i, so it is begun (its
+// leftover rows reduced, its first block's terms taken) during column i's
+// last block, when its first block is all above row i and the pivots it
+// divides by are not zero; each column is copied before anything of it
+// changes, and a column begun ahead is put back when column i, or its own
+// pivots, send it to the checked form.
+int reduce_columns(const Profile& p, int N, int first, bool locate) {
+  Column columns[2];
+  Column* column = &columns[0];
+  Column* ahead = &columns[1];
+  float* const copy = column_copy;
+  bool begun = false;  // column i was begun ahead
+  for (int i = first; i <= N; ++i) {
+    // A column of height 0 holds nothing; one of height 1 only its
+    // diagonal, which loses nothing (entry - 0.0 is entry, -0.0 included).
+    const std::int32_t h = p.height(i);
+    if (h <= 1) {
+      if (locate) recio::locate(PHASE_SOLVER, i);
+      continue;
+    }
+    const int ti = i - h + 1;
+    float* const entries = p.K + p.base(i) + ti;
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
+    if (!pivots_nonzero(p, ti, i)) {
+      if (begun) std::memcpy(entries, copy, bytes);
+      return i;
+    }
+    if (locate) recio::locate(PHASE_SOLVER, i);
+    if (!begun) {
+      std::memcpy(copy, entries, bytes);
+      column->begin(p, i, ti);
+    }
+
+    bool next_begun = false;
+    float* next_entries = nullptr;
+    std::size_t next_bytes = 0;
+    if (i < N) {
+      const std::int32_t h2 = p.height(i + 1);
+      const int t2 = i + 2 - h2;
+      const int j2 = t2 + h2 % kBlock;
+      if (h2 > 1 && j2 + kBlock <= i && h + h2 <= MAXEQ && pivots_nonzero(p, t2, j2)) {
+        next_entries = p.K + p.base(i + 1) + t2;
+        next_bytes = sizeof(float) * static_cast<std::size_t>(h2);
+        std::memcpy(copy + h, next_entries, next_bytes);
+        ahead->begin(p, i + 1, t2);
+        next_begun = true;
+      }
+    }
+    column->end(p, next_begun ? ahead : nullptr);
+    if (!column->finite_entries(p)) {
+      std::memcpy(entries, copy, bytes);
+      if (next_begun) std::memcpy(next_entries, copy + h, next_bytes);
+      return i;
+    }
+    std::swap(column, ahead);
+    if (next_begun) std::memmove(copy, copy + h, next_bytes);
+    begun = next_begun;
+  }
+  return N + 1;
+}
+
 }  // namespace
 
 int factorise_ahead(Store& s) {
   if (!is_profile(s)) return 0;
-  const Profile p{s.K.v, s.A.v};
-  for (int i = 1; i <= s.N; ++i) {
-    const std::int32_t h = p.height(i);
-    if (h <= 1) continue;
-    const int ti = i - h + 1;
-    if (!pivots_nonzero(p, ti, i)) return i;
-    float* const column = p.K + p.base(i) + ti;
-    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
-    std::memcpy(column_copy, column, bytes);
-    if (!reduce_column(p, i, ti)) {
-      std::memcpy(column, column_copy, bytes);
-      return i;
-    }
-  }
-  return s.N + 1;
+  return reduce_columns(Profile{s.K.v, s.A.v}, s.N, 1, false);
 }
 
 void factorise_from(Store& s, int first) {
@@ -278,27 +458,11 @@ void factorise_from(Store& s, int first) {
   // The locator as the columns before `first` left it.
   if (first > 1) recio::locate(PHASE_SOLVER, first - 1);
   const Profile p{s.K.v, s.A.v};
-  for (int i = first; i <= s.N; ++i) {
-    // A column of height 0 holds nothing; one of height 1 only its
-    // diagonal, which loses nothing (entry - 0.0 is entry, -0.0 included).
-    const std::int32_t h = p.height(i);
-    if (h <= 1) {
-      recio::locate(PHASE_SOLVER, i);
-      continue;
-    }
-    const int ti = i - h + 1;
-    if (!pivots_nonzero(p, ti, i)) {
-      factorise_column_checked(s, i);
-      continue;
-    }
-    recio::locate(PHASE_SOLVER, i);
-    float* const column = p.K + p.base(i) + ti;
-    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(h);
-    std::memcpy(column_copy, column, bytes);
-    if (!reduce_column(p, i, ti)) {
-      std::memcpy(column, column_copy, bytes);
-      factorise_column_checked(s, i);
-    }
+  for (int i = first; i <= s.N;) {
+    const int checked = reduce_columns(p, s.N, i, true);
+    if (checked > s.N) break;
+    factorise_column_checked(s, checked);
+    i = checked + 1;
   }
 }
 
@@ -316,9 +480,9 @@ void substitute(Store& s) {
   const Profile p{s.K.v, s.A.v};
   float* const P = s.P.v;
   int i = 1;
-  for (; i + kBlock - 1 <= s.N; i += kBlock) {
-    if (forward_rows<kBlock>(p, P, i)) continue;
-    for (int r = 0; r < kBlock; ++r) {
+  for (; i + kForwardBlock - 1 <= s.N; i += kForwardBlock) {
+    if (forward_rows<kForwardBlock>(p, P, i)) continue;
+    for (int r = 0; r < kForwardBlock; ++r) {
       recio::locate(PHASE_SOLVER, i + r);
       forward_row_checked(s, i + r);
     }

@@ -291,6 +291,35 @@ TEST(FastSolver, MatchesTheCheckedFormOnRandomSystems) {
     EXPECT_GE(endings[code], 20) << "too few cases ending with code " << code;
 }
 
+// The next column is begun beside a column's last rows when its first whole
+// block of rows lies above that column's diagonal; when the column then goes
+// to the checked form, or the next column's pivots do, the next column must
+// be as it was. Full columns of 30 equations, a sound system but for column
+// k: all zero (its pivot is 0, so column k + 1 divides by zero), or entries
+// of 3e38, whose diagonal's sum (3e38)^2 / d overflows. k = 20 and 27 leave
+// 5 and 4 rows of column k + 1 over from whole blocks.
+TEST(FastSolver, PutsBackTheNextColumnBegunAhead) {
+  for (const int k : {20, 27}) {
+    for (const bool zero : {true, false}) {
+      pframe::clear_store();
+      S.N = 30;
+      std::int32_t address = 0;
+      for (int c = 1; c <= S.N; ++c) {
+        for (int r = 1; r <= c; ++r)
+          S.K(address + r) = r == c ? 1.0e3f * static_cast<float>(c) : 1.0f + 0.125f * (r % 5);
+        address += c;
+        S.A(c) = address;
+        S.P(c) = 1.0f;
+      }
+      for (int q = S.A(k - 1) + 1; q <= S.A(k); ++q) S.K(q) = zero ? 0.0f : 3.0e38f;
+      static pframe::Store start;
+      start = S;
+      const std::string what = "column " + std::to_string(k) + (zero ? " of zeros" : " of 3e38");
+      EXPECT_NE(expect_same_solution(start, what), 0) << what;
+    }
+  }
+}
+
 // The frames of the tests and the largest model, as the load vector leaves
 // them.
 TEST(FastSolver, MatchesTheCheckedFormOnFrames) {
