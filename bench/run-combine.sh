@@ -58,17 +58,18 @@ time_program() {
   echo $((t1 - t0))
 }
 time_loop() {
-  local t0 t1
-  t0=$(now)
   # The answers from a file, not a pipe: one process a run, as lean as the
-  # loop can be.
+  # loop can be. The loop is timed inside the shell that runs it, as in the
+  # engineer's own shell, which is running already: the start of a shell is
+  # not the loop's.
   taskset -c "$cores" bash -c '
     cd "$1" || exit 1
     shift
+    t0=${EPOCHREALTIME/./}
     for name in "$@"; do "$0" "$name.DAT" "$name.OUT" < answers > /dev/null 2>&1; done
+    t1=${EPOCHREALTIME/./}
+    echo $((${t1#0} - ${t0#0}))
   ' "$pframe" "$dir/data" $(for f in "${files[@]}"; do basename "$f" .DAT; done)
-  t1=$(now)
-  echo $((t1 - t0))
 }
 
 program=() loop=() earlier=()
