@@ -443,8 +443,15 @@ int run(const std::vector<std::string>& words, std::string& out,
     if (!map_findings.empty()) return 1;
   }
 
-  Results& results = holdings.hold(compute(loading.study, workers, !o.data.empty()));
-  results.names = std::move(names);
+  // The text report's pieces that need no factor are made while the last
+  // factors are found; not where second order follows, which its own
+  // envelopes take the threads for.
+  TextPieces pieces;
+  pieces.threads = workers;
+  const Beside beside = text_pieces_beside(pieces);
+  const bool early = !o.json && !o.second_order;
+  Results& results = holdings.hold(compute(loading.study, workers, !o.data.empty(),
+                                           std::move(names), early ? &beside : nullptr));
   results.data_folder = o.data;
   results.units = units;
   if (o.second_order) add_second_order(results, workers);
@@ -454,7 +461,7 @@ int run(const std::vector<std::string>& words, std::string& out,
 
   // The writes, in the order settled.
   std::string& report = holdings.hold(
-      o.json ? report_json(results, findings) : report_text(results, workers));
+      o.json ? report_json(results, findings) : report_text(results, workers, &pieces));
   std::size_t next = 0;
   bool refused = false;
   const auto write = [&](const std::string& text) {
