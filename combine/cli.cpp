@@ -111,7 +111,36 @@ struct Target {
   std::unique_ptr<Output> output = std::make_unique<Output>();
 };
 
+bool keeping = false;  // keep_until_exit()
+
+// What one run made and still holds at its end. Its holdings go, as the run
+// ends, either with it or (keep_until_exit) to a list that a pointer of the
+// program's own keeps reachable and that is never freed.
+class Holdings {
+ public:
+  Holdings() = default;
+  Holdings(const Holdings&) = delete;
+  Holdings& operator=(const Holdings&) = delete;
+  ~Holdings() {
+    if (!keeping) return;
+    static auto* const kept = new std::vector<std::shared_ptr<void>>();
+    for (std::shared_ptr<void>& h : held_) kept->push_back(std::move(h));
+  }
+  template <class T>
+  T& hold(T&& value) {
+    auto p = std::make_shared<T>(std::move(value));
+    T& at = *p;
+    held_.push_back(std::move(p));
+    return at;
+  }
+
+ private:
+  std::vector<std::shared_ptr<void>> held_;
+};
+
 }  // namespace
+
+void keep_until_exit() { keeping = true; }
 
 std::string help_text() {
   std::string text =
@@ -186,6 +215,7 @@ std::string help_text() {
 int run(const std::vector<std::string>& words, std::string& out,
         std::string& err,
         const std::function<void(const std::string& path)>& pause_before_move) {
+  Holdings holdings;  // first made, so last gone: after all that it holds
   Options o;
   bool options = true, report_given = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -272,7 +302,7 @@ int run(const std::vector<std::string>& words, std::string& out,
            " [cannot-open]\n";
     return 1;
   }
-  PlanReading reading = read_plan(bytes);
+  PlanReading& reading = holdings.hold(read_plan(bytes));
   // The file's bytes are all read: what is kept of it is the plan, and the
   // checksum that the report and the manifest name it by.
   const std::string plan_sha256 = audit::sha256_hex(bytes);
@@ -395,7 +425,7 @@ int run(const std::vector<std::string>& words, std::string& out,
 
   print(findings, err);
   const int workers = o.jobs != 0 ? o.jobs : default_workers();
-  Loading loading = load_study(plan, o.plan, workers);
+  Loading& loading = holdings.hold(load_study(plan, o.plan, workers));
   print(loading.findings, err);
   findings.insert(findings.end(), loading.findings.begin(),
                   loading.findings.end());
@@ -413,8 +443,15 @@ int run(const std::vector<std::string>& words, std::string& out,
     if (!map_findings.empty()) return 1;
   }
 
-  Results results = compute(loading.study, workers, !o.data.empty());
-  results.names = std::move(names);
+  // The text report's pieces that need no factor are made while the last
+  // factors are found; not where second order follows, which its own
+  // envelopes take the threads for.
+  TextPieces pieces;
+  pieces.threads = workers;
+  const Beside beside = text_pieces_beside(pieces);
+  const bool early = !o.json && !o.second_order;
+  Results& results = holdings.hold(compute(loading.study, workers, !o.data.empty(),
+                                           std::move(names), early ? &beside : nullptr));
   results.data_folder = o.data;
   results.units = units;
   if (o.second_order) add_second_order(results, workers);
@@ -423,8 +460,8 @@ int run(const std::vector<std::string>& words, std::string& out,
   findings.insert(findings.end(), more.begin(), more.end());
 
   // The writes, in the order settled.
-  std::string report =
-      o.json ? report_json(results, findings) : report_text(results, workers);
+  std::string& report = holdings.hold(
+      o.json ? report_json(results, findings) : report_text(results, workers, &pieces));
   std::size_t next = 0;
   bool refused = false;
   const auto write = [&](const std::string& text) {

@@ -22,4 +22,11 @@ int run(const std::vector<std::string>& words, std::string& out,
 
 std::string help_text();
 
+// For the command line's own process, set before run(): what a run made (the
+// cases, the combinations' tables, the report) is not let go piece by piece
+// at its end but left to the process's exit, which takes the whole of it at
+// once; for a large plan the frees are some milliseconds. A test that drives
+// run() in-process leaves it unset, so that each run cleans up after itself.
+void keep_until_exit();
+
 }  // namespace combine

@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
   recio::take_standard_streams();
+  combine::keep_until_exit();
   int status = 0, out_error = 0, err_error = 0;
   try {
     std::string out, err;

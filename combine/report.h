@@ -6,6 +6,7 @@
 // replace (see marks.h).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,21 @@
 namespace combine {
 
 // The pieces of the text are laid out on up to `threads` threads.
-std::string report_text(const Results& results, int threads = 1);
+// The text report's pieces that need no critical load factor, made while
+// the last factors are found (compute's `beside`): the envelopes' member
+// tables and the first batch's patterned lists of units. The report reads
+// them where `made` is true, and makes them itself where not.
+struct TextPieces {
+  bool made = false;
+  std::vector<std::vector<std::string>> envelope_tables;  // [envelope][member]
+  std::vector<std::array<std::string, 2>> unit_lines;     // [combination]
+  int threads = 1;
+};
+// `pieces` must outlive the compute that it is handed to.
+Beside text_pieces_beside(TextPieces& pieces);
+
+std::string report_text(const Results& results, int threads = 1,
+                        TextPieces* made = nullptr);
 
 // `findings`: every finding of the run (warnings, since a run with errors
 // has no results), kept in the document.

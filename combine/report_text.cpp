@@ -484,8 +484,51 @@ std::string force_table(const Tables& t, bool largest) {
   return out;
 }
 
-std::string report_text(const Results& r, int threads) {
+namespace {
+
+// The combinations of the report's first batch, whose pieces are made side
+// by side before the room for all of it is taken.
+std::size_t first_batch(int threads) {
+  return std::max<std::size_t>(64, 64 * static_cast<std::size_t>(std::max(threads, 1)));
+}
+
+}  // namespace
+
+Beside text_pieces_beside(TextPieces& pieces) {
+  Beside b;
+  // The patterned lists first, the costliest, then the members' tables.
+  auto patterned = std::make_shared<std::vector<std::size_t>>();
+  auto members = std::make_shared<std::vector<std::pair<std::size_t, std::size_t>>>();
+  b.start = [&pieces, patterned, members](const Results& r) {
+    const std::size_t n = std::min(first_batch(pieces.threads), r.combinations.size());
+    pieces.unit_lines.assign(n, {});
+    for (std::size_t k = 0; k < n; ++k)
+      if (r.combinations[k].patterned()) patterned->push_back(k);
+    pieces.envelope_tables.assign(r.envelopes.size(), {});
+    for (std::size_t e = 0; e < r.envelopes.size(); ++e) {
+      pieces.envelope_tables[e].resize(r.envelopes[e].members.size());
+      for (std::size_t m = 0; m < r.envelopes[e].members.size(); ++m) members->emplace_back(e, m);
+    }
+    pieces.made = true;
+    return 2 * patterned->size() + members->size();
+  };
+  b.piece = [&pieces, patterned, members](const Results& r, std::size_t at) {
+    const std::size_t lists = 2 * patterned->size();
+    if (at < lists) {
+      const std::size_t k = (*patterned)[at / 2];
+      pieces.unit_lines[k][at % 2] =
+          unit_lines(r.combinations[k], *r.study, at % 2 == 0, r.names);
+      return;
+    }
+    const auto [e, m] = (*members)[at - lists];
+    pieces.envelope_tables[e][m] = member_table(r, r.envelopes[e], r.envelopes[e].members[m]);
+  };
+  return b;
+}
+
+std::string report_text(const Results& r, int threads, TextPieces* made) {
   const Study& study = *r.study;
+  if (made != nullptr && !made->made) made = nullptr;
   std::string out = std::string(kTextMark) + study.plan_path + "\n" +
                     r.units.sentence() + "\n\n";
   out += case_lines(study);
@@ -494,8 +537,7 @@ std::string report_text(const Results& r, int threads) {
   // The room for all of it is taken after the first batch, from the size
   // of its pieces (the blocks of one frame differ little).
   const std::size_t count = r.combinations.size();
-  const std::size_t batch = std::max<std::size_t>(
-      64, 64 * static_cast<std::size_t>(std::max(threads, 1)));
+  const std::size_t batch = first_batch(threads);
   std::vector<std::string> blocks;
   // The envelopes' member tables are laid out beside the first batch, and
   // a patterned block's lists of units (most of its work) each as a piece
@@ -503,7 +545,8 @@ std::string report_text(const Results& r, int threads) {
   // patterned block each and the plain ones after.
   std::vector<std::vector<std::string>> envelope_tables(r.envelopes.size());
   std::vector<std::pair<std::size_t, std::size_t>> members;
-  for (std::size_t e = 0; e < r.envelopes.size(); ++e) {
+  if (made != nullptr) envelope_tables = std::move(made->envelope_tables);
+  for (std::size_t e = 0; made == nullptr && e < r.envelopes.size(); ++e) {
     envelope_tables[e].resize(r.envelopes[e].members.size());
     for (std::size_t m = 0; m < r.envelopes[e].members.size(); ++m) members.emplace_back(e, m);
   }
@@ -515,7 +558,10 @@ std::string report_text(const Results& r, int threads) {
       (r.combinations[from + k].patterned() ? patterned : order).push_back(k);
     order.insert(order.begin(), patterned.begin(), patterned.end());
     std::vector<std::array<std::string, 2>> lines(n);
-    const std::size_t pieces = 2 * patterned.size();
+    const bool lines_made = from == 0 && made != nullptr;
+    if (lines_made)
+      for (std::size_t k = 0; k < n; ++k) lines[k] = std::move(made->unit_lines[k]);
+    const std::size_t pieces = lines_made ? 0 : 2 * patterned.size();
     const std::size_t tables = from == 0 ? members.size() : 0;
     parallel_for(pieces + tables, [&](std::size_t at) {
       if (at < pieces) {

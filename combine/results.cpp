@@ -4,6 +4,9 @@
 #include "combine/results.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <bit>
 #include <cstdint>
 #include <cctype>
@@ -159,9 +162,11 @@ bool data_file_name(const std::string& combination, std::string& file,
   return true;
 }
 
-Results compute(const Study& study, int threads, bool data_texts) {
+Results compute(const Study& study, int threads, bool data_texts,
+                audit::NameMap names, const Beside* beside) {
   Results out;
   out.study = &study;
+  out.names = std::move(names);
   out.combinations = resolve(study);
   out.tables.resize(out.combinations.size());
   out.trust.resize(out.combinations.size());
@@ -194,10 +199,53 @@ Results compute(const Study& study, int threads, bool data_texts) {
   std::vector<std::pair<std::size_t, std::size_t>> members;
   for (std::size_t e = 0; e < envelopes.size(); ++e)
     for (std::size_t m = 0; m < envelopes[e].members(); ++m) members.emplace_back(e, m);
-  parallel_for(order.size() + members.size(), [&](std::size_t at) {
+  // The pieces beside the factors: a task for each thread after every
+  // member's, each waiting for the members (all taken before it, so all
+  // under way) and then sharing the pieces out. A member that fails lets
+  // them go at once, and the failure ends the run.
+  const std::size_t helpers =
+      beside != nullptr ? static_cast<std::size_t>(std::max(threads, 1)) : 0;
+  std::mutex finishing;
+  std::condition_variable finished;
+  std::size_t members_done = 0;
+  bool member_failed = false, envelopes_finished = false;
+  std::size_t pieces = 0;
+  std::atomic<std::size_t> next_piece{0};
+  const std::size_t tasks = order.size() + members.size();
+  parallel_for(tasks + helpers, [&](std::size_t at) {
+    if (at >= tasks) {
+      std::unique_lock<std::mutex> hold(finishing);
+      finished.wait(hold, [&] { return member_failed || members_done == members.size(); });
+      if (member_failed) return;
+      if (!envelopes_finished) {
+        for (EnvelopeWork& e : envelopes) out.envelopes.push_back(e.finish());
+        envelopes_finished = true;
+        pieces = beside->start(out);
+      }
+      hold.unlock();
+      for (std::size_t k; (k = next_piece++) < pieces;) beside->piece(out, k);
+      return;
+    }
     if (at >= order.size()) {
       const auto [e, m] = members[at - order.size()];
+      bool ok = false;
+      struct Done {
+        std::mutex& finishing;
+        std::condition_variable& finished;
+        std::size_t& members_done;
+        bool& member_failed;
+        const bool& ok;
+        ~Done() {
+          {
+            const std::lock_guard<std::mutex> hold(finishing);
+            ++members_done;
+            if (!ok) member_failed = true;
+          }
+          finished.notify_all();
+        }
+      } done{finishing, finished, members_done, member_failed, ok};
       envelopes[e].member(m);
+      ok = true;
       return;
     }
     const std::size_t k = order[at];
@@ -208,7 +256,8 @@ Results compute(const Study& study, int threads, bool data_texts) {
   }, threads);
   for (std::size_t k = 0; k < first.size(); ++k)
     if (first[k] != k) out.stability[k] = out.stability[first[k]];
-  for (EnvelopeWork& e : envelopes) out.envelopes.push_back(e.finish());
+  if (!envelopes_finished)
+    for (EnvelopeWork& e : envelopes) out.envelopes.push_back(e.finish());
   // Groups 2 to 5 are the frame's, the same in every data file: laid out
   // once, for the first combination that has a file.
   std::string groups;

@@ -6,6 +6,7 @@
 #include <memory>
 #include "files/units.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,18 @@ inline constexpr const char* kEveryCombination = "ALL";
 // to `threads` threads; the results do not depend on their number.
 // `data_texts`: each DataExport's text is made (for --data); without it
 // only whether it would be written, and why not.
-Results compute(const Study& study, int threads = 1, bool data_texts = true);
+// `beside`: work that needs the finished envelopes and the names but no
+// critical load factor (the text report's pieces), done on the threads that
+// the last factors leave idle: start(results) once every envelope is
+// finished, giving how many pieces; then piece(results, k) for each, on any
+// thread, beside the factors still being found (it reads only the study,
+// the combinations, the envelopes and the names).
+struct Beside {
+  std::function<std::size_t(const Results&)> start;
+  std::function<void(const Results&, std::size_t)> piece;
+};
+Results compute(const Study& study, int threads = 1, bool data_texts = true,
+                audit::NameMap names = {}, const Beside* beside = nullptr);
 
 // Each combination's second-order answer, into results.second_order, and
 // the envelopes of those answered, into results.second. Along a member the

@@ -145,10 +145,16 @@ Figures measure(const Workload& w, int runs, int jobs) {
     load.push_back(ms_since(t));
     units = static_cast<int>(loading.study.cases.front().units.size());
     t = Clock::now();
-    const combine::Results results = combine::compute(loading.study, jobs);
+    // As the program does: the text report's pieces that need no factor
+    // made beside the last factors, in the combine step's time.
+    combine::TextPieces pieces;
+    pieces.threads = jobs;
+    const combine::Beside beside = combine::text_pieces_beside(pieces);
+    const combine::Results results =
+        combine::compute(loading.study, jobs, true, {}, &beside);
     comb.push_back(ms_since(t));
     t = Clock::now();
-    const std::string shown = combine::report_text(results, jobs);
+    const std::string shown = combine::report_text(results, jobs, &pieces);
     report.push_back(ms_since(t));
   }
   return {median(whole), median(load), median(comb), median(report), units};

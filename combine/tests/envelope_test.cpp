@@ -5,6 +5,7 @@
 #include <string>
 
 #include "combine/plan.h"
+#include "combine/report.h"
 #include "combine/results.h"
 #include "combine/study.h"
 #include "combine/tests/support.h"
@@ -192,6 +193,39 @@ TEST_F(Folder, ThreeSpansUnderPatternedLoad) {
   EXPECT_NEAR(e.members[2].largest[kM].pick.value, parabola_peak(a, b),
               kForceTolerance);
   EXPECT_NEAR(e.members[2].largest[kM].x, L - a / b, 1e-4);
+}
+
+// The text report's envelope tables and patterned lists of units, made on
+// the threads that the last critical load factors leave idle, are the same
+// bytes as made after the combine step, on any number of threads: two
+// patterned cases, two envelopes, plain and patterned combinations.
+TEST_F(Folder, ReportPiecesMadeBesideTheFactorsAreTheSameBytes) {
+  const double L = 4;
+  spill(dir / "g.dat", beam_file(3, L, 10));
+  spill(dir / "q.dat", beam_file(3, L, 8));
+  spill(dir / "p.dat", beam_file(3, L, 3));
+  const std::string path = (dir / "beam.combo").string();
+  spill(path,
+        "case G g.dat\ncase Q q.dat pattern\ncase P p.dat pattern\n"
+        "combination A = 1.35 G + 1.5 Q\ncombination B = G\n"
+        "combination C = G + Q + 0.7 P\ncombination D = G - P\n"
+        "envelope U = A C D\nenvelope S = B C\n");
+  combine::PlanReading reading = combine::read_plan(slurp(path));
+  ASSERT_FALSE(reading.has_errors());
+  const combine::Loading loading = combine::load_study(reading.plan, path, 1);
+  ASSERT_TRUE(loading.ok);
+  const std::string after =
+      combine::report_text(combine::compute(loading.study, 1), 1);
+  for (const int threads : {1, 2, 3, 8}) {
+    combine::TextPieces pieces;
+    pieces.threads = threads;
+    const combine::Beside beside = combine::text_pieces_beside(pieces);
+    const combine::Results results =
+        combine::compute(loading.study, threads, true, {}, &beside);
+    EXPECT_TRUE(pieces.made) << threads;
+    EXPECT_EQ(pieces.envelope_tables.size(), 2u) << threads;
+    EXPECT_EQ(combine::report_text(results, threads, &pieces), after) << threads;
+  }
 }
 
 }  // namespace
