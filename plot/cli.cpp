@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 
 #include <exception>
-#include <future>
 #include <map>
-#include <system_error>
 
 #include "files/sha256.h"
 #include "files/text.h"
@@ -120,16 +118,13 @@ Ending failed(int fd, int status, const std::string& message) {
 
 // A file that the analysis program refuses, or a frame that is a mechanism:
 // the checker says what is wrong and where, and nothing is drawn.
-Ending not_drawn(const std::string& data, const audit::FileCheck& check, Words& words) {
+Ending not_drawn(const std::string& data, Words& words) {
+  const audit::FileCheck check = audit::check_file(data);
   std::string lines;
   for (const audit::Finding& f : check.findings)
     lines += audit::finding_line(data, f);
   words.put(lines);
   return words.end(1);
-}
-
-Ending not_drawn(const std::string& data, Words& words) {
-  return not_drawn(data, audit::check_file(data), words);
 }
 
 // One line and where the help is, as every companion answers.
@@ -282,21 +277,10 @@ Ending run(const std::vector<std::string>& args, int out_fd, int err_fd) {
   }
 
   try {
-    // The checker's near-buckling rule and the report's stability each work
-    // out a critical load factor, the costliest part of the run: the
-    // checker's runs on a thread of its own beside the report's.
-    audit::FileCheck check = audit::check_file(data, audit::CheckOptions{true});
-    // Where no thread can be had, it runs here first.
-    std::future<void> buckling;
-    try {
-      buckling = std::async(std::launch::async, [&check] { audit::add_buckling(check); });
-    } catch (const std::system_error&) {
-      audit::add_buckling(check);
-    }
     const Findings findings = examine(analysis);
-    if (buckling.valid()) buckling.get();
-    if (!findings.errors.empty()) return not_drawn(data, check, words);
+    if (!findings.errors.empty()) return not_drawn(data, words);
     // The checker's doubts about the file come first, then the report.
+    const audit::FileCheck check = audit::check_file(data);
     // The drawing and the checker's words are of one file, as it stood.
     if (analysis.changed || check.analysis.changed ||
         !(check.analysis.read == analysis.read))
