@@ -24,10 +24,17 @@ bool LabelPlacer::cells_of(const Box& b, Cells& c) const {
       std::isnan(b.y1))
     return false;
   // Monotonic in v, so the cells of a point inside a box lie within the
-  // box's range of cells.
+  // box's range of cells. The cell is 32 px times a power of two: times its
+  // reciprocal is the quotient exactly. Within the range, truncation is
+  // the floor; beyond it (infinities too) the clamp decides alone, so no
+  // call of floor is needed for the tens of thousands of trials of a
+  // drawing's labels.
+  const double per_cell = 1 / cell_;
   const auto index = [&](double v, double origin, int count) {
-    const double at = std::floor((v - origin) / cell_);
-    return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(count - 1)));
+    const double at = (v - origin) * per_cell;
+    if (!(at > 0)) return 0;
+    if (at >= count - 1) return count - 1;
+    return static_cast<int>(at);
   };
   c = {index(b.x0, room_.x0, columns_), index(b.y0, room_.y0, rows_),
        index(b.x1, room_.x0, columns_), index(b.y1, room_.y0, rows_)};

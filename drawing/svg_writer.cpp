@@ -82,7 +82,7 @@ std::string class_of(const std::string& selector) {
 
 }  // namespace
 
-std::string num(double value) {
+void append_num(std::string& out, double value) {
   if (std::fabs(value) < 0.05) value = 0.0;
   // A drawing writes tens of thousands of coordinates, and the C library's
   // %.1f works through a multi-precision number each time. Ten times a
@@ -91,21 +91,31 @@ std::string num(double value) {
   // does: below 2^63, adding 2^63 leaves a unit in the last place, so the
   // sum is that rounding (in the default rounding mode) plus 2^63. The
   // library stays for what lies beyond (and for NaN and infinities).
+  // The digits go straight onto the document, with no string of their own.
   if constexpr (std::numeric_limits<long double>::digits == 64) {
     if (std::fabs(value) < 1e17) {
       constexpr long double k2to63 = 9223372036854775808.0L;
       const long double tenths = std::fabs(static_cast<long double>(value) * 10);
       const long double rounded = (tenths + k2to63) - k2to63;
       const auto magnitude = static_cast<unsigned long long>(rounded);
-      std::string text = value < 0 && magnitude != 0 ? "-" : "";
-      text += std::to_string(magnitude / 10);
-      text += '.';
-      text += static_cast<char>('0' + magnitude % 10);
-      return text;
+      char text[24];
+      char* end = text;
+      if (value < 0 && magnitude != 0) *end++ = '-';
+      end = std::to_chars(end, text + sizeof text, magnitude / 10).ptr;
+      *end++ = '.';
+      *end++ = static_cast<char>('0' + magnitude % 10);
+      out.append(text, end);
+      return;
     }
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
+  out += text;
+}
+
+std::string num(double value) {
+  std::string text;
+  append_num(text, value);
   return text;
 }
 
@@ -303,9 +313,9 @@ void Document::points(const char* element, const std::vector<Pt>& pts,
   out_ += " points=\"";
   for (std::size_t k = 0; k < pts.size(); ++k) {
     if (k) out_ += ' ';
-    out_ += num(pts[k].x);
+    append_num(out_, pts[k].x);
     out_ += ',';
-    out_ += num(pts[k].y);
+    append_num(out_, pts[k].y);
   }
   out_ += "\" class=\"";
   out_ += cls;

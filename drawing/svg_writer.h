@@ -45,6 +45,8 @@ struct Box {
 // A coordinate as the elements write it: one decimal, and 0.0 for anything
 // that would print as -0.0.
 std::string num(double value);
+// The same, appended to `out`.
+void append_num(std::string& out, double value);
 
 // The whole part of `value` (toward zero) kept within least .. most, least
 // for a NaN. Every count or index a drawing takes from a computed value goes

@@ -1,14 +1,19 @@
 // Values as the companions write them: exact decimal digits, rounded once.
 #include "drawing/values.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 
 #include "reports/fields.h"
 
 namespace audit {
 
-std::string fixed(double value, int decimals) {
+namespace {
+
+std::string exact_fixed(double value, int decimals) {
   // The exact decimal digits of the binary value, then one rounding, to the
   // places asked for but to no more than the 7 significant digits that
   // pframe shows of a REAL: its tables print 20000.001953125 as 20000.000.
@@ -35,10 +40,32 @@ std::string fixed(double value, int decimals) {
     }
   }
   kept.resize(whole + decimals, '0');
-  std::string out =
-      kept.substr(0, whole) + (decimals ? "." + kept.substr(whole) : "");
+  std::string out = kept.substr(0, whole);
+  if (decimals) out.append(1, '.').append(kept, whole);
   const bool zero = kept.find_first_not_of('0') == std::string::npos;
-  return (value < 0 && !zero ? "-" : "") + out;
+  if (value < 0 && !zero) out.insert(out.begin(), '-');
+  return out;
+}
+
+}  // namespace
+
+std::string fixed(double value, int decimals) {
+  // A drawing labels the same end forces over and over (every panel, every
+  // trial spot of a label), and the exact digits cost a multi-precision
+  // conversion each: each value's text is made once. The bits and the places
+  // are the key, so -0.0 and 0.0 stay apart as they print apart. A thread's
+  // own table, cleared when full, so that a long run of many frames holds
+  // no more than a few thousand texts.
+  constexpr std::size_t kMostKept = 1 << 14;
+  constexpr int kTables = 8;  // places 0 to 7; more are made each time
+  thread_local std::unordered_map<std::uint64_t, std::string> made[kTables];
+  if (decimals < 0 || decimals >= kTables) return exact_fixed(value, decimals);
+  auto& table = made[decimals];
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto found = table.find(bits);
+  if (found != table.end()) return found->second;
+  if (table.size() >= kMostKept) table.clear();
+  return table.emplace(bits, exact_fixed(value, decimals)).first->second;
 }
 
 std::string force_text(double value) {

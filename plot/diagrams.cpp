@@ -2,9 +2,12 @@
 // values written where a reader looks for them (the ends, the extremes,
 // both sides of a jump), as pframe prints them.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "frame/joints.h"
 #include "plot/panel.h"
@@ -159,9 +162,19 @@ struct MemberDiagram {
   Pt base(double x) const { return p.at(a.px(x), a.py(x)); }
   // The outline's point at x and the side it stands on.
   page::CurvePoint at(double x) const {
-    const double val = value(section(beam, fi, x), quantity);
+    const double val = value_at(x);
     return {base(x), base(x) + (val * ordinate) * up, (val < 0 ? -1.0 : 1.0) * up};
   }
+  // The label placer tries each label's spots along the same few places of
+  // the member, again for every label near them: the section there is
+  // worked out once.
+  double value_at(double x) const {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto found = values_at.find(bits);
+    if (found != values_at.end()) return found->second;
+    return values_at.emplace(bits, value(section(beam, fi, x), quantity)).first->second;
+  }
+  mutable std::unordered_map<std::uint64_t, double> values_at;
   page::Curve curve() const {
     return {a.length, p.k, p.dir(a.c, a.s), [this](double x) { return at(x); }};
   }

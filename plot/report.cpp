@@ -52,7 +52,11 @@ std::string deviation_line(const Deviation& d, bool displacements, const NameMap
 
 Findings examine(const Analysis& a) {
   Findings f;
-  for (Finding& finding : frame_findings(a, Places{}))
+  // Only the errors are kept here, and the near-buckling rule finds only a
+  // warning: left unapplied, its critical load factor is not worked out
+  // once more than the one below.
+  BucklingLeft unapplied;
+  for (Finding& finding : frame_findings(a, Places{}, &unapplied))
     if (finding.rule->severity == Severity::kError)
       f.errors.push_back(std::move(finding));
   if (a.status != 0 || !f.errors.empty()) return f;

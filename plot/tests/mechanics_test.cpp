@@ -296,5 +296,23 @@ TEST(Text, FixedRoundsHalfAwayFromZeroToSevenDigits) {
     EXPECT_EQ(fixed(r.value, r.decimals), r.text) << r.value;
 }
 
+// Each value's text is kept once made: asked again, or at other places, or
+// after more values than are kept, it is what it was (by hand: a quarter is
+// exact in binary, so n + 0.25 has the digits n.250, n.3 at one place).
+TEST(Text, FixedTextsKeptAreTheTextsMade) {
+  EXPECT_EQ(fixed(2.5, 0), "3");
+  EXPECT_EQ(fixed(2.5, 3), "2.500");
+  EXPECT_EQ(fixed(2.5, 0), "3");
+  EXPECT_EQ(fixed(-2.3125, 1), "-2.3");
+  EXPECT_EQ(fixed(-2.3125, 3), "-2.313");
+  EXPECT_EQ(fixed(-0.0, 3), "0.000");
+  EXPECT_EQ(fixed(0.0, 3), "0.000");
+  for (int round = 0; round < 2; ++round)
+    for (int n = 0; n < 20000; n += 1 + round) {
+      ASSERT_EQ(fixed(n + 0.25, 3), std::to_string(n) + ".250") << n;
+      ASSERT_EQ(fixed(n + 0.25, 1), std::to_string(n) + ".3") << n;
+    }
+}
+
 }  // namespace
 }  // namespace plot
