@@ -470,10 +470,9 @@ TEST(LoadRowFast, SameBitsAndFaultsAsTheReference) {
     }
     const Result want = apply(false);
     const Result got = apply(true);
-    ASSERT_EQ(got.status, want.status) << "case " << n;
-    ASSERT_EQ(got.console, want.console) << "case " << n;
-    (want.status == 0 ? finished : faulted) += 1;
-    if (want.status != 0) continue;  // what a fault leaves is not used
+    const auto ending = pframe_test::ending_of(got, want, n, finished, faulted);
+    ASSERT_NE(ending, pframe_test::Ending::kOtherwise);
+    if (ending == pframe_test::Ending::kFaulted) continue;
     for (int k = 0; k < 6; ++k) {
       ASSERT_TRUE(same_bits(got.P[k], want.P[k])) << "case " << n << " P " << k + 1;
       ASSERT_TRUE(same_bits(got.DL[k], want.DL[k])) << "case " << n << " DL " << k + 1;

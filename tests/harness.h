@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "recio/recio.h"
 
 namespace pframe_test {
@@ -66,5 +68,21 @@ Golden load_golden(const std::string& name);
 
 // Path of a file under tests/.
 std::string test_data(const std::string& relative);
+
+// How a fast form's run of a case ended beside its checked form's: alike
+// and finished, alike in a fault (what a fault leaves is not used), or
+// otherwise (the status or the console differ; the failure says which).
+enum class Ending { kFinished, kFaulted, kOtherwise };
+
+template <class Result>
+Ending ending_of(const Result& got, const Result& want, int n, int& finished, int& faulted) {
+  if (got.status != want.status || got.console != want.console) {
+    ADD_FAILURE() << "case " << n << ": status " << got.status << " against " << want.status
+                  << (got.console == want.console ? "" : ", and the console differs");
+    return Ending::kOtherwise;
+  }
+  (want.status == 0 ? finished : faulted) += 1;
+  return want.status == 0 ? Ending::kFinished : Ending::kFaulted;
+}
 
 }  // namespace pframe_test

@@ -102,10 +102,9 @@ TEST(JointLoadsFast, SameBitsAndFaultsAsTheReference) {
     }
     const Result want = apply(false);
     const Result got = apply(true);
-    ASSERT_EQ(got.status, want.status) << "case " << n;
-    ASSERT_EQ(got.console, want.console) << "case " << n;
-    (want.status == 0 ? finished : faulted) += 1;
-    if (want.status != 0) continue;  // what a fault leaves is not used
+    const auto ending = pframe_test::ending_of(got, want, n, finished, faulted);
+    ASSERT_NE(ending, pframe_test::Ending::kOtherwise);
+    if (ending == pframe_test::Ending::kFaulted) continue;
     for (int q = 0; q < kEquations + 2; ++q)
       ASSERT_EQ(got.P[q], want.P[q]) << "case " << n << " P " << q + 1;
   }

@@ -878,10 +878,9 @@ TEST(KGLOBFast, SameBitsAndFaultsAsTheReference) {
       for (int c = 1; c <= 6; ++c) KM_in(r, c) = random.value(kind);
     const Result want = apply(KGLOB);
     const Result got = apply(KGLOB_fast);
-    ASSERT_EQ(got.status, want.status) << "case " << n;
-    ASSERT_EQ(got.console, want.console) << "case " << n;
-    (want.status == 0 ? finished : overflowed) += 1;
-    if (want.status != 0) continue;  // what a fault leaves is not used
+    const auto ending = pframe_test::ending_of(got, want, n, finished, overflowed);
+    ASSERT_NE(ending, pframe_test::Ending::kOtherwise);
+    if (ending == pframe_test::Ending::kFaulted) continue;
     for (int r = 1; r <= 6; ++r)
       for (int c = 1; c <= 6; ++c) {
         ASSERT_TRUE(Same(got.W(r, c), want.W(r, c))) << "case " << n << " W " << r << c;
@@ -950,10 +949,9 @@ TEST(KMDFast, SameBitsAndFaultsAsTheReference) {
     }
     const Result want = apply(false);
     const Result got = apply(true);
-    ASSERT_EQ(got.status, want.status) << "case " << n;
-    ASSERT_EQ(got.console, want.console) << "case " << n;
-    (want.status == 0 ? finished : overflowed) += 1;
-    if (want.status != 0) continue;  // what a fault leaves is not used
+    const auto ending = pframe_test::ending_of(got, want, n, finished, overflowed);
+    ASSERT_NE(ending, pframe_test::Ending::kOtherwise);
+    if (ending == pframe_test::Ending::kFaulted) continue;
     for (int k = 1; k <= 6; ++k)
       ASSERT_TRUE(Same(got.FM(k), want.FM(k))) << "case " << n << " FM " << k;
   }
@@ -1015,10 +1013,9 @@ TEST(AddToRowFast, SameBitsAndFaultsAsTheReference) {
     row_in[6] = 42.0f;
     const Result want = apply(false);
     const Result got = apply(true);
-    ASSERT_EQ(got.status, want.status) << "case " << n;
-    ASSERT_EQ(got.console, want.console) << "case " << n;
-    (want.status == 0 ? finished : overflowed) += 1;
-    if (want.status != 0) continue;  // what a fault leaves is not used
+    const auto ending = pframe_test::ending_of(got, want, n, finished, overflowed);
+    ASSERT_NE(ending, pframe_test::Ending::kOtherwise);
+    if (ending == pframe_test::Ending::kFaulted) continue;
     for (int k = 0; k < 7; ++k)
       ASSERT_TRUE(Same(got.row[k], want.row[k])) << "case " << n << " FF " << k + 1;
   }

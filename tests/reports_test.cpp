@@ -285,10 +285,9 @@ TEST(EndProductsFast, SameBitsAndFaultsAsTheReference) {
     }
     const Result want = apply(false);
     const Result got = apply(true);
-    ASSERT_EQ(got.status, want.status) << "case " << n;
-    ASSERT_EQ(got.console, want.console) << "case " << n;
-    (want.status == 0 ? finished : faulted) += 1;
-    if (want.status != 0) continue;  // what a fault leaves is not used
+    const auto ending = pframe_test::ending_of(got, want, n, finished, faulted);
+    ASSERT_NE(ending, pframe_test::Ending::kOtherwise);
+    if (ending == pframe_test::Ending::kFaulted) continue;
     for (int k = 0; k < 6; ++k) {
       ASSERT_EQ(got.DL[k], want.DL[k]) << "case " << n << " DL " << k + 1;
       ASSERT_EQ(got.FM[k], want.FM[k]) << "case " << n << " FM " << k + 1;
