@@ -771,6 +771,9 @@ struct Bracket {
 // sign), regula falsi with the Illinois step on the determinant, which
 // crosses zero there linearly: some 12 bisections and 5 steps in place of
 // 34 bisections. Every step still narrows the bracket by the count alone.
+// A bracket too narrow for a double between its ends (a top among the
+// smallest subnormals, whose tolerance rounds to 0) can narrow no more,
+// and ends the search where it stands.
 constexpr double kCloseIn = 1e-3;
 Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
                double upper) {
@@ -785,6 +788,7 @@ Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
   bool one = false;
   while (b.above - b.below > kCloseIn * b.above) {
     const double mid = 0.5 * (b.below + b.above);
+    if (!(mid > b.below && mid < b.above)) break;
     if (at(mid) > 0) {
       b.above = mid, log_above = system.log_determinant();
       one = system.negative_pivots() == 1 && system.clamped_below() == 0;
@@ -801,6 +805,7 @@ Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
          std::isfinite(g_above) && g_below - g_above > 0) {
     double lambda = b.below + (b.above - b.below) * g_below / (g_below - g_above);
     if (!(lambda > b.below && lambda < b.above)) lambda = 0.5 * (b.below + b.above);
+    if (!(lambda > b.below && lambda < b.above)) break;
     const int count = at(lambda);
     const double g = (system.negative_pivots() % 2 ? -1.0 : 1.0) *
                      std::exp(system.log_determinant() - ref);
@@ -816,6 +821,7 @@ Bracket bisect(TangentSystem& system, const std::vector<AxialForce>& forces,
   }
   while (b.above - b.below > kFactorTolerance * b.above) {
     const double mid = 0.5 * (b.below + b.above);
+    if (!(mid > b.below && mid < b.above)) break;
     if (at(mid) > 0)
       b.above = mid;
     else

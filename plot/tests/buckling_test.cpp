@@ -68,6 +68,22 @@ TEST(Buckling, WarningWhereTheFactorIsBelowTen) {
   }
 }
 
+// A frame whose bound on its factor is among the smallest subnormals (the
+// fuzzer's find: a section's EI of "E84", a member-load's place written
+// "0.5-8"): the bracket cannot be halved any more, and the search ends where
+// it stands rather than halving it for ever. The factor is then below any
+// load the frame can carry.
+TEST(Buckling, ABracketTooNarrowToHalveEndsTheSearch) {
+  const Analysis a = analyse(PLOT_GOLDEN "/../../fuzz/corpus/plot/bracket-too-narrow", -1);
+  ASSERT_EQ(a.status, 0);
+  const Findings f = examine(a);
+  ASSERT_EQ(f.critical.status, Buckling::kFound);
+  EXPECT_LT(f.critical.factor, 1e-300);
+  // Halving a bracket of doubles from 1 down to the smallest subnormal
+  // takes 1075 steps; from the largest double, 2099.
+  EXPECT_LT(f.critical.factorisations, 2100);
+}
+
 // The drawing's fifth panel: the mode, the member that buckles drawn thick,
 // and the words beside it.
 TEST(Buckling, ModeHasItsOwnPanel) {
